@@ -1,0 +1,24 @@
+#pragma once
+// Bodies of compressed movies: zlib ('C') and LZMA ('Z').
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnel {
+
+// Inflates one zlib stream into exactly dstSize bytes. Fails (with a reason)
+// when the stream is corrupt, cut short, or inflates to any other size.
+bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize, std::string& why);
+
+// Most bytes a zlib stream of srcSize bytes can inflate to; a declared size
+// above it cannot be right, so nothing that large is ever allocated.
+uint64_t MaxInflatedSize(uint64_t srcSize);
+
+// Decodes the LZMA body of a 'Z' movie: src starts at file offset 12 (the
+// 5 property bytes, then the raw stream). Appends exactly expected bytes to
+// out, growing it only as data arrives.
+bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
+                   std::vector<uint8_t>& out, std::string& why);
+
+} // namespace tarnel

@@ -1,0 +1,10 @@
+#pragma once
+// Error codes the engine reports to its clients (as error events).
+namespace tarnel::errc {
+
+constexpr int None = 0;
+constexpr int FolderMissing = 13;     // the folder of a given path does not exist
+constexpr int BadMovie = 17;          // projector trailer unreadable, or no "WS" signature
+constexpr int NoHeader = 21;          // a header-only read produced no header
+
+} // namespace tarnel::errc

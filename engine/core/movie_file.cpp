@@ -1,0 +1,185 @@
+#include "engine/core/movie_file.h"
+
+#include <sys/stat.h>
+
+#include "engine/core/decompress.h"
+#include "engine/core/error_codes.h"
+#include "engine/core/record_cursor.h"
+
+namespace tarnel {
+namespace {
+
+uint32_t ReadLE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool HasSignature(const uint8_t* h) { return h[1] == 'W' && h[2] == 'S'; }
+
+constexpr uint32_t kSmallestFileLength = 29;  // 8 header bytes + 21 body bytes
+
+} // namespace
+
+bool PathFolderExists(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return true;  // relative to the current folder
+    std::string folder = path.substr(0, slash);
+    if (folder.empty()) return true;              // the root
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int CheckFileKind(const ByteSource& src) {
+    uint8_t h[8];
+    if (src.ReadAt(0, h, 8) < 8) return 0;
+    if (HasSignature(h) && ReadLE32(h + 4) > 8) return 1;
+    const uint64_t size = src.Size();
+    uint8_t tail[4];
+    if (size < 4 || src.ReadAt(size - 4, tail, 4) < 4) return 0;
+    const uint64_t len = ReadLE32(tail);
+    if (len <= 8 || len + kProjectorTrailerSize > size) return 0;
+    if (src.ReadAt(size - len - kProjectorTrailerSize, h, 8) < 8) return 0;
+    return HasSignature(h) ? 2 : 0;
+}
+
+int CheckFileKind(const std::string& path, int* errorCode) {
+    if (errorCode) *errorCode = errc::None;
+    if (!PathFolderExists(path)) {
+        if (errorCode) *errorCode = errc::FolderMissing;
+        return 0;
+    }
+    auto src = FileSource::Open(path);
+    return src ? CheckFileKind(*src) : 0;
+}
+
+LoadStatus LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out) {
+    const uint64_t size = src.Size();
+    if (kind == SourceKind::Swf) {
+        out = {0, size};
+        return LoadStatus::Ok();
+    }
+    uint8_t tail[4];
+    if (size < 4 || src.ReadAt(size - 4, tail, 4) < 4)
+        return LoadStatus::Fail("the projector trailer cannot be read", errc::BadMovie);
+    const uint64_t len = ReadLE32(tail);
+    if (len <= 8)
+        return LoadStatus::Fail("the projector trailer gives a movie length of " + std::to_string(len) +
+                                    " (must be greater than 8)", errc::BadMovie);
+    if (len + kProjectorTrailerSize > size)
+        return LoadStatus::Fail("the projector trailer points outside the file", errc::BadMovie);
+    out = {size - len - kProjectorTrailerSize, len};
+    return LoadStatus::Ok();
+}
+
+LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out) {
+    out = MovieImage{};
+    SwfLocation loc;
+    if (LoadStatus st = LocateSwf(src, kind, loc); !st) return st;
+
+    uint8_t h[8];
+    if (loc.storedSize < 8 || src.ReadAt(loc.offset, h, 8) < 8)
+        return LoadStatus::Fail("the movie header cannot be read");
+    const uint32_t fileLength = ReadLE32(h + 4);
+    if (fileLength < kSmallestFileLength)
+        return LoadStatus::Fail("the header's file length " + std::to_string(fileLength) +
+                                " is below the smallest movie (29 bytes)");
+    if (!HasSignature(h)) return LoadStatus::Fail("not a movie: no \"WS\" signature", errc::BadMovie);
+
+    const uint64_t bodySize = fileLength - 8ull;
+    const uint64_t stored = loc.storedSize - 8;
+    out.signature = static_cast<char>(h[0]);
+    out.version = h[3];
+    out.fileLength = fileLength;
+
+    if (h[0] == 'C' || h[0] == 'Z') {
+        std::vector<uint8_t> packed(static_cast<size_t>(stored));
+        if (src.ReadAt(loc.offset + 8, packed.data(), packed.size()) < packed.size())
+            return LoadStatus::Fail("the compressed body cannot be read whole");
+        std::string why;
+        if (h[0] == 'C') {
+            if (bodySize > MaxInflatedSize(stored))
+                return LoadStatus::Fail("the compressed body is far too small for the header's file length");
+            out.bytes.resize(static_cast<size_t>(fileLength));
+            std::copy(h, h + 8, out.bytes.begin());
+            if (!InflateExact(packed.data(), packed.size(), out.bytes.data() + 8, bodySize, why)) {
+                out = MovieImage{};
+                return LoadStatus::Fail(why);
+            }
+        } else {
+            // 'Z': UI32 packed length, then 5 property bytes and the LZMA stream.
+            if (packed.size() < 4 + 5) return LoadStatus::Fail("the LZMA body is cut short");
+            out.bytes.assign(h, h + 8);
+            if (!DecodeSwfLzma(packed.data() + 4, packed.size() - 4, bodySize, out.bytes, why)) {
+                out = MovieImage{};
+                return LoadStatus::Fail(why);
+            }
+        }
+        return LoadStatus::Ok();
+    }
+
+    // Stored plain (any signature byte other than 'C' or 'Z').
+    const uint64_t avail = std::min(bodySize, stored);
+    out.bytes.resize(static_cast<size_t>(8 + avail));
+    std::copy(h, h + 8, out.bytes.begin());
+    size_t got = src.ReadAt(loc.offset + 8, out.bytes.data() + 8, static_cast<size_t>(avail));
+    out.bytes.resize(8 + got);
+    out.shortRead = got < bodySize;
+    return LoadStatus::Ok();
+}
+
+LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out) {
+    auto src = FileSource::Open(path);
+    if (!src) return LoadStatus::Fail("cannot open the file for reading");
+    return LoadMovieImage(*src, kind, out);
+}
+
+LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out) {
+    BitReader r(image.Body(), image.BodySize());
+    ReadRect(r, out.frameSize);
+    out.frameRate = r.UI16();
+    out.frameCount = r.UI16();
+    r.Align();
+    if (r.Overrun()) return LoadStatus::Fail("the body is too short for the frame header");
+    out.firstRecordOffset = r.BytePos();
+    return LoadStatus::Ok();
+}
+
+LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out) {
+    out = MovieHeaderInfo{};
+    MovieImage image;
+    if (LoadStatus st = LoadMovieImage(src, kind, image); !st) return st;
+    FrameHeader fh;
+    if (LoadStatus st = ReadFrameHeader(image, fh); !st) return st;
+
+    out.version = image.version;
+    out.signature = image.signature;
+    out.isCompressed = image.signature == 'C' || image.signature == 'c';
+    out.fileLength = image.fileLength;
+    out.xmin = fh.frameSize.xmin / 20;
+    out.xmax = fh.frameSize.xmax / 20;
+    out.ymin = fh.frameSize.ymin / 20;
+    out.ymax = fh.frameSize.ymax / 20;
+    out.frameRate = static_cast<float>(fh.frameRate / 256.0);
+    out.frameCount = fh.frameCount;
+
+    RecordCursor cursor(image.Body(), fh.firstRecordOffset, image.BodySize());
+    RecordSpan rec;
+    while (cursor.Next(rec)) {
+        if (rec.header.code == tag::SetBackgroundColor && rec.header.length >= 3) {
+            const uint8_t* p = image.Body() + rec.BodyOffset();
+            out.backgroundR = p[0];
+            out.backgroundG = p[1];
+            out.backgroundB = p[2];
+            break;
+        }
+    }
+    return LoadStatus::Ok();
+}
+
+LoadStatus ReadHeaderInfo(const std::string& path, SourceKind kind, MovieHeaderInfo& out) {
+    auto src = FileSource::Open(path);
+    if (!src) return LoadStatus::Fail("cannot open the file for reading");
+    return ReadHeaderInfo(*src, kind, out);
+}
+
+} // namespace tarnel
