@@ -14,6 +14,9 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads up to n bytes at offset; returns the number of bytes read.
     virtual size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) const = 0;
+    // The n bytes at offset in place, when the source holds them in memory
+    // (saves a copy of a compressed body); null otherwise.
+    virtual const uint8_t* View(uint64_t /*offset*/, size_t /*n*/) const { return nullptr; }
 };
 
 class MemorySource : public ByteSource {
@@ -21,6 +24,9 @@ public:
     MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) const override;
+    const uint8_t* View(uint64_t offset, size_t n) const override {
+        return offset <= size_ && n <= size_ - offset ? data_ + offset : nullptr;
+    }
 
 private:
     const uint8_t* data_;

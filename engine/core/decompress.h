@@ -11,6 +11,13 @@ namespace tarnel {
 // when the stream is corrupt, cut short, or inflates to any other size.
 bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize, std::string& why);
 
+// Inflates one zlib stream and appends exactly expected bytes to out. The
+// buffer is sized in one step when the declared size is plausible for the
+// input, and otherwise grows only as data arrives, so a tiny body that claims
+// gigabytes never gets them. Fails (with a reason) like InflateExact.
+bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
+                   std::vector<uint8_t>& out, std::string& why);
+
 // Most bytes a zlib stream of srcSize bytes can inflate to; a declared size
 // above it cannot be right, so nothing that large is ever allocated.
 uint64_t MaxInflatedSize(uint64_t srcSize);

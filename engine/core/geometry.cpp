@@ -6,6 +6,8 @@ namespace tarnel {
 
 unsigned SignedBitCount(int32_t v) {
     if (v == 0) return 0;
+    // -1 needs 2 bits: a 1-bit SB field reads back as 0 or 1, never -1.
+    if (v == -1) return 2;
     uint32_t u = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
     unsigned bits = 0;
     while (u) { ++bits; u >>= 1; }
@@ -17,6 +19,21 @@ unsigned UnsignedBitCount(uint32_t v) {
     while (v) { ++bits; v >>= 1; }
     return bits;
 }
+
+namespace {
+
+// Nbits fields are 5 bits wide (4 in CXFORM), so a value is at most 31 (15)
+// bits. Values beyond that saturate rather than corrupt every later field.
+constexpr unsigned kMaxBits = 31;
+constexpr unsigned kMaxCxBits = 15;
+
+int32_t Fit(int32_t v, unsigned bits) {
+    const int32_t hi = static_cast<int32_t>((uint32_t{1} << (bits - 1)) - 1);
+    const int32_t lo = -hi - 1;
+    return std::clamp(v, lo, hi);
+}
+
+} // namespace
 
 size_t ReadRect(BitReader& r, Rect& out) {
     r.Align();
@@ -77,7 +94,8 @@ size_t ReadCxForm(BitReader& r, CxForm& out, bool withAlpha) {
     return r.BytePos() - start;
 }
 
-void WriteRect(BitWriter& w, const Rect& v) {
+void WriteRect(BitWriter& w, const Rect& in) {
+    const Rect v{Fit(in.xmin, kMaxBits), Fit(in.xmax, kMaxBits), Fit(in.ymin, kMaxBits), Fit(in.ymax, kMaxBits)};
     unsigned n = std::max({SignedBitCount(v.xmin), SignedBitCount(v.xmax),
                            SignedBitCount(v.ymin), SignedBitCount(v.ymax)});
     w.UB(n, 5);
@@ -88,7 +106,10 @@ void WriteRect(BitWriter& w, const Rect& v) {
     w.Align();
 }
 
-void WriteMatrix(BitWriter& w, const Matrix& v) {
+void WriteMatrix(BitWriter& w, const Matrix& in) {
+    Matrix v = in;
+    for (int32_t* f : {&v.scaleX, &v.scaleY, &v.rotateSkew0, &v.rotateSkew1, &v.translateX, &v.translateY})
+        *f = Fit(*f, kMaxBits);
     w.UB(v.hasScale, 1);
     if (v.hasScale) {
         unsigned n = std::max(SignedBitCount(v.scaleX), SignedBitCount(v.scaleY));
@@ -110,7 +131,10 @@ void WriteMatrix(BitWriter& w, const Matrix& v) {
     w.Align();
 }
 
-void WriteCxForm(BitWriter& w, const CxForm& v) {
+void WriteCxForm(BitWriter& w, const CxForm& in) {
+    CxForm v = in;
+    for (int32_t* f : {&v.multR, &v.multG, &v.multB, &v.multA, &v.addR, &v.addG, &v.addB, &v.addA})
+        *f = Fit(*f, kMaxCxBits);
     unsigned n = 0;
     auto widen = [&n](int32_t x) { n = std::max(n, SignedBitCount(x)); };
     if (v.hasMult) { widen(v.multR); widen(v.multG); widen(v.multB); if (v.hasAlpha) widen(v.multA); }

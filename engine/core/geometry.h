@@ -35,6 +35,7 @@ size_t ReadRect(BitReader& r, Rect& out);
 size_t ReadMatrix(BitReader& r, Matrix& out);
 size_t ReadCxForm(BitReader& r, CxForm& out, bool withAlpha);
 
+// Values wider than the format's fields (31 bits; 15 in CXFORM) saturate.
 void WriteRect(BitWriter& w, const Rect& v);
 void WriteMatrix(BitWriter& w, const Matrix& v);
 void WriteCxForm(BitWriter& w, const CxForm& v);

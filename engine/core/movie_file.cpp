@@ -1,5 +1,7 @@
 #include "engine/core/movie_file.h"
 
+#include <algorithm>
+#include <new>
 #include <sys/stat.h>
 
 #include "engine/core/decompress.h"
@@ -87,43 +89,50 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
 
     const uint64_t bodySize = fileLength - 8ull;
     const uint64_t stored = loc.storedSize - 8;
-    out.signature = static_cast<char>(h[0]);
-    out.version = h[3];
-    out.fileLength = fileLength;
-
-    if (h[0] == 'C' || h[0] == 'Z') {
-        std::vector<uint8_t> packed(static_cast<size_t>(stored));
-        if (src.ReadAt(loc.offset + 8, packed.data(), packed.size()) < packed.size())
-            return LoadStatus::Fail("the compressed body cannot be read whole");
-        std::string why;
-        if (h[0] == 'C') {
-            if (bodySize > MaxInflatedSize(stored))
+    try {
+        if (h[0] == 'C' || h[0] == 'Z') {
+            if (h[0] == 'C' && bodySize > MaxInflatedSize(stored))
                 return LoadStatus::Fail("the compressed body is far too small for the header's file length");
-            out.bytes.resize(static_cast<size_t>(fileLength));
-            std::copy(h, h + 8, out.bytes.begin());
-            if (!InflateExact(packed.data(), packed.size(), out.bytes.data() + 8, bodySize, why)) {
+            // The packed bytes in place when the source is memory, else a copy.
+            std::vector<uint8_t> copy;
+            const uint8_t* packed = src.View(loc.offset + 8, static_cast<size_t>(stored));
+            if (!packed) {
+                copy.resize(static_cast<size_t>(stored));
+                if (src.ReadAt(loc.offset + 8, copy.data(), copy.size()) < copy.size())
+                    return LoadStatus::Fail("the compressed body cannot be read whole");
+                packed = copy.data();
+            }
+            out.bytes.assign(h, h + 8);
+            std::string why;
+            bool ok = false;
+            if (h[0] == 'C') {
+                ok = InflateAppend(packed, static_cast<size_t>(stored), bodySize, out.bytes, why);
+            } else if (stored < 4 + 5) {
+                why = "the LZMA body is cut short";
+            } else {
+                // 'Z': UI32 packed length, then 5 property bytes and the LZMA stream.
+                ok = DecodeSwfLzma(packed + 4, static_cast<size_t>(stored) - 4, bodySize, out.bytes, why);
+            }
+            if (!ok) {
                 out = MovieImage{};
                 return LoadStatus::Fail(why);
             }
         } else {
-            // 'Z': UI32 packed length, then 5 property bytes and the LZMA stream.
-            if (packed.size() < 4 + 5) return LoadStatus::Fail("the LZMA body is cut short");
-            out.bytes.assign(h, h + 8);
-            if (!DecodeSwfLzma(packed.data() + 4, packed.size() - 4, bodySize, out.bytes, why)) {
-                out = MovieImage{};
-                return LoadStatus::Fail(why);
-            }
+            // Stored plain (any signature byte other than 'C' or 'Z').
+            const uint64_t avail = std::min(bodySize, stored);
+            out.bytes.resize(static_cast<size_t>(8 + avail));
+            std::copy(h, h + 8, out.bytes.begin());
+            size_t got = src.ReadAt(loc.offset + 8, out.bytes.data() + 8, static_cast<size_t>(avail));
+            out.bytes.resize(8 + got);
+            out.shortRead = got < bodySize;
         }
-        return LoadStatus::Ok();
+    } catch (const std::bad_alloc&) {
+        out = MovieImage{};
+        return LoadStatus::Fail("not enough memory to hold the movie");
     }
-
-    // Stored plain (any signature byte other than 'C' or 'Z').
-    const uint64_t avail = std::min(bodySize, stored);
-    out.bytes.resize(static_cast<size_t>(8 + avail));
-    std::copy(h, h + 8, out.bytes.begin());
-    size_t got = src.ReadAt(loc.offset + 8, out.bytes.data() + 8, static_cast<size_t>(avail));
-    out.bytes.resize(8 + got);
-    out.shortRead = got < bodySize;
+    out.signature = static_cast<char>(h[0]);
+    out.version = h[3];
+    out.fileLength = fileLength;
     return LoadStatus::Ok();
 }
 

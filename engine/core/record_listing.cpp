@@ -43,6 +43,9 @@ RecordListing ListRecords(const MovieImage& image, size_t firstRecordOffset, con
     RecordListing out;
     Lister lister{image, limits, out};
     out.stop = lister.Walk(firstRecordOffset, image.BodySize(), 0, out.stopOffset);
+    // A plain file shorter than its header's length ends where the data
+    // stops, so running out at a record boundary is still a cut movie.
+    if (out.stop == WalkStop::NoEnd && image.shortRead) out.stop = WalkStop::Truncated;
     return out;
 }
 

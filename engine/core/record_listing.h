@@ -30,7 +30,9 @@ struct TimelineFault {
 
 struct RecordListing {
     std::vector<ListedRecord> records;
-    WalkStop stop = WalkStop::End;  // how the main timeline ended
+    // How the main timeline ended. Truncated also when the data ran out at a
+    // record boundary but the file is shorter than its header says.
+    WalkStop stop = WalkStop::End;
     size_t stopOffset = 0;          // image offset where it ended
     std::vector<TimelineFault> spriteFaults;
     bool Complete() const { return stop == WalkStop::End; }
