@@ -16,7 +16,7 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
     return doc;
 }
 
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src) {
+LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events) {
     MovieParser& p = *doc.parser;
     if (p.loaded) return LoadStatus::Ok();
     p.Reset();
@@ -30,7 +30,9 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src) {
     }
     p.reader = BitReader(p.image.Body(), p.image.BodySize());
     p.reader.SeekByte(p.frame.firstRecordOffset);
-    WalkMainTimeline(p);
+    WalkOptions opts;
+    opts.events = events;
+    WalkMainTimeline(p, opts);
     p.loaded = true;
 
     size_t slash = doc.path.find_last_of('/');
@@ -39,11 +41,11 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src) {
     return LoadStatus::Ok();
 }
 
-LoadStatus LoadDocument(MovieDocument& doc) {
+LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events) {
     if (doc.parser->loaded) return LoadStatus::Ok();
     auto src = FileSource::Open(doc.path);
     if (!src) return LoadStatus::Fail("cannot open the file for reading");
-    return LoadDocumentFrom(doc, *src);
+    return LoadDocumentFrom(doc, *src, events);
 }
 
 MovieHeaderInfo GetHeader(const MovieParser& p) {
@@ -75,6 +77,13 @@ void SetHeader(MovieDocument& doc, const MovieHeaderInfo& info) {
         c[0] = info.backgroundR;
         c[1] = info.backgroundG;
         c[2] = info.backgroundB;
+    }
+    if (Record* bg = p.catalog.backgroundColor) {
+        if (auto* rgb = bg->As<SetBackgroundColorRec>()) {
+            rgb->r = info.backgroundR;
+            rgb->g = info.backgroundG;
+            rgb->b = info.backgroundB;
+        }
     }
     p.frame.frameSize = {info.xmin * 20, info.xmax * 20, info.ymin * 20, info.ymax * 20};
     double raw = std::trunc(static_cast<double>(info.frameRate) * 256.0);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/bit_reader.h"
+#include "engine/core/catalog.h"
+#include "engine/core/event_channel.h"
 #include "engine/core/movie_file.h"
 #include "engine/core/record_cursor.h"
 
@@ -23,6 +25,10 @@ struct MovieParser {
     size_t walkStopOffset = 0;
     // Body offset of the first SetBackgroundColor record's body, if any.
     std::optional<size_t> backgroundBody;
+    // Records, character table and item lists (filled by the walk).
+    Catalog catalog;
+    // Lossless image format an image export writes (0 bmp, 1 pcx, 2 png).
+    uint8_t losslessImageFormat = 0;
 
     void Reset() { *this = MovieParser{}; }
 };
@@ -43,8 +49,11 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
 
 // Loads the movie image and walks the main timeline. A document that is
 // already loaded succeeds at once.
-LoadStatus LoadDocument(MovieDocument& doc);
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src);
+// Progress and cancellation travel through `events` when given.
+LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events = nullptr);
+LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events = nullptr);
+// Whether the last walk was stopped by a cancellation.
+inline bool WalkCancelled(const MovieParser& p) { return p.walkStop == WalkStop::Cancelled; }
 
 // Live header of a loaded movie (pixels, frames per second).
 MovieHeaderInfo GetHeader(const MovieParser& parser);
