@@ -42,7 +42,9 @@ public:
                 StartPath(c, lineMode);
             }
             if (lineMode ? c.line != nullptr : c.fill0 != nullptr) {
-                if (!(prev->endX == c.startX && prev->endY == c.startY && FillEqual(prev->fill0, c.fill0)))
+                // A path just opened already stands at C's start.
+                const bool continues = prev->endX == c.startX && prev->endY == c.startY && FillEqual(prev->fill0, c.fill0);
+                if (samePath && !continues)
                     out_.Add("M %0.2f,%0.2f ", Px(c.startX), Px(c.startY));
                 if (c.curve) {
                     out_.Add("q %0.2f,%0.2f %0.2f,%0.2f ", Px(c.controlX - c.startX), Px(c.controlY - c.startY),
@@ -162,7 +164,11 @@ SvgStatus WriteShapeGroup(SvgText& out, const DefineShapeRecord& shape, const Sv
 SvgStatus ShapeToSvg(const DefineShapeRecord& shape, const SvgBitmapSource& bitmaps, std::string& out) {
     SvgText text;
     const double x0 = shape.bounds.xmin / 20.0, y0 = shape.bounds.ymin / 20.0;
-    const double w = shape.bounds.xmax / 20.0 - x0, h = shape.bounds.ymax / 20.0 - y0;
+    double w = shape.bounds.xmax / 20.0 - x0, h = shape.bounds.ymax / 20.0 - y0;
+    // Empty or inverted bounds would make an SVG that viewers refuse (zero
+    // or negative size); such a shape gets a canvas of one twip instead.
+    if (w < 0.05) w = 0.05;
+    if (h < 0.05) h = 0.05;
     text.Add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     text.Add("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n");
     text.Add("\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n\n");
