@@ -6,5 +6,6 @@ constexpr int None = 0;
 constexpr int FolderMissing = 13;     // the folder of a given path does not exist
 constexpr int BadMovie = 17;          // projector trailer unreadable, or no "WS" signature
 constexpr int NoHeader = 21;          // a header-only read produced no header
+constexpr int SaveFailed = 30;        // a save or conversion could not write its file
 
 } // namespace tarnel::errc

@@ -578,6 +578,19 @@ void InflateLossless(LosslessImageDef& img, bool withAlpha) {
                    produced == LosslessInflatedSize(img.format, img.width, img.height, img.colorTableSize, withAlpha);
 }
 
+bool HasStructureReader(uint16_t code) {
+    switch (code) {
+        case 2: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 13: case 14: case 15:
+        case 17: case 18: case 20: case 21: case 22: case 23: case 26: case 28: case 32: case 33: case 34:
+        case 35: case 36: case 37: case 39: case 43: case 45: case 46: case 48: case 56: case 57: case 59:
+        case 60: case 61: case 62: case 69: case 70: case 71: case 73: case 75: case 76: case 78: case 82:
+        case 83: case 84: case 86:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool ReadRecordBody(uint16_t code, BitReader& r, RecordBody& out) {
     if (!ReadStructure(code, r, out) || r.Overrun()) {
         out.emplace<GenericTag>();

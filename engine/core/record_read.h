@@ -20,6 +20,9 @@ bool ReadRecordBody(uint16_t code, BitReader& r, RecordBody& out);
 // as trailing bytes. DefineSprite children are left to the caller.
 RecordPtr ParseRecord(const TagRecord& header, uint32_t imageOffset, const uint8_t* body);
 
+// Whether a code has a structure reader of its own.
+bool HasStructureReader(uint16_t code);
+
 // FILTERLIST (PlaceObject3, DefineButton2): measured and copied as stored.
 ByteVec ReadFilterList(BitReader& r);
 

@@ -114,6 +114,7 @@ private:
             } else {
                 rec = ParseRecord(span.header, static_cast<uint32_t>(imageOffset),
                                   p_.image.Body() + span.BodyOffset());
+                if (rec->As<GenericTag>() && HasStructureReader(span.header.code)) ++c_.genericFallbacks;
             }
             ++c_.recordCount;
             Record& r = *rec;
