@@ -8,6 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libgif-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxml2-dev librsvg2-bin
 )
 if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206

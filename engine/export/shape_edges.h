@@ -11,8 +11,10 @@
 
 namespace tarnel {
 
-// Shapes with more distinct fills than this are not exported.
-inline constexpr size_t kMaxFillGroups = 4096;
+// Shapes with more distinct fills than this are not exported. Real movies go
+// past 4096 (finely tessellated artwork); every group holds at least one
+// edge, so this mainly bounds the work on hostile input.
+inline constexpr size_t kMaxFillGroups = 65536;
 
 struct ShapeEdge {
     bool curve = false;

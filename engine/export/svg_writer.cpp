@@ -136,7 +136,7 @@ private:
 const char* SvgStatusText(SvgStatus s) {
     switch (s) {
         case SvgStatus::Ok: return "ok";
-        case SvgStatus::TooManyGroups: return "more than 4096 distinct fills";
+        case SvgStatus::TooManyGroups: return "more than 65536 distinct fills";
         case SvgStatus::CannotWrite: return "cannot write the file";
     }
     return "?";

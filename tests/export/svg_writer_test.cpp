@@ -242,7 +242,7 @@ TEST(SvgWriter, HrefsNameFilesLiterally) {
 TEST(SvgWriter, TooManyFillGroupsIsRefused) {
     ShapeSketch s(tag::DefineShape2, 1, {0, 100, 0, 100});
     for (int i = 0; i <= static_cast<int>(kMaxFillGroups); ++i) {
-        uint32_t f = s.AddFill(test::SolidFill(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0));
+        uint32_t f = s.AddFill(test::SolidFill(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)));
         s.Styles(f, 0, 0).Line(1, 0);
     }
     std::string out = "unchanged";
