@@ -6,5 +6,13 @@ namespace tarnel::cli {
 
 int RunInfo(const std::string& path, bool json);
 int RunTags(const std::string& path, bool json);
+// kind: "" for every list, else one of image ... other.
+int RunList(const std::string& path, const std::string& kind, bool json);
+// spriteId < 0: the main timeline.
+int RunFrames(const std::string& path, long spriteId, bool json);
+// A projector when OUT ends in .exe, else an uncompressed SWF.
+int RunSave(const std::string& in, const std::string& out);
+// SWF to projector or projector to SWF, by the extensions.
+int RunConvert(const std::string& in, const std::string& out);
 
 } // namespace tarnel::cli

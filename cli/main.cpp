@@ -20,6 +20,23 @@ int main(int argc, char** argv) {
     tags->add_option("FILE", file, "SWF file or projector")->required();
     tags->add_flag("--json", json, "Machine-readable output");
 
+    std::string kind, out;
+    long spriteId = -1;
+    auto* list = app.add_subcommand("list", "Print the item lists of the catalog");
+    list->add_option("FILE", file, "SWF file or projector")->required();
+    list->add_option("--kind", kind, "Only this list (image, shape, ..., other)");
+    list->add_flag("--json", json, "Machine-readable output");
+    auto* frames = app.add_subcommand("frames", "Print each frame's placed objects");
+    frames->add_option("FILE", file, "SWF file or projector")->required();
+    frames->add_option("--sprite", spriteId, "The frames of this sprite instead of the main timeline");
+    frames->add_flag("--json", json, "Machine-readable output");
+    auto* save = app.add_subcommand("save", "Write the movie uncompressed (a projector when OUT ends in .exe)");
+    save->add_option("IN", file, "SWF file or projector")->required();
+    save->add_option("OUT", out, "Output file")->required();
+    auto* convert = app.add_subcommand("convert", "SWF to projector or projector to SWF, by the extensions");
+    convert->add_option("IN", file, "Input file")->required();
+    convert->add_option("OUT", out, "Output file")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -28,6 +45,10 @@ int main(int argc, char** argv) {
     try {
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
+        if (*list) return RunList(file, kind, json);
+        if (*frames) return RunFrames(file, spriteId, json);
+        if (*save) return RunSave(file, out);
+        if (*convert) return RunConvert(file, out);
     } catch (const CommandError& e) {
         std::fprintf(stderr, "tarnel: %s\n", e.message.c_str());
         return 1;
