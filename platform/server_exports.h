@@ -24,6 +24,14 @@ using DllUnregisterServerFn = tarnel::HRESULT (*)();
 using DllGetRegistrationTableFn = const tarnel::ServerRegistration* (*)();
 }
 
+// What a server defines (with TARNEL_SERVER_EXPORT). Programs never call
+// these directly: the layer looks them up in the loaded library.
+TARNEL_SERVER_EXPORT tarnel::HRESULT DllGetClassObject(const tarnel::CLSID* clsid, const tarnel::IID* iid, void** out);
+TARNEL_SERVER_EXPORT tarnel::HRESULT DllCanUnloadNow();
+TARNEL_SERVER_EXPORT tarnel::HRESULT DllRegisterServer();
+TARNEL_SERVER_EXPORT tarnel::HRESULT DllUnregisterServer();
+TARNEL_SERVER_EXPORT const tarnel::ServerRegistration* DllGetRegistrationTable();
+
 namespace tarnel {
 inline constexpr const char* kDllGetClassObject = "DllGetClassObject";
 inline constexpr const char* kDllCanUnloadNow = "DllCanUnloadNow";
