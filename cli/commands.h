@@ -6,6 +6,8 @@ namespace tarnel::cli {
 
 int RunInfo(const std::string& path, bool json);
 int RunTags(const std::string& path, bool json);
+// Writes every DefineShape/2/3 of the movie as OUTDIR/shape<ID>.svg.
+int RunShapes(const std::string& path, const std::string& outDir);
 // kind: "" for every list, else one of image ... other.
 int RunList(const std::string& path, const std::string& kind, bool json);
 // spriteId < 0: the main timeline.

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     auto* tags = app.add_subcommand("tags", "List every record of the movie");
     tags->add_option("FILE", file, "SWF file or projector")->required();
     tags->add_flag("--json", json, "Machine-readable output");
+    std::string outDir;
+    auto* shapes = app.add_subcommand("shapes", "Write every shape of the movie as SVG");
+    shapes->add_option("FILE", file, "SWF file or projector")->required();
+    shapes->add_option("OUTDIR", outDir, "Folder for the shape<ID>.svg files")->required();
 
     std::string kind, out;
     long spriteId = -1;
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     try {
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
+        if (*shapes) return RunShapes(file, outDir);
         if (*list) return RunList(file, kind, json);
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);

@@ -1,0 +1,113 @@
+#include "cli/commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "cli/cli_common.h"
+#include "engine/core/record_listing.h"
+#include "engine/export/svg_writer.h"
+
+namespace tarnel::cli {
+namespace {
+
+// Writes a file inside the output folder without following a link that
+// already stands at its name, so nothing lands outside the folder.
+bool WriteInside(const std::filesystem::path& file, const std::string& text, std::string& why) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool HasBitmapFill(const DefineShapeRecord& shape) {
+    auto any = [](const std::vector<FillStyle>& fills) {
+        for (const FillStyle& f : fills)
+            if (fill::IsBitmap(f.type)) return true;
+        return false;
+    };
+    if (any(shape.shape.fills.entries)) return true;
+    for (const ShapeRecord& rec : shape.shape.records)
+        if (const auto* s = std::get_if<StyleChangeRecord>(&rec); s && any(s->newFills.entries)) return true;
+    return false;
+}
+
+} // namespace
+
+int RunShapes(const std::string& path, const std::string& outDir) {
+    namespace fs = std::filesystem;
+    SourceKind kind = DetectKind(path);
+    MovieImage image;
+    if (LoadStatus st = LoadMovieImage(path, kind, image); !st) throw CommandError{path + ": " + st.reason};
+    FrameHeader fh;
+    if (LoadStatus st = ReadFrameHeader(image, fh); !st) throw CommandError{path + ": " + st.reason};
+
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir, ec)) throw CommandError{outDir + ": cannot create the output folder"};
+
+    RecordListing listing = ListRecords(image, fh.firstRecordOffset);
+    if (!listing.Complete())
+        std::fprintf(stderr, "tarnel: %s: warning: %s at offset %zu; shapes before it are written\n", path.c_str(),
+                     WalkStopText(listing.stop), listing.stopOffset);
+
+    int written = 0, problems = 0;
+    bool bitmapsLeftOut = false;
+    for (const ListedRecord& rec : listing.records) {
+        const uint16_t code = rec.header.code;
+        if (code != tag::DefineShape && code != tag::DefineShape2 && code != tag::DefineShape3) continue;
+        const size_t start = rec.offset + rec.header.headerSize;
+        if (start > image.bytes.size() || rec.header.length > image.bytes.size() - start) continue;
+        BitReader r(image.bytes.data() + start, rec.header.length);
+        DefineShapeRecord shape;
+        ShapeReadResult res = ReadDefineShape(r, code, shape);
+        if (!res.ok()) {
+            // What was read is still written, but the run does not count as clean.
+            std::fprintf(stderr, "tarnel: %s: shape %u at offset %zu: %s\n", path.c_str(), shape.characterId,
+                         rec.offset, ShapeReadStatusText(res.status));
+            ++problems;
+        }
+        std::string svg;
+        if (SvgStatus st = ShapeToSvg(shape, {}, svg); st != SvgStatus::Ok) {
+            std::fprintf(stderr, "tarnel: %s: shape %u: %s\n", path.c_str(), shape.characterId, SvgStatusText(st));
+            ++problems;
+            continue;
+        }
+        // The name is built from the id alone, so it cannot leave the folder.
+        const fs::path file = fs::path(outDir) / ("shape" + std::to_string(shape.characterId) + ".svg");
+        std::string why;
+        if (!WriteInside(file, svg, why)) {
+            std::fprintf(stderr, "tarnel: %s: %s\n", file.c_str(), why.c_str());
+            ++problems;
+            continue;
+        }
+        bitmapsLeftOut = bitmapsLeftOut || HasBitmapFill(shape);
+        ++written;
+    }
+    if (bitmapsLeftOut)
+        std::fprintf(stderr, "tarnel: %s: note: bitmap fills are written without their images\n", path.c_str());
+    std::printf("%d shape%s written to %s\n", written, written == 1 ? "" : "s", outDir.c_str());
+    return problems ? 1 : 0;
+}
+
+} // namespace tarnel::cli
