@@ -18,10 +18,9 @@ int RunTags(const std::string& path, bool json) {
     RecordListing listing = ListRecords(image, fh.firstRecordOffset);
     // Many compilers end a movie after its last ShowFrame with no End record;
     // that is only worth a warning. Data cut inside a record, or a plain movie
-    // shorter than its header says, is a truncated movie.
-    const bool cut = listing.stop == WalkStop::Truncated ||
-                     (listing.stop == WalkStop::NoEnd && image.shortRead) ||
-                     listing.stop == WalkStop::TooManyRecords || listing.stop == WalkStop::TooDeep;
+    // shorter than its header says (the listing reports both as truncated),
+    // is an error, as is a walk that hit a limit.
+    const bool cut = listing.stop != WalkStop::End && listing.stop != WalkStop::NoEnd;
     if (cut) {
         throw CommandError{path + ": truncated movie: " + WalkStopText(listing.stop) + " at offset " +
                            std::to_string(listing.stopOffset) + " (after " +

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; then the
-# corpus and hostile-input tests again under AddressSanitizer and UBSan.
+# Installs what is missing, builds, and runs the whole test suite; then builds
+# with AddressSanitizer and UBSan and runs every test again there.
 # TARNEL_SKIP_SANITIZE=1 skips the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build -DTARNEL_WERROR=ON
-(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 if [ "${TARNEL_SKIP_SANITIZE:-0}" != "1" ]; then
   scripts/build.sh build-asan -DTARNEL_SANITIZE=ON -DTARNEL_BENCHMARKS=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd build-asan && ctest --output-on-failure -j"$(nproc)" -L sanitize)
+  (cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 fi
