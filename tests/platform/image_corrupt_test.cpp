@@ -160,11 +160,11 @@ std::vector<HugeCase> HugeCases() {
         PutLe32(x, 18, 8000);
         PutLe32(x, 22, 8000);
         cases.push_back({"bmp_8000_square_in_70_bytes", x, "bytes"});
-        PutLe32(x, 18, 20000);
+        PutLe32(x, 18, 70000);
         PutLe32(x, 22, 1);
         cases.push_back({"bmp_wider_than_limit", x, "limit"});
         PutLe32(x, 18, 1);
-        PutLe32(x, 22, uint32_t(-20000));
+        PutLe32(x, 22, uint32_t(-70000));
         cases.push_back({"bmp_top_down_taller_than_limit", x, "limit"});
         PutLe32(x, 22, 0x80000000u);
         cases.push_back({"bmp_height_int_min", x, "limit"});
@@ -210,8 +210,8 @@ std::vector<HugeCase> HugeCases() {
         PutBe16(x, sof + 7, 8000);
         cases.push_back({"jpeg_8000_square_in_tiny_data", x, "bytes"});
         PutBe16(x, sof + 5, 1);
-        PutBe16(x, sof + 7, 60000);
-        cases.push_back({"jpeg_wider_than_limit", x, "limit"});
+        PutBe16(x, sof + 7, 65535);
+        cases.push_back({"jpeg_wider_than_libjpeg_allows", x, "dimension"});
     }
     GifSpec g;
     g.screenWidth = g.width = 2;
@@ -232,6 +232,10 @@ std::vector<HugeCase> HugeCases() {
         PutLe16(x, 6, 3000);
         PutLe16(x, 8, 3000);
         cases.push_back({"gif_screen_3000_square_in_tiny_file", x, "bytes"});
+        x = gif;
+        PutLe16(x, desc + 1, 65000);
+        PutLe16(x, desc + 5, 1000);
+        cases.push_back({"gif_frame_placed_past_the_limit", x, "limit"});
         x = gif;
         PutLe16(x, desc + 5, 0);
         cases.push_back({"gif_frame_zero_width", x, "no pixels"});
