@@ -8,6 +8,12 @@ int RunInfo(const std::string& path, bool json);
 int RunTags(const std::string& path, bool json);
 // Writes every DefineShape/2/3 of the movie as OUTDIR/shape<ID>.svg.
 int RunShapes(const std::string& path, const std::string& outDir);
+// Writes every image of the movie as OUTDIR/image<ID>.<ext>.
+int RunImages(const std::string& path, const std::string& outDir);
+// Calls ExportImage, ExportBitmap or ReplaceImage on the image at index
+// (0-based); a replaced movie is saved to savedPath when one is given.
+int RunImageMethod(const std::string& path, long index, const std::string& method, const std::string& target,
+                   const std::string& savedPath);
 // kind: "" for every list, else one of image ... other.
 int RunList(const std::string& path, const std::string& kind, bool json);
 // spriteId < 0: the main timeline.

@@ -23,6 +23,17 @@ int main(int argc, char** argv) {
     auto* shapes = app.add_subcommand("shapes", "Write every shape of the movie as SVG");
     shapes->add_option("FILE", file, "SWF file or projector")->required();
     shapes->add_option("OUTDIR", outDir, "Folder for the shape<ID>.svg files")->required();
+    auto* images = app.add_subcommand("images", "Write every image of the movie as JPEG, BMP, PNG or GIF");
+    images->add_option("FILE", file, "SWF file or projector")->required();
+    images->add_option("OUTDIR", outDir, "Folder for the image<ID>.<ext> files")->required();
+    long imageIndex = -1;
+    std::string imageMethod, imagePath, savedPath;
+    auto* image = app.add_subcommand("image", "Export or replace one image (the index counts from 0)");
+    image->add_option("FILE", file, "SWF file or projector")->required();
+    image->add_option("INDEX", imageIndex, "Index in the image list")->required();
+    image->add_option("METHOD", imageMethod, "ExportImage, ExportBitmap or ReplaceImage")->required();
+    image->add_option("PATH", imagePath, "Output file, or the picture that replaces the image")->required();
+    image->add_option("--out", savedPath, "Save the changed movie here (SWF)");
 
     std::string kind, out;
     long spriteId = -1;
@@ -50,6 +61,8 @@ int main(int argc, char** argv) {
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
         if (*shapes) return RunShapes(file, outDir);
+        if (*images) return RunImages(file, outDir);
+        if (*image) return RunImageMethod(file, imageIndex, imageMethod, imagePath, savedPath);
         if (*list) return RunList(file, kind, json);
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);
