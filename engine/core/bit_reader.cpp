@@ -5,6 +5,16 @@
 namespace tarnel {
 
 uint32_t BitReader::UB(unsigned n) {
+    if (n == 0) return 0;
+    // Fast path: one 64-bit window holds any field of up to 32 bits.
+    if (n <= 32 && (bitPos_ >> 3) + 8 <= size_) {
+        const uint8_t* p = data_ + (bitPos_ >> 3);
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        w <<= (bitPos_ & 7);
+        bitPos_ += n;
+        return static_cast<uint32_t>(w >> (64 - n));
+    }
     uint32_t value = 0;
     const uint64_t end = size_ * 8;
     while (n > 0) {

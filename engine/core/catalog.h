@@ -66,10 +66,11 @@ struct TextItem : CatalogItem {
 struct FrameItem {
     uint32_t index = 0;    // 0-based; reported 1-based
     uint16_t ownerId = 0;  // 0 main timeline, else the sprite id
-    // Frames whose display list did not change share one set of rows.
-    std::shared_ptr<const std::vector<FrameRow>> rows;
+    // Frames whose display list did not change share one set of rows, and
+    // an entry that did not change shares its row with earlier frames.
+    std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> rows;
     size_t RowCount() const { return rows ? rows->size() : 0; }
-    const FrameRow* Row(size_t i) const { return rows && i < rows->size() ? &(*rows)[i] : nullptr; }
+    const FrameRow* Row(size_t i) const { return rows && i < rows->size() ? (*rows)[i].get() : nullptr; }
 };
 
 struct SpriteItem : CatalogItem {

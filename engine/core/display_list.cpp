@@ -61,6 +61,7 @@ bool ApplyToDisplayList(const Record& rec, DisplayList& list) {
                 if (p->Has(place::HasName)) e.name = p->name;
                 if (p->Has(place::HasClipDepth)) e.clipDepth = p->clipDepth;
                 e.flags = p->flags;
+                e.row.reset();
                 return true;
             }
             return false;

@@ -2,6 +2,7 @@
 // The display list of one timeline while it is walked, and the rows a frame
 // keeps of it at each ShowFrame.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct DisplayEntry {
     std::string name;
     uint16_t clipDepth = 0;
     bool Has(uint8_t f) const { return (flags & f) != 0; }
+
+    // The row of this entry as the last snapshot made it, shared by every
+    // frame in which the entry did not change. Any change clears it.
+    std::shared_ptr<const struct FrameRow> row;
+    int rowKind = -2;  // the character kind the row was made with
 };
 
 using DisplayList = std::vector<DisplayEntry>;

@@ -231,22 +231,31 @@ private:
     // Rows of the display list now; shared with the previous frame when
     // nothing changed since.
     struct SnapshotCache {
-        std::shared_ptr<const std::vector<FrameRow>> last;
+        std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> last;
         uint64_t generation = 0;
         bool stale = true;  // the display list changed since `last`
     };
 
-    std::shared_ptr<const std::vector<FrameRow>> Snapshot(const DisplayList& list, SnapshotCache& cache) {
+    std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> Snapshot(DisplayList& list,
+                                                                                SnapshotCache& cache) {
         if (cache.last && !cache.stale && cache.generation == definitions_) return cache.last;
         if (rowsTotal_ + list.size() > opt_.limits.maxFrameRows) {
             fatal_ = WalkStop::TooManyRecords;
             c_.stopDetail = "frame snapshots hold more than " + std::to_string(opt_.limits.maxFrameRows) + " rows";
             return cache.last;
         }
-        auto rows = std::make_shared<std::vector<FrameRow>>();
+        auto rows = std::make_shared<std::vector<std::shared_ptr<const FrameRow>>>();
         rows->reserve(list.size());
-        for (const DisplayEntry& e : list)
-            rows->push_back(MakeFrameRow(e, c_.KindOf(e.characterId), p_.frame.frameSize.xmin, p_.frame.frameSize.ymin));
+        for (DisplayEntry& e : list) {
+            // A later definition can change an id's kind; only then is an unchanged entry's row remade.
+            const int kind = c_.KindOf(e.characterId);
+            if (!e.row || e.rowKind != kind) {
+                e.row = std::make_shared<const FrameRow>(
+                    MakeFrameRow(e, kind, p_.frame.frameSize.xmin, p_.frame.frameSize.ymin));
+                e.rowKind = kind;
+            }
+            rows->push_back(e.row);
+        }
         rowsTotal_ += list.size();
         cache.last = rows;
         cache.generation = definitions_;
