@@ -13,6 +13,10 @@ uint64_t MaxInflatedSize(uint64_t srcSize) {
     return srcSize * 1040 + 4096;
 }
 
+uint64_t MaxLzmaDecodedSize(uint64_t srcSize) {
+    return srcSize * 16384 + 65536;
+}
+
 bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize, std::string& why) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) { why = "zlib could not start"; return false; }
@@ -129,12 +133,17 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
 bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
                    std::vector<uint8_t>& out, std::string& why) {
     if (srcSize < 5) { why = "the LZMA body is cut short"; return false; }
+    if (expected > MaxLzmaDecodedSize(srcSize)) {
+        why = "the LZMA body is far too small for the header's file length";
+        return false;
+    }
     // The movie stores the 5 property bytes without the 8-byte size of the
     // classic .lzma header; rebuild that header so liblzma can read it.
     uint8_t header[13];
     std::copy(src, src + 5, header);
     // A dictionary larger than the whole output is never used; a hostile
-    // header could otherwise ask liblzma for gigabytes up front.
+    // header could otherwise ask liblzma for gigabytes up front (liblzma
+    // allocates the whole dictionary when it starts).
     uint32_t dict = static_cast<uint32_t>(header[1]) | (static_cast<uint32_t>(header[2]) << 8) |
                     (static_cast<uint32_t>(header[3]) << 16) | (static_cast<uint32_t>(header[4]) << 24);
     const uint64_t dictCap = std::max<uint64_t>(expected, 4096);

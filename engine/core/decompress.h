@@ -22,9 +22,14 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
 // above it cannot be right, so nothing that large is ever allocated.
 uint64_t MaxInflatedSize(uint64_t srcSize);
 
+// The same bound for an LZMA stream: a fully adapted range coder still spends
+// about a quarter bit on a 273-byte match, so LZMA tops out near 8000:1.
+uint64_t MaxLzmaDecodedSize(uint64_t srcSize);
+
 // Decodes the LZMA body of a 'Z' movie: src starts at file offset 12 (the
 // 5 property bytes, then the raw stream). Appends exactly expected bytes to
-// out, growing it only as data arrives.
+// out, growing it only as data arrives. An expected size beyond what srcSize
+// bytes can hold fails at once.
 bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
                    std::vector<uint8_t>& out, std::string& why);
 

@@ -163,6 +163,20 @@ TEST(MovieLoading, SmallestLoadableFileLengthIs29) {
     }
 }
 
+// The guards against lying lengths must not refuse real, very compressible
+// movies: a few MB of zeros pack close to the best ratio each codec reaches.
+TEST(MovieLoading, HighlyCompressibleBodiesLoad) {
+    const std::vector<RawRecord> recs = {test::Rec(tag::DefineBinaryData, Bytes(size_t{6} << 20, 0)),
+                                         test::Rec(tag::End)};
+    for (Compression c : {Compression::Zlib, Compression::Lzma}) {
+        const Bytes movie = BuildMovie(MovieSpec{}, recs, c);
+        MovieImage image;
+        LoadStatus st = LoadBytes(movie, image);
+        ASSERT_TRUE(st) << st.reason;
+        EXPECT_EQ(image.bytes.size(), (size_t{6} << 20) + 8 + 13 + 6 + 2);
+    }
+}
+
 TEST(MovieLoading, PlainFileShorterThanItsLengthKeepsWhatExistsAndReportsTruncation) {
     // The file stops at a record boundary: only the header length tells.
     const Bytes movie = test::WithFileLength(test::SmallMovie(), static_cast<uint32_t>(test::SmallMovie().size() + 100));
