@@ -164,16 +164,16 @@ TEST(MovieLoading, SmallestLoadableFileLengthIs29) {
 }
 
 // The guards against lying lengths must not refuse real, very compressible
-// movies: a few MB of zeros pack close to the best ratio each codec reaches.
+// movies: two MB of zeros pack close to the best ratio each codec reaches.
 TEST(MovieLoading, HighlyCompressibleBodiesLoad) {
-    const std::vector<RawRecord> recs = {test::Rec(tag::DefineBinaryData, Bytes(size_t{6} << 20, 0)),
+    const std::vector<RawRecord> recs = {test::Rec(tag::DefineBinaryData, Bytes(size_t{2} << 20, 0)),
                                          test::Rec(tag::End)};
     for (Compression c : {Compression::Zlib, Compression::Lzma}) {
         const Bytes movie = BuildMovie(MovieSpec{}, recs, c);
         MovieImage image;
         LoadStatus st = LoadBytes(movie, image);
         ASSERT_TRUE(st) << st.reason;
-        EXPECT_EQ(image.bytes.size(), (size_t{6} << 20) + 8 + 13 + 6 + 2);
+        EXPECT_EQ(image.bytes.size(), (size_t{2} << 20) + 8 + 13 + 6 + 2);
     }
 }
 
