@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include "com_fixtures.h"
+#include "platform/thread_messages.h"
 
 namespace tarnel {
 namespace {
@@ -171,6 +172,75 @@ TEST_F(Apartment, ClosedApartmentDropsCallsWithoutCrashing) {
     EXPECT_EQ(source->Point().ConnectionCount(), 1u);
     source.Reset(); // last proxy release with the apartment gone
     EXPECT_NE(destroyedOn.load(), std::thread::id());
+}
+
+// The engine's pattern: workers post thread messages to an event thread,
+// which fires them through the connection point; the client pumps.
+TEST_F(Apartment, EventThreadTurnsPostedMessagesIntoEventsOnTheClientThread) {
+    auto source = MakeObject<EventSource>();
+    auto sink = MakeObject<RecordingSink>();
+    Connect(source.Get(), sink.Get());
+    std::atomic<ThreadId> messenger{0};
+    std::thread eventThread([&] {
+        EnsureMessageQueue();
+        messenger = GetCurrentThreadId();
+        while (auto m = GetThreadMessage()) {
+            if (m->message == kMsgQuit) break;
+            if (m->message == kMsgParseProgress) source->Tick(static_cast<uint8_t>(m->wParam));
+        }
+    });
+    while (messenger == 0) std::this_thread::yield();
+    std::thread worker([&] {
+        for (uintptr_t p = 0; p <= 100; p += 10) PostThreadMessage(messenger, kMsgParseProgress, p, 0);
+    });
+    worker.join();
+    std::vector<uint32_t> seen;
+    while (seen.empty() || seen.back() != 100) {
+        ASSERT_GT(CoWaitAndDispatch(5000ms), 0);
+        seen.clear();
+        for (const auto& c : sink->Calls()) {
+            EXPECT_EQ(c.thread, std::this_thread::get_id());
+            seen.push_back(c.value);
+        }
+    }
+    PostThreadMessage(messenger, kMsgQuit, 0, 0);
+    eventThread.join();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+// A handler that pumps again (as a modal GUI loop would) keeps the order.
+TEST_F(Apartment, NestedPumpingKeepsPostingOrder) {
+    class PumpingSink final : public ComObject<IDispatch> {
+    public:
+        HRESULT QueryInterface(const IID& iid, void** out) override {
+            if (out && iid == test::kIidTestEvents) {
+                *out = static_cast<IDispatch*>(this);
+                AddRef();
+                return S_OK;
+            }
+            return ComObject::QueryInterface(iid, out);
+        }
+        HRESULT GetIDsOfNames(const OLECHAR* const*, uint32_t, DISPID*) override { return E_NOTIMPL; }
+        HRESULT Invoke(DISPID, uint16_t, DISPPARAMS* params, VARIANT*) override {
+            Variant v;
+            GetDispatchArg(params, 0, VT_UI4, &v);
+            order.push_back(v.ulVal);
+            if (v.ulVal == 0) CoDispatchPending();
+            return S_OK;
+        }
+        std::vector<uint32_t> order;
+    };
+    auto source = MakeObject<EventSource>();
+    auto sink = MakeObject<PumpingSink>();
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(source->FindConnectionPoint(test::kIidTestEvents, point.Put()), S_OK);
+    uint32_t cookie;
+    ASSERT_EQ(point->Advise(sink->GetUnknown(), &cookie), S_OK);
+    std::thread([source] {
+        for (uint8_t i = 0; i < 5; ++i) source->Tick(i);
+    }).join();
+    CoDispatchPending();
+    EXPECT_EQ(sink->order, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(ApartmentProxy, WithoutApartmentTheSinkIsUsedAsIs) {
