@@ -33,7 +33,8 @@ int CoDispatchPending();
 int CoApartmentWakeFd();
 // Called on the posting thread right after a call is queued for this
 // thread's apartment (it must only wake the loop, e.g. post a GUI event).
-// An empty function removes the hook.
+// An empty function removes the hook; a post already under way may still
+// call the old one, so it should not capture anything that dies sooner.
 void CoSetApartmentWakeHook(std::function<void()> hook);
 
 // Binds `sink` to the calling thread's apartment. Without an apartment the
