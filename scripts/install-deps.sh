@@ -9,6 +9,7 @@ PACKAGES=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev librsvg2-bin
+  ffmpeg libavcodec-dev
 )
 if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206
