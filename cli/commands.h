@@ -22,5 +22,8 @@ int RunFrames(const std::string& path, long spriteId, bool json);
 int RunSave(const std::string& in, const std::string& out);
 // SWF to projector or projector to SWF, by the extensions.
 int RunConvert(const std::string& in, const std::string& out);
+// Writes the item at INDEX (0-based) of a list as a single-item SWF. With a
+// sprite id (>= 0) and the kind frame, INDEX is that sprite's frame (0-based).
+int RunSwf(const std::string& path, const std::string& kind, long index, const std::string& out, long spriteId);
 
 } // namespace tarnel::cli

@@ -52,6 +52,16 @@ int main(int argc, char** argv) {
     convert->add_option("IN", file, "Input file")->required();
     convert->add_option("OUT", out, "Output file")->required();
 
+    std::string swfKind, swfOut;
+    long swfIndex = -1, swfSprite = -1;
+    auto* swf = app.add_subcommand("swf", "Write one item as a small playable SWF (the index counts from 0)");
+    swf->add_option("FILE", file, "SWF file or projector")->required();
+    swf->add_option("KIND", swfKind, "image, shape, morph, sound, video, font, text, button, sprite, frame or other")
+        ->required();
+    swf->add_option("INDEX", swfIndex, "Index in that list (from 0)")->required();
+    swf->add_option("OUT", swfOut, "Output SWF file")->required();
+    swf->add_option("--sprite", swfSprite, "With frame: a frame of this sprite instead of the main timeline");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);
         if (*convert) return RunConvert(file, out);
+        if (*swf) return RunSwf(file, swfKind, swfIndex, swfOut, swfSprite);
     } catch (const CommandError& e) {
         std::fprintf(stderr, "tarnel: %s\n", e.message.c_str());
         return 1;
