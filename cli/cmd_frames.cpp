@@ -1,14 +1,43 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/catalog_load.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/engine_client.h"
+#include "cli/item_lists.h"
 
 namespace tarnel::cli {
 namespace {
 
-nlohmann::json RowJson(const FrameRow& r) {
+using namespace tarnel::com;
+
+struct Row {
+    int32_t depth = 0, characterType = 0, translateX = 0, translateY = 0;
+    uint32_t characterId = 0;
+    std::string characterName, colorTransform;
+    float scaleX = 0, scaleY = 0, rotateSkew1th = 0, rotateSkew2nd = 0;
+};
+
+Row ReadRow(IFlashFrame* f, int32_t i) {
+    Row r;
+    Bstr name, cx;
+    f->get_Depth(i, &r.depth);
+    f->get_CharacterType(i, &r.characterType);
+    f->get_CharacterID(i, &r.characterId);
+    f->get_CharacterName(i, name.Put());
+    f->get_TranslateX(i, &r.translateX);
+    f->get_TranslateY(i, &r.translateY);
+    f->get_ScaleX(i, &r.scaleX);
+    f->get_ScaleY(i, &r.scaleY);
+    f->get_RotateSkew1th(i, &r.rotateSkew1th);
+    f->get_RotateSkew2nd(i, &r.rotateSkew2nd);
+    f->get_ColorTransform(i, cx.Put());
+    r.characterName = name.ToUtf8();
+    r.colorTransform = cx.ToUtf8();
+    return r;
+}
+
+nlohmann::json RowJson(const Row& r) {
     return {{"depth", r.depth},
             {"characterType", r.characterType},
             {"characterId", r.characterId},
@@ -19,38 +48,51 @@ nlohmann::json RowJson(const FrameRow& r) {
             {"scaleY", r.scaleY},
             {"rotateSkew1th", r.rotateSkew1th},
             {"rotateSkew2nd", r.rotateSkew2nd},
-            {"colorTransform", r.ColorTransformText()}};
+            {"colorTransform", r.colorTransform}};
 }
 
 } // namespace
 
 int RunFrames(const std::string& path, long spriteId, bool json) {
-    auto doc = LoadCatalog(path);
-    const Catalog& c = doc->parser->catalog;
-    const std::vector<FrameItem>* frames = &c.frames;
-    if (spriteId >= 0) {
-        frames = nullptr;
-        for (const SpriteItem& s : c.sprites)
-            if (s.characterId == static_cast<uint32_t>(spriteId)) frames = &s.subFrames;  // the last definition wins
-        if (!frames) throw CommandError{path + ": no sprite with id " + std::to_string(spriteId)};
+    const SourceKind kind = DetectKind(path);
+    EngineClient engine;
+    engine.OpenAndParse(path, kind);
+    std::vector<ComPtr<IFlashFrame>> frames;
+    if (spriteId < 0) {
+        frames = Items(engine.Get(), &IFlashMain::get_FlashFrameCount, &IFlashMain::get_FlashFrameItem);
+    } else {
+        ComPtr<IFlashSprite> sprite;  // the last definition wins
+        for (auto& s : Items(engine.Get(), &IFlashMain::get_FlashSpriteCount, &IFlashMain::get_FlashSpriteItem))
+            if (Int(s.Get(), &IFlashCharacter::get_CharacterID) == spriteId) sprite = s;
+        if (!sprite) throw CommandError{path + ": no sprite with id " + std::to_string(spriteId)};
+        int32_t n = 0;
+        sprite->get_SubFrameCount(&n);
+        for (int32_t i = 0; i < n; ++i) {
+            ComPtr<IFlashFrame> f;
+            if (sprite->get_SubFrameItem(i, f.Put()) == S_OK) frames.push_back(std::move(f));
+        }
     }
+    const long owner = spriteId < 0 ? 0 : spriteId;
     if (json) {
         nlohmann::json out = nlohmann::json::array();
-        for (const FrameItem& f : *frames) {
+        for (auto& f : frames) {
             nlohmann::json rows = nlohmann::json::array();
-            for (size_t i = 0; i < f.RowCount(); ++i) rows.push_back(RowJson(*f.Row(i)));
-            out.push_back({{"frameIndex", f.index + 1}, {"owner", f.ownerId}, {"rows", std::move(rows)}});
+            const int32_t n = static_cast<int32_t>(Int(f.Get(), &IFlashFrame::get_ItemCount));
+            for (int32_t i = 0; i < n; ++i) rows.push_back(RowJson(ReadRow(f.Get(), i)));
+            out.push_back({{"frameIndex", Int(f.Get(), &IFlashFrame::get_FrameIndex)}, {"owner", owner},
+                           {"rows", std::move(rows)}});
         }
         std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return 0;
     }
-    for (const FrameItem& f : *frames) {
-        std::printf("frame %u (%zu objects)\n", f.index + 1, f.RowCount());
-        for (size_t i = 0; i < f.RowCount(); ++i) {
-            const FrameRow& r = *f.Row(i);
-            std::string ct = r.ColorTransformText();
+    for (auto& f : frames) {
+        const int32_t n = static_cast<int32_t>(Int(f.Get(), &IFlashFrame::get_ItemCount));
+        std::printf("frame %d (%d objects)\n", static_cast<int>(Int(f.Get(), &IFlashFrame::get_FrameIndex)), n);
+        for (int32_t i = 0; i < n; ++i) {
+            const Row r = ReadRow(f.Get(), i);
+            std::string ct = r.colorTransform;
             if (!ct.empty() && ct.back() == '\n') ct.pop_back();
-            std::printf("  depth=%u type=%d id=%u name=\"%s\" x=%d y=%d sx=%.4g sy=%.4g r1=%.4g r2=%.4g cx=\"%s\"\n",
+            std::printf("  depth=%d type=%d id=%u name=\"%s\" x=%d y=%d sx=%.4g sy=%.4g r1=%.4g r2=%.4g cx=\"%s\"\n",
                         r.depth, r.characterType, r.characterId, r.characterName.c_str(), r.translateX, r.translateY,
                         static_cast<double>(r.scaleX), static_cast<double>(r.scaleY),
                         static_cast<double>(r.rotateSkew1th), static_cast<double>(r.rotateSkew2nd), ct.c_str());

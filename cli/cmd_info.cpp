@@ -4,38 +4,55 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_common.h"
+#include "cli/engine_client.h"
+#include "cli/movie_probe.h"
 
 namespace tarnel::cli {
 
 int RunInfo(const std::string& path, bool json) {
     SourceKind kind = DetectKind(path);
-    MovieHeaderInfo h;
-    if (LoadStatus st = ReadHeaderInfo(path, kind, h); !st) throw CommandError{path + ": " + st.reason};
+    const HeaderProbe probe = ProbeHeader(path, kind);
+    EngineClient engine;
+    Bstr bpath = Bstr::FromUtf8(path);
+    if (engine->ReadHeaderInfo(bpath.Get()) != S_OK) engine.ThrowIfErrors(path);
+    uint8_t version = 0;
+    uint32_t fileLength = 0, background = 0;
+    int32_t width = 0, height = 0, frameCount = 0;
+    float frameRate = 0;
+    engine->get_SWFVersion(&version);
+    engine->get_SWFDataSize(&fileLength);
+    engine->get_MovieWidth(&width);
+    engine->get_MovieHeight(&height);
+    engine->get_FrameRate(&frameRate);
+    engine->get_FrameCount(&frameCount);
+    engine->get_BackgroundColor(&background);
+    engine.ThrowIfErrors(path);
+    const int32_t xmin = probe.xmin, ymin = probe.ymin, xmax = xmin + width, ymax = ymin + height;
     char bg[8];
-    std::snprintf(bg, sizeof bg, "#%02X%02X%02X", h.backgroundR, h.backgroundG, h.backgroundB);
+    std::snprintf(bg, sizeof bg, "#%02X%02X%02X", background & 0xff, (background >> 8) & 0xff,
+                  (background >> 16) & 0xff);
     if (json) {
         nlohmann::json j = {
             {"source", kind == SourceKind::Projector ? "projector" : "swf"},
-            {"version", h.version},
-            {"compression", SignatureName(h.signature)},
-            {"fileLength", h.fileLength},
-            {"frameSize", {{"xmin", h.xmin}, {"xmax", h.xmax}, {"ymin", h.ymin}, {"ymax", h.ymax},
-                           {"width", h.xmax - h.xmin}, {"height", h.ymax - h.ymin}}},
-            {"frameRate", h.frameRate},
-            {"frameCount", h.frameCount},
+            {"version", version},
+            {"compression", SignatureName(probe.signature)},
+            {"fileLength", fileLength},
+            {"frameSize", {{"xmin", xmin}, {"xmax", xmax}, {"ymin", ymin}, {"ymax", ymax},
+                           {"width", width}, {"height", height}}},
+            {"frameRate", frameRate},
+            {"frameCount", frameCount},
             {"background", bg},
         };
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
     std::printf("source:      %s\n", kind == SourceKind::Projector ? "projector" : "swf");
-    std::printf("version:     %u\n", h.version);
-    std::printf("compression: %s\n", SignatureName(h.signature).c_str());
-    std::printf("file length: %u\n", h.fileLength);
-    std::printf("frame size:  %d x %d px (x %d..%d, y %d..%d)\n", h.xmax - h.xmin, h.ymax - h.ymin,
-                h.xmin, h.xmax, h.ymin, h.ymax);
-    std::printf("frame rate:  %g\n", h.frameRate);
-    std::printf("frame count: %u\n", h.frameCount);
+    std::printf("version:     %u\n", version);
+    std::printf("compression: %s\n", SignatureName(probe.signature).c_str());
+    std::printf("file length: %u\n", fileLength);
+    std::printf("frame size:  %d x %d px (x %d..%d, y %d..%d)\n", width, height, xmin, xmax, ymin, ymax);
+    std::printf("frame rate:  %g\n", frameRate);
+    std::printf("frame count: %d\n", frameCount);
     std::printf("background:  %s\n", bg);
     return 0;
 }

@@ -1,98 +1,118 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/catalog_load.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/engine_client.h"
+#include "cli/item_lists.h"
+#include "cli/movie_probe.h"
 
 namespace tarnel::cli {
 namespace {
 
 using nlohmann::json;
+using namespace tarnel::com;
 
 const char* const kKinds[] = {"image", "shape", "morph", "sound", "video", "font",
                               "text",  "button", "sprite", "frame", "script", "other"};
 
-json Common(const CatalogItem& it) {
-    return {{"characterId", it.characterId},
-            {"tagTypeName", it.tagTypeName},
-            {"tagTypeId", it.tagCode},
-            {"dataOffset", it.dataOffset},
-            {"dataSize", it.dataSize},
-            {"bounds", {it.bounds.xmin, it.bounds.xmax, it.bounds.ymin, it.bounds.ymax}}};
+json Common(IFlashCharacter* it) {
+    json bounds = {Int(it, &IFlashCharacter::get_BoundXmin), Int(it, &IFlashCharacter::get_BoundXmax),
+                   Int(it, &IFlashCharacter::get_BoundYmin), Int(it, &IFlashCharacter::get_BoundYmax)};
+    return {{"characterId", Int(it, &IFlashCharacter::get_CharacterID)},
+            {"tagTypeName", Str(it, &IFlashCharacter::get_TagTypeName)},
+            {"tagTypeId", Int(it, &IFlashCharacter::get_TagTypeID)},
+            {"dataOffset", Int(it, &IFlashCharacter::get_DataOffset)},
+            {"dataSize", Int(it, &IFlashCharacter::get_DataSize)},
+            {"bounds", std::move(bounds)}};
 }
 
-json ItemsOf(const Catalog& c, const std::string& kind) {
+json ItemsOf(EngineClient& engine, const std::string& path, const std::string& kind) {
+    IFlashMain* m = engine.Get();
     json out = json::array();
-    auto commons = [&out](const auto& list) {
-        for (const auto& it : list) out.push_back(Common(it));
+    auto commons = [&](auto count, auto item) {
+        for (auto& it : Items(m, count, item)) out.push_back(Common(it.Get()));
     };
     if (kind == "image") {
-        for (const ImageItem& it : c.images) {
-            json j = Common(it);
-            j["format"] = it.format;
+        for (auto& it : Items(m, &IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashImageItem)) {
+            json j = Common(it.Get());
+            j["format"] = Int(it.Get(), &IFlashImage::get_Format);
             out.push_back(j);
         }
     } else if (kind == "shape") {
-        commons(c.shapes);
+        commons(&IFlashMain::get_FlashShapeCount, &IFlashMain::get_FlashShapeItem);
     } else if (kind == "morph") {
-        commons(c.morphs);
+        commons(&IFlashMain::get_FlashMorphCount, &IFlashMain::get_FlashMorphItem);
     } else if (kind == "sound") {
-        for (const SoundItem& it : c.sounds) {
-            json j = Common(it);
-            j["format"] = it.format;
-            j["sampleRate"] = it.sampleRate;
-            j["sampleSize"] = it.sampleSize;
-            j["sampleType"] = it.sampleType;
-            j["sampleCount"] = it.sampleCount;
-            j["isStreamSound"] = it.isStreamSound;
+        for (auto& it : Items(m, &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashSoundItem)) {
+            IFlashSound* s = it.Get();
+            json j = Common(s);
+            const bool stream = Bool(s, &IFlashSound::get_IsStreamSound);
+            // The listing shows the stored record code: a stream sound is
+            // filed under its first SoundStreamBlock (19), which the object
+            // model reports as the head (18).
+            if (stream) j["tagTypeId"] = 19;
+            j["format"] = Int(s, &IFlashSound::get_Format);
+            j["sampleRate"] = Int(s, &IFlashSound::get_SampleRate);
+            j["sampleSize"] = Int(s, &IFlashSound::get_SampleSize);
+            j["sampleType"] = Int(s, &IFlashSound::get_SampleType);
+            j["sampleCount"] = Int(s, &IFlashSound::get_SampleCount);
+            j["isStreamSound"] = stream;
             out.push_back(j);
         }
     } else if (kind == "video") {
-        commons(c.videos);
+        commons(&IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashVideoItem);
     } else if (kind == "font") {
-        for (const FontItem& it : c.fonts) {
-            json j = Common(it);
-            j["fontName"] = it.fontName;
-            j["encoding"] = it.encoding;
-            j["languageCode"] = it.languageCode;
-            j["isItalic"] = it.isItalic;
-            j["isBold"] = it.isBold;
-            j["hasFontInfo"] = it.info != nullptr;
+        auto fonts = Items(m, &IFlashMain::get_FlashFontCount, &IFlashMain::get_FlashFontItem);
+        const std::set<uint32_t> withInfo = fonts.empty() ? std::set<uint32_t>{} : FontsWithInfo(path);
+        for (auto& it : fonts) {
+            IFlashFont* f = it.Get();
+            json j = Common(f);
+            j["fontName"] = Str(f, &IFlashFont::get_FontName);
+            j["encoding"] = Int(f, &IFlashFont::get_Encoding);
+            j["languageCode"] = Int(f, &IFlashFont::get_LanguageCode);
+            j["isItalic"] = Bool(f, &IFlashFont::get_IsItalic);
+            j["isBold"] = Bool(f, &IFlashFont::get_IsBold);
+            j["hasFontInfo"] = withInfo.count(Int(f, &IFlashCharacter::get_CharacterID)) > 0;
             out.push_back(j);
         }
     } else if (kind == "text") {
-        for (const TextItem& it : c.texts) {
-            json j = Common(it);
-            if (it.hasColor) j["color"] = {it.color.r, it.color.g, it.color.b, it.color.a};
-            if (it.hasText) j["initialText"] = it.initialText;
-            if (it.hasFont) j["fontId"] = it.fontId;
+        for (auto& it : Items(m, &IFlashMain::get_FlashTextCount, &IFlashMain::get_FlashTextItem)) {
+            IFlashText* t = it.Get();
+            json j = Common(t);
+            uint8_t r, g, b, a;
+            if (t->get_ColorR(&r) == S_OK && t->get_ColorG(&g) == S_OK && t->get_ColorB(&b) == S_OK &&
+                t->get_ColorA(&a) == S_OK)
+                j["color"] = {r, g, b, a};
+            Bstr text;
+            if (t->get_TextString(text.Put()) == S_OK) j["initialText"] = text.ToUtf8();
+            uint32_t fontId = 0;
+            if (t->get_UsingFontID(&fontId) == S_OK) j["fontId"] = fontId;
             out.push_back(j);
         }
     } else if (kind == "button") {
-        commons(c.buttons);
+        commons(&IFlashMain::get_FlashButtonCount, &IFlashMain::get_FlashButtonItem);
     } else if (kind == "sprite") {
-        for (const SpriteItem& it : c.sprites) {
-            json j = Common(it);
-            j["frameCount"] = it.frameCount;
+        for (auto& it : Items(m, &IFlashMain::get_FlashSpriteCount, &IFlashMain::get_FlashSpriteItem)) {
+            json j = Common(it.Get());
+            j["frameCount"] = Int(it.Get(), &IFlashSprite::get_SubFrameCount);
             out.push_back(j);
         }
     } else if (kind == "frame") {
-        for (const FrameItem& f : c.frames)
-            out.push_back({{"frameIndex", f.index + 1}, {"itemCount", f.RowCount()}});
+        for (auto& f : Items(m, &IFlashMain::get_FlashFrameCount, &IFlashMain::get_FlashFrameItem))
+            out.push_back({{"frameIndex", Int(f.Get(), &IFlashFrame::get_FrameIndex)},
+                           {"itemCount", Int(f.Get(), &IFlashFrame::get_ItemCount)}});
     } else if (kind == "script") {
-        for (const ScriptItem& s : c.scripts)
-            out.push_back({{"ownerId", s.ReportedId()}, {"ownerType", s.ownerKind}, {"name", s.name}});
+        for (auto& s : Items(m, &IFlashMain::get_FlashScriptCount, &IFlashMain::get_FlashScriptItem)) {
+            const int64_t ownerType = Int(s.Get(), &IFlashScript::get_OwnerType);
+            // Only ActionScript 3 scripts carry a name of their own.
+            out.push_back({{"ownerId", Int(s.Get(), &IFlashScript::get_OwnerID)},
+                           {"ownerType", ownerType},
+                           {"name", ownerType == 13 ? Str(s.Get(), &IFlashScript::get_ScriptName) : ""}});
+        }
     } else if (kind == "other") {
-        commons(c.others);
+        commons(&IFlashMain::get_FlashOtherCount, &IFlashMain::get_FlashOtherItem);
     }
-    return out;
-}
-
-// Strings from movies are bytes in any code page; keep JSON output valid.
-std::string Printable(const std::string& s) {
-    std::string out;
-    for (unsigned char ch : s) out += (ch < 0x20 || ch >= 0x7f) ? '?' : static_cast<char>(ch);
     return out;
 }
 
@@ -117,12 +137,13 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
         if (!known) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
                                        "button, sprite, frame, script, other)"};
     }
-    auto doc = LoadCatalog(path);
-    const Catalog& c = doc->parser->catalog;
+    const SourceKind sourceKind = DetectKind(path);
+    EngineClient engine;
+    engine.OpenAndParse(path, sourceKind);
     nlohmann::json root = nlohmann::json::object();
     for (const char* k : kKinds) {
         if (!kind.empty() && kind != k) continue;
-        root[k] = ItemsOf(c, k);
+        root[k] = ItemsOf(engine, path, k);
     }
     if (json) {
         std::printf("%s\n", root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

@@ -1,9 +1,8 @@
 #include <cstring>
 
-#include "cli/catalog_load.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
-#include "engine/core/movie_save.h"
+#include "cli/engine_client.h"
 
 namespace tarnel::cli {
 namespace {
@@ -19,22 +18,33 @@ bool HasExtension(const std::string& path, const char* ext) {
 } // namespace
 
 int RunSave(const std::string& in, const std::string& out) {
-    auto doc = LoadCatalog(in);
-    if (SaveStatus st = SaveMovie(*doc, out, HasExtension(out, ".exe")); !st)
-        throw CommandError{out + ": save failed: " + st.reason};
+    const SourceKind kind = DetectKind(in);
+    EngineClient engine;
+    engine.OpenAndParse(in, kind);
+    Bstr target = Bstr::FromUtf8(out);
+    const HRESULT hr = HasExtension(out, ".exe") ? engine->SaveFileAsEXE(target.Get(), 0)
+                                                 : engine->SaveFileAsSWF(target.Get(), 0);
+    // The save runs on a worker; closing waits for it, and a failure has
+    // been raised as an error event by then.
+    engine->CloseFile();
+    engine.ThrowIfErrors(out);
+    if (hr != S_OK) throw CommandError{out + ": save failed"};
     return 0;
 }
 
 int RunConvert(const std::string& in, const std::string& out) {
-    SaveStatus st;
+    EngineClient engine;
+    Bstr from = Bstr::FromUtf8(in), to = Bstr::FromUtf8(out);
+    HRESULT hr;
     if (HasExtension(in, ".swf") && HasExtension(out, ".exe")) {
-        st = SwfToProjector(in, out);
+        hr = engine->SWF2EXE(from.Get(), to.Get());
     } else if (HasExtension(in, ".exe") && HasExtension(out, ".swf")) {
-        st = ProjectorToSwf(in, out);
+        hr = engine->EXE2SWF(from.Get(), to.Get());
     } else {
         throw CommandError{"convert needs IN.swf OUT.exe or IN.exe OUT.swf"};
     }
-    if (!st) throw CommandError{out + ": conversion failed: " + st.reason};
+    engine.ThrowIfErrors(out);
+    if (hr != S_OK) throw CommandError{out + ": conversion failed"};
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Entry points of the tarnel sub-commands; each returns the exit status.
 #include <string>
+#include <vector>
 
 namespace tarnel::cli {
 
@@ -22,8 +23,14 @@ int RunFrames(const std::string& path, long spriteId, bool json);
 int RunSave(const std::string& in, const std::string& out);
 // SWF to projector or projector to SWF, by the extensions.
 int RunConvert(const std::string& in, const std::string& out);
+// Calls the Tarnel server's registration (or unregistration) entry point.
+int RunRegister(bool unregister);
 // Writes the item at INDEX (0-based) of a list as a single-item SWF. With a
 // sprite id (>= 0) and the kind frame, INDEX is that sprite's frame (0-based).
 int RunSwf(const std::string& path, const std::string& kind, long index, const std::string& out, long spriteId);
+// Calls a member of the item at INDEX (0-based) of a list by name through
+// IDispatch and prints its result.
+int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
+            const std::vector<std::string>& args);
 
 } // namespace tarnel::cli

@@ -52,6 +52,19 @@ int main(int argc, char** argv) {
     convert->add_option("IN", file, "Input file")->required();
     convert->add_option("OUT", out, "Output file")->required();
 
+    auto* reg = app.add_subcommand("register", "Register the Tarnel server for this user");
+    auto* unreg = app.add_subcommand("unregister", "Remove the Tarnel server's registration");
+    std::string itemKind, member;
+    long itemIndex = -1;
+    std::vector<std::string> memberArgs;
+    auto* item = app.add_subcommand("item", "Call a member of one item by name");
+    item->add_option("FILE", file, "SWF file or projector")->required();
+    item->add_option("KIND", itemKind, "image, shape, morph, sound, video, font, text, button, sprite, frame, "
+                                       "script or other")->required();
+    item->add_option("INDEX", itemIndex, "Index in that list (from 0)")->required();
+    item->add_option("METHOD", member, "Member name, e.g. TagTypeName")->required();
+    item->add_option("ARGS", memberArgs, "Arguments of the member");
+
     std::string swfKind, swfOut;
     long swfIndex = -1, swfSprite = -1;
     auto* swf = app.add_subcommand("swf", "Write one item as a small playable SWF (the index counts from 0)");
@@ -77,7 +90,10 @@ int main(int argc, char** argv) {
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);
         if (*convert) return RunConvert(file, out);
+        if (*reg) return RunRegister(false);
+        if (*unreg) return RunRegister(true);
         if (*swf) return RunSwf(file, swfKind, swfIndex, swfOut, swfSprite);
+        if (*item) return RunItem(file, itemKind, itemIndex, member, memberArgs);
     } catch (const CommandError& e) {
         std::fprintf(stderr, "tarnel: %s\n", e.message.c_str());
         return 1;

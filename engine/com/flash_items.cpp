@@ -1,0 +1,351 @@
+#include "engine/com/flash_items.h"
+
+#include <cstdio>
+
+#include "engine/com/event_messenger.h"
+#include "engine/core/tag_names.h"
+
+namespace tarnel::com {
+namespace {
+
+BSTR Text(const std::string& s) { return SysAllocStringUtf8(s); }
+
+template <class T, class V>
+HRESULT Give(T* out, V value) {
+    if (!out) return E_POINTER;
+    *out = static_cast<T>(value);
+    return S_OK;
+}
+
+HRESULT GiveText(BSTR* out, const std::string& s) {
+    if (!out) return E_POINTER;
+    *out = Text(s);
+    return S_OK;
+}
+
+HRESULT GiveBool(VARIANT_BOOL* out, bool b) { return Give(out, ToVariantBool(b)); }
+
+template <class T>
+HRESULT Missing(T* out) {
+    if (!out) return E_POINTER;
+    *out = T{};
+    return S_FALSE;
+}
+
+} // namespace
+
+// ---- common properties
+
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_TagTypeName(BSTR* out) { return GiveText(out, item_->tagTypeName); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_TagTypeID(int32_t* out) { return Give(out, item_->tagCode); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_CharacterID(uint32_t* out) { return Give(out, item_->characterId); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_DataOffset(uint32_t* out) { return Give(out, item_->dataOffset); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_DataSize(uint32_t* out) { return Give(out, item_->dataSize); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_BoundXmin(int32_t* out) { return Give(out, item_->bounds.xmin); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_BoundXmax(int32_t* out) { return Give(out, item_->bounds.xmax); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_BoundYmin(int32_t* out) { return Give(out, item_->bounds.ymin); }
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::get_BoundYmax(int32_t* out) { return Give(out, item_->bounds.ymax); }
+
+template class CharacterObject<IFlashImage, ImageItem>;
+template class CharacterObject<IFlashShape, CatalogItem>;
+template class CharacterObject<IFlashMorph, CatalogItem>;
+template class CharacterObject<IFlashVideo, CatalogItem>;
+template class CharacterObject<IFlashButton, CatalogItem>;
+template class CharacterObject<IFlashOther, CatalogItem>;
+template class CharacterObject<IFlashSound, SoundItem>;
+template class CharacterObject<IFlashFont, FontItem>;
+template class CharacterObject<IFlashText, TextItem>;
+template class CharacterObject<IFlashSprite, SpriteItem>;
+
+std::span<const Member> CommonMembers() {
+    static constexpr Member kCommon[] = {
+        Get<&IFlashCharacter::get_TagTypeName>("TagTypeName", item_id::TagTypeName),
+        Get<&IFlashCharacter::get_TagTypeID>("TagTypeID", item_id::TagTypeID),
+        Get<&IFlashCharacter::get_CharacterID>("CharacterID", item_id::CharacterID),
+        Get<&IFlashCharacter::get_DataOffset>("DataOffset", item_id::DataOffset),
+        Get<&IFlashCharacter::get_DataSize>("DataSize", item_id::DataSize),
+        Get<&IFlashCharacter::get_BoundXmin>("BoundXmin", item_id::BoundXmin),
+        Get<&IFlashCharacter::get_BoundXmax>("BoundXmax", item_id::BoundXmax),
+        Get<&IFlashCharacter::get_BoundYmin>("BoundYmin", item_id::BoundYmin),
+        Get<&IFlashCharacter::get_BoundYmax>("BoundYmax", item_id::BoundYmax),
+    };
+    return kCommon;
+}
+
+std::vector<Member> WithCommon(std::initializer_list<Member> specific) {
+    std::vector<Member> all(CommonMembers().begin(), CommonMembers().end());
+    all.insert(all.end(), specific.begin(), specific.end());
+    return all;
+}
+
+// ---- images
+
+HRESULT ImageObject::get_Format(uint8_t* out) { return Give(out, item_->format); }
+
+std::span<const Member> ImageObject::Members() const {
+    static const std::vector<Member> table = WithCommon({
+        Get<&IFlashImage::get_Format>("Format", image_id::Format),
+    });
+    return table;
+}
+
+// ---- sounds
+
+HRESULT SoundObject::get_TagTypeID(int32_t* out) {
+    return Give(out, item_->isStreamSound ? uint16_t(tag::SoundStreamHead) : item_->tagCode);
+}
+HRESULT SoundObject::get_Format(uint8_t* out) { return Give(out, item_->format); }
+HRESULT SoundObject::get_SampleRate(uint8_t* out) { return Give(out, item_->sampleRate); }
+HRESULT SoundObject::get_SampleSize(uint8_t* out) { return Give(out, item_->sampleSize); }
+HRESULT SoundObject::get_SampleType(uint8_t* out) { return Give(out, item_->sampleType); }
+HRESULT SoundObject::get_SampleCount(uint32_t* out) { return Give(out, item_->sampleCount); }
+HRESULT SoundObject::get_IsStreamSound(VARIANT_BOOL* out) { return GiveBool(out, item_->isStreamSound); }
+
+std::span<const Member> SoundObject::Members() const {
+    static const std::vector<Member> table = WithCommon({
+        Get<&IFlashSound::get_Format>("Format", sound_id::Format),
+        Get<&IFlashSound::get_SampleRate>("SampleRate", sound_id::SampleRate),
+        Get<&IFlashSound::get_SampleSize>("SampleSize", sound_id::SampleSize),
+        Get<&IFlashSound::get_SampleType>("SampleType", sound_id::SampleType),
+        Get<&IFlashSound::get_SampleCount>("SampleCount", sound_id::SampleCount),
+        Get<&IFlashSound::get_IsStreamSound>("IsStreamSound", sound_id::IsStreamSound),
+    });
+    return table;
+}
+
+// ---- fonts
+
+HRESULT FontObject::get_FontName(BSTR* out) { return GiveText(out, item_->fontName); }
+HRESULT FontObject::get_Encoding(uint8_t* out) { return Give(out, item_->encoding); }
+HRESULT FontObject::get_LanguageCode(uint8_t* out) { return Give(out, item_->languageCode); }
+HRESULT FontObject::get_IsItalic(VARIANT_BOOL* out) { return GiveBool(out, item_->isItalic); }
+HRESULT FontObject::get_IsBold(VARIANT_BOOL* out) { return GiveBool(out, item_->isBold); }
+
+std::span<const Member> FontObject::Members() const {
+    static const std::vector<Member> table = WithCommon({
+        Get<&IFlashFont::get_FontName>("FontName", font_id::FontName),
+        Get<&IFlashFont::get_Encoding>("Encoding", font_id::Encoding),
+        Get<&IFlashFont::get_LanguageCode>("LanguageCode", font_id::LanguageCode),
+        Get<&IFlashFont::get_IsItalic>("IsItalic", font_id::IsItalic),
+        Get<&IFlashFont::get_IsBold>("IsBold", font_id::IsBold),
+    });
+    return table;
+}
+
+// ---- texts
+
+const EditTextDef* TextObject::Edit() const {
+    if (item_->tagCode != tag::DefineEditText || !item_->record) return nullptr;
+    return item_->record->As<EditTextDef>();
+}
+
+HRESULT TextObject::EditFlag(uint16_t flag, VARIANT_BOOL* out) const {
+    const EditTextDef* e = Edit();
+    if (!e) return Missing(out);
+    return GiveBool(out, e->Has(flag));
+}
+
+HRESULT TextObject::EditNumber(int32_t value, int32_t* out) const {
+    if (!Edit()) return Missing(out);
+    return Give(out, value);
+}
+
+HRESULT TextObject::Color(uint8_t Rgba::*channel, uint8_t* out) const {
+    if (!item_->hasColor) return Missing(out);
+    return Give(out, item_->color.*channel);
+}
+
+HRESULT TextObject::get_UsingFontName(BSTR* out) {
+    if (!out) return E_POINTER;
+    if (!item_->hasFont) {
+        *out = Text("");
+        return S_FALSE;
+    }
+    const auto& fonts = doc_->parser->catalog.fonts;
+    for (auto it = fonts.rbegin(); it != fonts.rend(); ++it) {
+        if (it->characterId == item_->fontId && !it->fontName.empty()) return GiveText(out, it->fontName);
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, "Font %u", unsigned(item_->fontId));
+    return GiveText(out, name);
+}
+
+HRESULT TextObject::get_UsingFontID(uint32_t* out) {
+    if (!item_->hasFont) return Missing(out);
+    return Give(out, item_->fontId);
+}
+
+HRESULT TextObject::get_TextString(BSTR* out) {
+    if (!out) return E_POINTER;
+    // Static texts need the fonts' code tables to become characters.
+    if (!item_->hasText) {
+        *out = Text("");
+        return S_FALSE;
+    }
+    return GiveText(out, item_->initialText);
+}
+
+HRESULT TextObject::get_ColorR(uint8_t* out) { return Color(&Rgba::r, out); }
+HRESULT TextObject::get_ColorG(uint8_t* out) { return Color(&Rgba::g, out); }
+HRESULT TextObject::get_ColorB(uint8_t* out) { return Color(&Rgba::b, out); }
+HRESULT TextObject::get_ColorA(uint8_t* out) { return Color(&Rgba::a, out); }
+
+HRESULT TextObject::get_VariableName(BSTR* out) {
+    if (!out) return E_POINTER;
+    const EditTextDef* e = Edit();
+    *out = Text(e ? e->variableName : "");
+    return e ? S_OK : S_FALSE;
+}
+
+HRESULT TextObject::get_UsingFontHeight(int32_t* out) { return EditNumber(Edit() ? Edit()->fontHeight : 0, out); }
+HRESULT TextObject::get_LeftMargin(int32_t* out) { return EditNumber(Edit() ? Edit()->leftMargin : 0, out); }
+HRESULT TextObject::get_RightMargin(int32_t* out) { return EditNumber(Edit() ? Edit()->rightMargin : 0, out); }
+HRESULT TextObject::get_Indent(int32_t* out) { return EditNumber(Edit() ? Edit()->indent : 0, out); }
+HRESULT TextObject::get_Leading(int32_t* out) { return EditNumber(Edit() ? Edit()->leading : 0, out); }
+HRESULT TextObject::get_IsWordWrap(VARIANT_BOOL* out) { return EditFlag(editflag::WordWrap, out); }
+HRESULT TextObject::get_IsMultiline(VARIANT_BOOL* out) { return EditFlag(editflag::Multiline, out); }
+HRESULT TextObject::get_IsPassword(VARIANT_BOOL* out) { return EditFlag(editflag::Password, out); }
+HRESULT TextObject::get_IsReadOnly(VARIANT_BOOL* out) { return EditFlag(editflag::ReadOnly, out); }
+HRESULT TextObject::get_IsAutoSize(VARIANT_BOOL* out) { return EditFlag(editflag::AutoSize, out); }
+
+std::span<const Member> TextObject::Members() const {
+    static const std::vector<Member> table = WithCommon({
+        Get<&IFlashText::get_UsingFontName>("UsingFontName", text_id::UsingFontName),
+        Get<&IFlashText::get_UsingFontID>("UsingFontID", text_id::UsingFontID),
+        Get<&IFlashText::get_TextString>("TextString", text_id::TextString),
+        Get<&IFlashText::get_ColorR>("ColorR", text_id::ColorR),
+        Get<&IFlashText::get_ColorG>("ColorG", text_id::ColorG),
+        Get<&IFlashText::get_ColorB>("ColorB", text_id::ColorB),
+        Get<&IFlashText::get_ColorA>("ColorA", text_id::ColorA),
+        Get<&IFlashText::get_VariableName>("VariableName", text_id::VariableName),
+        Get<&IFlashText::get_UsingFontHeight>("UsingFontHeight", text_id::UsingFontHeight),
+        Get<&IFlashText::get_LeftMargin>("LeftMargin", text_id::LeftMargin),
+        Get<&IFlashText::get_RightMargin>("RightMargin", text_id::RightMargin),
+        Get<&IFlashText::get_Indent>("Indent", text_id::Indent),
+        Get<&IFlashText::get_Leading>("Leading", text_id::Leading),
+        Get<&IFlashText::get_IsWordWrap>("IsWordWrap", text_id::IsWordWrap),
+        Get<&IFlashText::get_IsMultiline>("IsMultiline", text_id::IsMultiline),
+        Get<&IFlashText::get_IsPassword>("IsPassword", text_id::IsPassword),
+        Get<&IFlashText::get_IsReadOnly>("IsReadOnly", text_id::IsReadOnly),
+        Get<&IFlashText::get_IsAutoSize>("IsAutoSize", text_id::IsAutoSize),
+    });
+    return table;
+}
+
+// ---- frames
+
+HRESULT FrameObject::get_FrameIndex(int32_t* out) { return Give(out, frame_->index + 1); }
+HRESULT FrameObject::get_ItemCount(int32_t* out) { return Give(out, frame_->RowCount()); }
+
+#define TARNEL_ROW_GETTER(Name, T, expr)                                   \
+    HRESULT FrameObject::get_##Name(int32_t index, T* out) {               \
+        const FrameRow* r = index >= 0 ? frame_->Row(size_t(index)) : nullptr; \
+        if (!r) return Missing(out);                                       \
+        return Give(out, expr);                                            \
+    }
+TARNEL_ROW_GETTER(Depth, int32_t, r->depth)
+TARNEL_ROW_GETTER(CharacterType, int32_t, r->characterType)
+TARNEL_ROW_GETTER(CharacterID, uint32_t, r->characterId)
+TARNEL_ROW_GETTER(TranslateX, int32_t, r->translateX)
+TARNEL_ROW_GETTER(TranslateY, int32_t, r->translateY)
+TARNEL_ROW_GETTER(ScaleX, float, r->scaleX)
+TARNEL_ROW_GETTER(ScaleY, float, r->scaleY)
+TARNEL_ROW_GETTER(RotateSkew1th, float, r->rotateSkew1th)
+TARNEL_ROW_GETTER(RotateSkew2nd, float, r->rotateSkew2nd)
+#undef TARNEL_ROW_GETTER
+
+HRESULT FrameObject::get_CharacterName(int32_t index, BSTR* out) {
+    if (!out) return E_POINTER;
+    const FrameRow* r = index >= 0 ? frame_->Row(size_t(index)) : nullptr;
+    *out = Text(r ? r->characterName : "");
+    return r ? S_OK : S_FALSE;
+}
+
+HRESULT FrameObject::get_ColorTransform(int32_t index, BSTR* out) {
+    if (!out) return E_POINTER;
+    const FrameRow* r = index >= 0 ? frame_->Row(size_t(index)) : nullptr;
+    *out = Text(r ? r->ColorTransformText() : "");
+    return r ? S_OK : S_FALSE;
+}
+
+std::span<const Member> FrameObject::Members() const {
+    static constexpr Member kTable[] = {
+        Get<&IFlashFrame::get_FrameIndex>("FrameIndex", frame_id::FrameIndex),
+        Get<&IFlashFrame::get_ItemCount>("ItemCount", frame_id::ItemCount),
+        Get<&IFlashFrame::get_Depth>("Depth", frame_id::Depth),
+        Get<&IFlashFrame::get_CharacterType>("CharacterType", frame_id::CharacterType),
+        Get<&IFlashFrame::get_CharacterID>("CharacterID", frame_id::CharacterID),
+        Get<&IFlashFrame::get_CharacterName>("CharacterName", frame_id::CharacterName),
+        Get<&IFlashFrame::get_TranslateX>("TranslateX", frame_id::TranslateX),
+        Get<&IFlashFrame::get_TranslateY>("TranslateY", frame_id::TranslateY),
+        Get<&IFlashFrame::get_ScaleX>("ScaleX", frame_id::ScaleX),
+        Get<&IFlashFrame::get_ScaleY>("ScaleY", frame_id::ScaleY),
+        Get<&IFlashFrame::get_RotateSkew1th>("RotateSkew1th", frame_id::RotateSkew1th),
+        Get<&IFlashFrame::get_RotateSkew2nd>("RotateSkew2nd", frame_id::RotateSkew2nd),
+        Get<&IFlashFrame::get_ColorTransform>("ColorTransform", frame_id::ColorTransform),
+    };
+    return kTable;
+}
+
+// ---- sprites
+
+HRESULT SpriteObject::get_SubFrameCount(int32_t* out) { return Give(out, item_->subFrames.size()); }
+
+HRESULT SpriteObject::get_SubFrameItem(int32_t index, IFlashFrame** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (index < 0 || size_t(index) >= item_->subFrames.size()) {
+        PostEvent(eventTarget_, kMsgErrorEvent, error_code::IndexOutOfRange);
+        return S_FALSE;
+    }
+    if (frames_.size() < item_->subFrames.size()) frames_.resize(item_->subFrames.size());
+    ComPtr<FrameObject>& slot = frames_[size_t(index)];
+    if (!slot) slot = MakeObject<FrameObject>(doc_, &item_->subFrames[size_t(index)]);
+    *out = ComPtr<IFlashFrame>(slot).Detach();
+    return S_OK;
+}
+
+std::span<const Member> SpriteObject::Members() const {
+    static const std::vector<Member> table = WithCommon({
+        Get<&IFlashSprite::get_SubFrameCount>("SubFrameCount", sprite_id::SubFrameCount),
+        Get<&IFlashSprite::get_SubFrameItem>("SubFrameItem", sprite_id::SubFrameItem),
+    });
+    return table;
+}
+
+// ---- scripts
+
+HRESULT ScriptObject::get_OwnerType(int32_t* out) { return Give(out, script_->ownerKind); }
+HRESULT ScriptObject::get_OwnerID(uint32_t* out) { return Give(out, script_->ReportedId()); }
+
+HRESULT ScriptObject::get_ScriptName(BSTR* out) {
+    const char* stem = nullptr;
+    switch (script_->ownerKind) {
+        case KindButton: stem = "button"; break;
+        case KindSprite: stem = "sprite"; break;
+        case 10: stem = "script"; break;
+        case 13: return GiveText(out, script_->name);
+        default: return GiveText(out, "MainMovie");
+    }
+    return GiveText(out, stem + std::to_string(script_->ownerId));
+}
+
+std::span<const Member> ScriptObject::Members() const {
+    static constexpr Member kTable[] = {
+        Get<&IFlashScript::get_OwnerType>("OwnerType", script_id::OwnerType),
+        Get<&IFlashScript::get_OwnerID>("OwnerID", script_id::OwnerID),
+        Get<&IFlashScript::get_ScriptName>("ScriptName", script_id::ScriptName),
+    };
+    return kTable;
+}
+
+} // namespace tarnel::com
