@@ -112,13 +112,15 @@ void BM_BareUncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_BareUncompress)->Unit(benchmark::kMillisecond);
 
-// Both timings side by side in each iteration, so the ratio does not depend on
-// which benchmark ran when. Best of the iterations on each side.
+// The timings side by side in each iteration, so the ratios do not depend on
+// which benchmark ran when. Best of the iterations on each side. load_ratio
+// compares with uncompress into memory that is already mapped (the strict
+// reference); load_vs_fresh_ratio with uncompress into a new buffer.
 void BM_ZlibLoadVsUncompress(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const Movies& m = TheMovies();
     std::vector<uint8_t> out(m.body.size());
-    double bestBare = 1e30, bestLoad = 1e30, bestLoadWalk = 1e30;
+    double bestBare = 1e30, bestFresh = 1e30, bestLoad = 1e30, bestLoadWalk = 1e30;
     for (auto _ : state) {
         auto t0 = Clock::now();
         uLongf size = static_cast<uLongf>(out.size());
@@ -135,6 +137,17 @@ void BM_ZlibLoadVsUncompress(benchmark::State& state) {
         auto t2 = Clock::now();
         LoadAndWalk(m.zlib, state);
         auto t3 = Clock::now();
+        {
+            // The same uncompress into a buffer allocated for it, as any
+            // loader has to.
+            std::vector<uint8_t> fresh(m.body.size());
+            uLongf size = static_cast<uLongf>(fresh.size());
+            if (uncompress(fresh.data(), &size, m.zlib.data() + 8, static_cast<uLong>(m.zlib.size() - 8)) != Z_OK)
+                state.SkipWithError("uncompress failed");
+            benchmark::DoNotOptimize(fresh.data());
+        }
+        auto t4 = Clock::now();
+        bestFresh = std::min(bestFresh, std::chrono::duration<double>(t4 - t3).count());
         bestBare = std::min(bestBare, std::chrono::duration<double>(t1 - t0).count());
         bestLoad = std::min(bestLoad, std::chrono::duration<double>(t2 - t1).count());
         bestLoadWalk = std::min(bestLoadWalk, std::chrono::duration<double>(t3 - t2).count());
@@ -144,7 +157,9 @@ void BM_ZlibLoadVsUncompress(benchmark::State& state) {
     state.counters["load_walk_ms"] = bestLoadWalk * 1e3;
     state.counters["load_ratio"] = bestLoad / bestBare;
     state.counters["load_walk_ratio"] = bestLoadWalk / bestBare;
+    state.counters["uncompress_fresh_ms"] = bestFresh * 1e3;
+    state.counters["load_vs_fresh_ratio"] = bestLoad / bestFresh;
 }
-BENCHMARK(BM_ZlibLoadVsUncompress)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ZlibLoadVsUncompress)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
