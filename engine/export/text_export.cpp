@@ -189,7 +189,7 @@ std::string StaticTextString(const Catalog& catalog, const StaticTextDef& text) 
 }
 
 ImageOpResult ExportTextFile(const MovieParser& parser, uint32_t id, const std::string& path) {
-    const Record* rec = id ? parser.catalog.Lookup(id) : nullptr;
+    const Record* rec = parser.catalog.Lookup(id);
     if (const auto* t = rec ? rec->As<StaticTextDef>() : nullptr)
         return WriteExportFile(path, EncodeStaticTextFile(parser.catalog, *t));
     if (const auto* e = rec ? rec->As<EditTextDef>() : nullptr)

@@ -57,7 +57,7 @@ uint32_t FlvTimestamp(uint32_t frame, uint16_t frameRate88) {
 bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>& out) {
     out.clear();
     const Catalog& catalog = parser.catalog;
-    const Record* rec = videoId ? catalog.Lookup(videoId) : nullptr;
+    const Record* rec = catalog.Lookup(videoId);
     const VideoStreamDef* stream = rec ? rec->As<VideoStreamDef>() : nullptr;
     if (!stream)
         return false;
