@@ -1,5 +1,7 @@
 #include "sound_test_support.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -99,27 +101,30 @@ AvDecode DecodeAdpcmWithLibavcodec(const Bytes& data, unsigned channels) {
     return out;
 }
 
-bool HaveProgram(const std::string& name) {
+std::string FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    std::string dirs(path);
+    const std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / name;
+        const std::string dir = dirs.substr(start, end - start);
         std::error_code ec;
-        if (!dirs.substr(start, end - start).empty() && std::filesystem::is_regular_file(p, ec))
-            return true;
+        if (!dir.empty() && std::filesystem::is_regular_file(std::filesystem::path(dir) / name, ec))
+            return (std::filesystem::path(dir) / name).string();
         start = end + 1;
     }
-    return false;
+    return {};
 }
 
 std::filesystem::path MakeFfmpegSwf(const std::filesystem::path& dir, int fps, double seconds, bool withAudio,
                                     std::string& why) {
     const std::filesystem::path out = dir / ("made" + std::to_string(fps) + (withAudio ? "a" : "") + ".swf");
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+    const std::string ffmpeg = FindProgram("ffmpeg");
+    if (ffmpeg.empty()) {
+        why = "ffmpeg is not installed";
+        return {};
+    }
+    std::vector<std::string> argv = {ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                      "testsrc=size=160x120:rate=" + std::to_string(fps) +
                                          ":duration=" + std::to_string(seconds)};
     if (withAudio) {

@@ -33,8 +33,8 @@ struct AvDecode {
 };
 AvDecode DecodeAdpcmWithLibavcodec(const Bytes& data, unsigned channels);
 
-// Whether a program can be run (found on PATH).
-bool HaveProgram(const std::string& name);
+// The full path of a program found on PATH, or empty.
+std::string FindProgram(const std::string& name);
 
 // Makes an SWF with ffmpeg: an flv1 test picture and an MP3 sine tone
 // (22050 Hz mono), `seconds` long at `fps` frames per second. Empty path
