@@ -15,6 +15,14 @@ int RunImages(const std::string& path, const std::string& outDir);
 // (0-based); a replaced movie is saved to savedPath when one is given.
 int RunImageMethod(const std::string& path, long index, const std::string& method, const std::string& target,
                    const std::string& savedPath);
+// Writes the sound at INDEX (0-based) of the sound list to OUT (a stream
+// sound as its joined blocks, ADPCM as WAV).
+int RunSound(const std::string& path, long index, const std::string& out);
+// args: OUT (the text file), or ReplaceText TEXT FONTID COLOR ALPHA; a
+// replaced movie is saved to savedPath when one is given.
+int RunText(const std::string& path, long index, const std::vector<std::string>& args, const std::string& savedPath);
+// Writes the video at INDEX (0-based) of the video list as an FLV.
+int RunVideo(const std::string& path, long index, const std::string& out);
 // kind: "" for every list, else one of image ... other.
 int RunList(const std::string& path, const std::string& kind, bool json);
 // spriteId < 0: the main timeline.

@@ -35,6 +35,23 @@ int main(int argc, char** argv) {
     image->add_option("PATH", imagePath, "Output file, or the picture that replaces the image")->required();
     image->add_option("--out", savedPath, "Save the changed movie here (SWF)");
 
+    long mediaIndex = -1;
+    std::string mediaOut;
+    auto* sound = app.add_subcommand("sound", "Write one sound as MP3, WAV or its stored data (index from 0)");
+    sound->add_option("FILE", file, "SWF file or projector")->required();
+    sound->add_option("INDEX", mediaIndex, "Index in the sound list")->required();
+    sound->add_option("OUT", mediaOut, "Output file")->required();
+    std::vector<std::string> textArgs;
+    auto* text = app.add_subcommand("text", "Write one text as a text file, or replace an edit text's text");
+    text->add_option("FILE", file, "SWF file or projector")->required();
+    text->add_option("INDEX", mediaIndex, "Index in the text list")->required();
+    text->add_option("ARGS", textArgs, "OUT, or ReplaceText TEXT FONTID COLOR ALPHA")->required();
+    text->add_option("--out", savedPath, "Save the changed movie here (SWF)");
+    auto* video = app.add_subcommand("video", "Write one video stream as FLV (index from 0)");
+    video->add_option("FILE", file, "SWF file or projector")->required();
+    video->add_option("INDEX", mediaIndex, "Index in the video list")->required();
+    video->add_option("OUT", mediaOut, "Output .flv file")->required();
+
     std::string kind, out;
     long spriteId = -1;
     auto* list = app.add_subcommand("list", "Print the item lists of the catalog");
@@ -86,6 +103,9 @@ int main(int argc, char** argv) {
         if (*shapes) return RunShapes(file, outDir);
         if (*images) return RunImages(file, outDir);
         if (*image) return RunImageMethod(file, imageIndex, imageMethod, imagePath, savedPath);
+        if (*sound) return RunSound(file, mediaIndex, mediaOut);
+        if (*text) return RunText(file, mediaIndex, textArgs, savedPath);
+        if (*video) return RunVideo(file, mediaIndex, mediaOut);
         if (*list) return RunList(file, kind, json);
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);
