@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 #include "cli/cli_common.h"
 #include "platform/apartment.h"
@@ -93,7 +94,7 @@ void EngineClient::OnParseProgress(int percent) {
 
 void EngineClient::OnError(uint32_t code) {
     // The marker error asked for by TakeErrors ends the wait and is not kept.
-    if (awaitingMarker_ && code == com::error_code::NoMovie) {
+    if (awaitingMarker_ && code == markerCode_) {
         markerSeen_ = true;
         return;
     }
@@ -119,18 +120,25 @@ void EngineClient::OpenAndParse(const std::string& path, SourceKind kind) {
 }
 
 std::vector<uint32_t> EngineClient::TakeErrors() {
-    // Events arrive in the order they were raised, so once an error raised
-    // now is back, everything raised before it is too. Without an open movie
-    // FileName raises error 1, which serves as that marker.
+    // Events arrive in the order they were raised, so once an event raised
+    // now is back, everything raised before it is too.
     VARIANT_BOOL ready = VARIANT_FALSE;
-    if (main_->get_IsReady(&ready) == S_OK) {
-        // With a movie open there is no error to provoke; the calls made so
-        // far have been answered, so wait for nothing more than what is queued.
-        CoDispatchPending();
+    const bool open = main_->get_IsReady(&ready) == S_OK;  // without a movie: error 1
+    if (open && ready) {
+        // A parse of a ready movie only reports 0 and 100.
+        const bool show = std::exchange(showProgress_, false);
+        parseDone_ = false;
+        if (main_->ParseSWF() == S_OK) PumpUntil(&EngineClient::ParseDone);
+        showProgress_ = show;
     } else {
+        if (open) {
+            // A movie that is not ready has empty lists: any item is error 14.
+            ComPtr<com::IFlashImage> none;
+            main_->get_FlashImageItem(-1, none.Put());
+        }
+        markerCode_ = open ? com::error_code::IndexOutOfRange : com::error_code::NoMovie;
         awaitingMarker_ = true;
         markerSeen_ = false;
-        // get_IsReady above raised the marker already when no movie is open.
         PumpUntil(&EngineClient::MarkerSeen);
         awaitingMarker_ = false;
     }

@@ -58,6 +58,7 @@ private:
     bool parseDone_ = false;
     bool awaitingMarker_ = false;
     bool markerSeen_ = false;
+    uint32_t markerCode_ = 0;
     int lastDrawn_ = -1;
     std::vector<uint32_t> errors_;
 };

@@ -31,13 +31,15 @@ void RunParseWorker(ParseRequest request) {
         cancelled = WalkCancelled(*doc.parser);
         doc.ready.store(!cancelled);
     }
+    // Done before the last word, so that a client may parse again as soon
+    // as it hears 100.
+    process.parseWorkers.fetch_sub(1);
+    request.running->store(false);
     // A cancelled parse says nothing more: its closer is not listening.
     if (!cancelled) {
         process.lastParseProgress.store(100);
         PostEvent(request.target, kMsgParseProgress, 100);
     }
-    process.parseWorkers.fetch_sub(1);
-    request.running->store(false);
 }
 
 } // namespace tarnel::com

@@ -5,6 +5,7 @@
 // thread's apartment. Movies are built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/com/flash_interfaces.h"
+#include "engine/com/tarnel_ids.h"
 #include "engine/core/movie_builder.h"
 #include "engine/core/record_write.h"
 #include "engine/core/records.h"
@@ -97,8 +99,14 @@ public:
         while (std::chrono::steady_clock::now() < end) CoWaitAndDispatch(std::chrono::milliseconds(20));
     }
 
+    // Waits for a parse's 100: one that follows its 0 (a parse closed just
+    // after it ended may still have its 100 on the way).
     bool WaitProgress100() {
-        return PumpUntil([&] { return Count(com::event_id::OnParseProcess, 100) > 0; });
+        return PumpUntil([&] {
+            const std::vector<uint32_t> p = Progress();
+            auto zero = std::find(p.rbegin(), p.rend(), 0u);
+            return zero != p.rend() && std::find(p.rbegin(), zero, 100u) != zero;
+        });
     }
     size_t Count(DISPID id, uint32_t value) const {
         size_t n = 0;
@@ -118,11 +126,22 @@ public:
         return out;
     }
     void ClearEvents() { sink->events.clear(); }
+    // Closes the movie and forgets every event raised so far: closing waits
+    // for the workers, and FileName without a movie raises error 1 after
+    // whatever they posted.
+    void Drain() {
+        main->CloseFile();
+        const size_t before = Count(com::event_id::OnErrorEvents, com::error_code::NoMovie);
+        Bstr name;
+        main->get_FileName(name.Put());
+        PumpUntil([&] { return Count(com::event_id::OnErrorEvents, com::error_code::NoMovie) > before; });
+        ClearEvents();
+    }
 
     // Opens and parses a movie file; true when it became ready.
     bool OpenAndParse(const std::string& path, bool projector = false) {
         Bstr p = Bstr::FromUtf8(path);
-        ClearEvents();
+        Drain();
         if ((projector ? main->OpenFileFromEXE(p.Get()) : main->OpenFileFromSWF(p.Get())) != S_OK) return false;
         if (main->ParseSWF() != S_OK) return false;
         if (!WaitProgress100()) return false;

@@ -83,7 +83,9 @@ TEST_F(EventsTest, FailedLoadsEndWithTheirErrorAndThen100) {
         // The error, then 100 as the very last event.
         EXPECT_EQ(events.back().id, event_id::OnParseProcess) << c.name;
         EXPECT_EQ(events.back().value, 100u) << c.name;
-        if (!c.errors.empty()) EXPECT_EQ(events[events.size() - 2].id, event_id::OnErrorEvents) << c.name;
+        if (!c.errors.empty()) {
+            EXPECT_EQ(events[events.size() - 2].id, event_id::OnErrorEvents) << c.name;
+        }
         // A failed parse leaves the movie open and not ready.
         Bstr file;
         EXPECT_EQ(client_.main->get_FileName(file.Put()), S_OK) << c.name;
