@@ -30,16 +30,19 @@ struct IFlashImage : IFlashCharacter {
     static constexpr IID kIid = kIidFlashImage;
     using Base = IDispatch;
     virtual HRESULT get_Format(uint8_t* out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashShape : IFlashCharacter {
     static constexpr IID kIid = kIidFlashShape;
     using Base = IDispatch;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashMorph : IFlashCharacter {
     static constexpr IID kIid = kIidFlashMorph;
     using Base = IDispatch;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashSound : IFlashCharacter {
@@ -51,11 +54,13 @@ struct IFlashSound : IFlashCharacter {
     virtual HRESULT get_SampleType(uint8_t* out) = 0;
     virtual HRESULT get_SampleCount(uint32_t* out) = 0;
     virtual HRESULT get_IsStreamSound(VARIANT_BOOL* out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashVideo : IFlashCharacter {
     static constexpr IID kIid = kIidFlashVideo;
     using Base = IDispatch;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashFont : IFlashCharacter {
@@ -66,6 +71,7 @@ struct IFlashFont : IFlashCharacter {
     virtual HRESULT get_LanguageCode(uint8_t* out) = 0;
     virtual HRESULT get_IsItalic(VARIANT_BOOL* out) = 0;
     virtual HRESULT get_IsBold(VARIANT_BOOL* out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 // Colour, font and text properties answer S_FALSE (with 0 or "") when the
@@ -91,11 +97,13 @@ struct IFlashText : IFlashCharacter {
     virtual HRESULT get_IsPassword(VARIANT_BOOL* out) = 0;
     virtual HRESULT get_IsReadOnly(VARIANT_BOOL* out) = 0;
     virtual HRESULT get_IsAutoSize(VARIANT_BOOL* out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashButton : IFlashCharacter {
     static constexpr IID kIid = kIidFlashButton;
     using Base = IDispatch;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashFrame : IDispatch {
@@ -116,6 +124,7 @@ struct IFlashFrame : IDispatch {
     virtual HRESULT get_RotateSkew1th(int32_t index, float* out) = 0;
     virtual HRESULT get_RotateSkew2nd(int32_t index, float* out) = 0;
     virtual HRESULT get_ColorTransform(int32_t index, BSTR* out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashSprite : IFlashCharacter {
@@ -123,6 +132,7 @@ struct IFlashSprite : IFlashCharacter {
     using Base = IDispatch;
     virtual HRESULT get_SubFrameCount(int32_t* out) = 0;
     virtual HRESULT get_SubFrameItem(int32_t index, IFlashFrame** out) = 0;
+    virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
 struct IFlashScript : IDispatch {

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "engine/com/event_messenger.h"
+#include "engine/com/process_state.h"
+#include "engine/core/movie_file.h"
 #include "engine/core/tag_names.h"
+#include "engine/export/standalone_swf.h"
 
 namespace tarnel::com {
 namespace {
@@ -32,6 +35,24 @@ HRESULT Missing(T* out) {
     return S_FALSE;
 }
 
+// Single-item SWF exports: error 1 without a loaded movie; error 13 when
+// the folder of the path is missing (images skip that check: their writer
+// creates the folders). S_FALSE when nothing was written.
+template <class Write>
+HRESULT ExportSwfTo(const DocumentRef& doc, BSTR pathText, bool folderCheck, Write write) {
+    const uint32_t target = Process().eventTarget.load();
+    if (!doc || !doc->parser || !doc->parser->loaded) {
+        PostEvent(target, kMsgErrorEvent, error_code::NoMovie);
+        return S_FALSE;
+    }
+    const std::string path = Utf8FromBstr(pathText);
+    if (folderCheck && !PathFolderExists(path)) {
+        PostEvent(target, kMsgErrorEvent, error_code::FolderMissing);
+        return S_FALSE;
+    }
+    return write(*doc, path) ? S_OK : S_FALSE;
+}
+
 } // namespace
 
 // ---- common properties
@@ -54,6 +75,14 @@ template <class I, class Item>
 HRESULT CharacterObject<I, Item>::get_BoundYmin(int32_t* out) { return Give(out, item_->bounds.ymin); }
 template <class I, class Item>
 HRESULT CharacterObject<I, Item>::get_BoundYmax(int32_t* out) { return Give(out, item_->bounds.ymax); }
+
+template <class I, class Item>
+HRESULT CharacterObject<I, Item>::ExportSWF(BSTR path) {
+    const bool image = ItemKindOfCode(item_->tagCode) == KindImage;
+    return ExportSwfTo(doc_, path, !image, [this](const MovieDocument& doc, const std::string& to) {
+        return item_->record ? ExportRecordSwf(doc, *item_->record, to) : SwfExportResult::Fail("no record");
+    });
+}
 
 template class CharacterObject<IFlashImage, ImageItem>;
 template class CharacterObject<IFlashShape, CatalogItem>;
@@ -87,6 +116,37 @@ std::vector<Member> WithCommon(std::initializer_list<Member> specific) {
     return all;
 }
 
+// ---- shapes, morphs, videos, buttons, others
+
+template <>
+std::span<const Member> PlainMembers<IFlashShape>() {
+    static const std::vector<Member> table =
+        WithCommon({Call<&IFlashShape::ExportSWF>("ExportSWF", shape_id::ExportSWF)});
+    return table;
+}
+template <>
+std::span<const Member> PlainMembers<IFlashMorph>() {
+    static const std::vector<Member> table =
+        WithCommon({Call<&IFlashMorph::ExportSWF>("ExportSWF", morph_id::ExportSWF)});
+    return table;
+}
+template <>
+std::span<const Member> PlainMembers<IFlashVideo>() {
+    static const std::vector<Member> table =
+        WithCommon({Call<&IFlashVideo::ExportSWF>("ExportSWF", video_id::ExportSWF)});
+    return table;
+}
+template <>
+std::span<const Member> PlainMembers<IFlashButton>() {
+    static const std::vector<Member> table =
+        WithCommon({Call<&IFlashButton::ExportSWF>("ExportSWF", button_id::ExportSWF)});
+    return table;
+}
+template <>
+std::span<const Member> PlainMembers<IFlashOther>() {
+    return CommonMembers();
+}
+
 // ---- images
 
 HRESULT ImageObject::get_Format(uint8_t* out) { return Give(out, item_->format); }
@@ -94,6 +154,7 @@ HRESULT ImageObject::get_Format(uint8_t* out) { return Give(out, item_->format);
 std::span<const Member> ImageObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashImage::get_Format>("Format", image_id::Format),
+        Call<&IFlashImage::ExportSWF>("ExportSWF", image_id::ExportSWF),
     });
     return table;
 }
@@ -110,6 +171,13 @@ HRESULT SoundObject::get_SampleType(uint8_t* out) { return Give(out, item_->samp
 HRESULT SoundObject::get_SampleCount(uint32_t* out) { return Give(out, item_->sampleCount); }
 HRESULT SoundObject::get_IsStreamSound(VARIANT_BOOL* out) { return GiveBool(out, item_->isStreamSound); }
 
+HRESULT SoundObject::ExportSWF(BSTR path) {
+    return ExportSwfTo(doc_, path, true, [this](const MovieDocument& doc, const std::string& to) {
+        return item_->isStreamSound ? ExportSoundSwf(doc, tag::SoundStreamBlock, 0, to)
+                                    : ExportSoundSwf(doc, tag::DefineSound, uint16_t(item_->characterId), to);
+    });
+}
+
 std::span<const Member> SoundObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashSound::get_Format>("Format", sound_id::Format),
@@ -118,6 +186,7 @@ std::span<const Member> SoundObject::Members() const {
         Get<&IFlashSound::get_SampleType>("SampleType", sound_id::SampleType),
         Get<&IFlashSound::get_SampleCount>("SampleCount", sound_id::SampleCount),
         Get<&IFlashSound::get_IsStreamSound>("IsStreamSound", sound_id::IsStreamSound),
+        Call<&IFlashSound::ExportSWF>("ExportSWF", sound_id::ExportSWF),
     });
     return table;
 }
@@ -137,6 +206,7 @@ std::span<const Member> FontObject::Members() const {
         Get<&IFlashFont::get_LanguageCode>("LanguageCode", font_id::LanguageCode),
         Get<&IFlashFont::get_IsItalic>("IsItalic", font_id::IsItalic),
         Get<&IFlashFont::get_IsBold>("IsBold", font_id::IsBold),
+        Call<&IFlashFont::ExportSWF>("ExportSWF", font_id::ExportSWF),
     });
     return table;
 }
@@ -237,6 +307,7 @@ std::span<const Member> TextObject::Members() const {
         Get<&IFlashText::get_IsPassword>("IsPassword", text_id::IsPassword),
         Get<&IFlashText::get_IsReadOnly>("IsReadOnly", text_id::IsReadOnly),
         Get<&IFlashText::get_IsAutoSize>("IsAutoSize", text_id::IsAutoSize),
+        Call<&IFlashText::ExportSWF>("ExportSWF", text_id::ExportSWF),
     });
     return table;
 }
@@ -277,6 +348,12 @@ HRESULT FrameObject::get_ColorTransform(int32_t index, BSTR* out) {
     return r ? S_OK : S_FALSE;
 }
 
+HRESULT FrameObject::ExportSWF(BSTR path) {
+    return ExportSwfTo(doc_, path, true, [this](const MovieDocument& doc, const std::string& to) {
+        return ExportFrameSwf(doc, frame_->ownerId, frame_->index + 1, to);
+    });
+}
+
 std::span<const Member> FrameObject::Members() const {
     static constexpr Member kTable[] = {
         Get<&IFlashFrame::get_FrameIndex>("FrameIndex", frame_id::FrameIndex),
@@ -292,6 +369,7 @@ std::span<const Member> FrameObject::Members() const {
         Get<&IFlashFrame::get_RotateSkew1th>("RotateSkew1th", frame_id::RotateSkew1th),
         Get<&IFlashFrame::get_RotateSkew2nd>("RotateSkew2nd", frame_id::RotateSkew2nd),
         Get<&IFlashFrame::get_ColorTransform>("ColorTransform", frame_id::ColorTransform),
+        Call<&IFlashFrame::ExportSWF>("ExportSWF", frame_id::ExportSWF),
     };
     return kTable;
 }
@@ -318,6 +396,7 @@ std::span<const Member> SpriteObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashSprite::get_SubFrameCount>("SubFrameCount", sprite_id::SubFrameCount),
         Get<&IFlashSprite::get_SubFrameItem>("SubFrameItem", sprite_id::SubFrameItem),
+        Call<&IFlashSprite::ExportSWF>("ExportSWF", sprite_id::ExportSWF),
     });
     return table;
 }

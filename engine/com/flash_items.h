@@ -47,6 +47,8 @@ public:
     HRESULT get_BoundXmax(int32_t* out) override;
     HRESULT get_BoundYmin(int32_t* out) override;
     HRESULT get_BoundYmax(int32_t* out) override;
+    // The item as a single-item SWF (the interfaces that list it reach it).
+    HRESULT ExportSWF(BSTR path);
 
 protected:
     const DocumentRef doc_;
@@ -67,6 +69,16 @@ protected:
     std::span<const Member> Members() const override;
 };
 
+// Members of the plain items: the common properties, and ExportSWF for all
+// of them but other items.
+template <class Interface>
+std::span<const Member> PlainMembers();
+template <> std::span<const Member> PlainMembers<IFlashShape>();
+template <> std::span<const Member> PlainMembers<IFlashMorph>();
+template <> std::span<const Member> PlainMembers<IFlashVideo>();
+template <> std::span<const Member> PlainMembers<IFlashButton>();
+template <> std::span<const Member> PlainMembers<IFlashOther>();
+
 // Shapes, morphs, videos, buttons and others: the common properties only so far.
 template <class Interface>
 class PlainCharacterObject final : public CharacterObject<Interface, CatalogItem> {
@@ -74,7 +86,7 @@ public:
     using CharacterObject<Interface, CatalogItem>::CharacterObject;
 
 protected:
-    std::span<const Member> Members() const override { return CommonMembers(); }
+    std::span<const Member> Members() const override { return PlainMembers<Interface>(); }
 };
 using ShapeObject = PlainCharacterObject<IFlashShape>;
 using MorphObject = PlainCharacterObject<IFlashMorph>;
@@ -92,6 +104,7 @@ public:
     HRESULT get_SampleType(uint8_t* out) override;
     HRESULT get_SampleCount(uint32_t* out) override;
     HRESULT get_IsStreamSound(VARIANT_BOOL* out) override;
+    HRESULT ExportSWF(BSTR path) override;  // by the sound writer: event or stream
 
 protected:
     std::span<const Member> Members() const override;
@@ -158,6 +171,7 @@ public:
     HRESULT get_RotateSkew1th(int32_t index, float* out) override;
     HRESULT get_RotateSkew2nd(int32_t index, float* out) override;
     HRESULT get_ColorTransform(int32_t index, BSTR* out) override;
+    HRESULT ExportSWF(BSTR path) override;
 
 protected:
     std::span<const Member> Members() const override;

@@ -374,6 +374,22 @@ SwfExportResult BuildFrameSwf(const MovieParser& p, uint16_t ownerId, uint32_t f
     return BuildSpriteSwf(p, *sprite, frameNumber, out);
 }
 
+SwfExportResult BuildRecordSwf(const MovieParser& p, const Record& rec, std::vector<uint8_t>& out) {
+    if (!p.loaded) return NotLoaded();
+    switch (ItemKindOfCode(rec.Code())) {
+        case KindImage: return BuildImageSwf(p, CharacterIdOf(rec), out);
+        case KindShape: return BuildShapeSwf(p, rec, out);
+        case KindMorph: return BuildMorphSwf(p, rec, out);
+        case KindSound: return BuildSoundSwf(p, tag::DefineSound, CharacterIdOf(rec), out);
+        case KindVideo: return BuildVideoSwf(p, rec, out);
+        case KindFont: return BuildFontSwf(p, rec, out);
+        case KindText: return BuildTextSwf(p, rec, out);
+        case KindButton: return BuildButtonSwf(p, rec, out);
+        case KindSprite: return BuildSpriteSwf(p, rec, 0, out);
+        default: return SwfExportResult::Fail("no single-item SWF for tag code " + std::to_string(rec.Code()));
+    }
+}
+
 SwfExportResult BuildItemSwf(const MovieParser& p, int list, size_t index, std::vector<uint8_t>& out) {
     if (!p.loaded) return NotLoaded();
     const Catalog& c = p.catalog;
@@ -446,6 +462,12 @@ SwfExportResult BuildAndWrite(const MovieDocument& doc, const std::string& path,
 SwfExportResult ExportItemSwf(const MovieDocument& doc, int list, size_t index, const std::string& path) {
     return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
         return BuildItemSwf(p, list, index, out);
+    });
+}
+
+SwfExportResult ExportRecordSwf(const MovieDocument& doc, const Record& rec, const std::string& path) {
+    return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
+        return BuildRecordSwf(p, rec, out);
     });
 }
 

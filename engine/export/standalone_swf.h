@@ -31,6 +31,10 @@ SwfExportResult BuildItemSwf(const MovieParser& parser, int list, size_t index, 
 SwfExportResult BuildFrameSwf(const MovieParser& parser, uint16_t ownerId, uint32_t frameNumber,
                               std::vector<uint8_t>& out);
 
+// The SWF of one character record of the movie, with the writer its tag
+// code selects (a sprite whole). Sounds and frames have their own below.
+SwfExportResult BuildRecordSwf(const MovieParser& parser, const Record& rec, std::vector<uint8_t>& out);
+
 // Per-kind builders (records of the open movie, not copied).
 SwfExportResult BuildImageSwf(const MovieParser& parser, uint16_t imageId, std::vector<uint8_t>& out);
 SwfExportResult BuildShapeSwf(const MovieParser& parser, const Record& shape, std::vector<uint8_t>& out);
@@ -55,6 +59,7 @@ SwfExportResult BuildOtherSwf(const MovieParser& parser, size_t index, std::vect
 SwfExportResult ExportItemSwf(const MovieDocument& doc, int list, size_t index, const std::string& path);
 SwfExportResult ExportFrameSwf(const MovieDocument& doc, uint16_t ownerId, uint32_t frameNumber,
                                const std::string& path);
+SwfExportResult ExportRecordSwf(const MovieDocument& doc, const Record& rec, const std::string& path);
 SwfExportResult ExportSoundSwf(const MovieDocument& doc, uint16_t tagCode, uint16_t id, const std::string& path);
 // Writes built SWF bytes to path, creating its missing folders.
 SwfExportResult WriteSwfFile(const std::string& path, const std::vector<uint8_t>& bytes);
