@@ -43,7 +43,9 @@ TEST(HostileCatalog, CountsAndOffsetsPastTheirBodyKeepTheRecordWhole) {
         Bytes saved;
         ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
         EXPECT_EQ(saved, movie);
-        if (const auto* img = cat.mainTags[0]->As<LosslessImageDef>()) EXPECT_LT(img->pixels.size(), 1u << 20);
+        if (const auto* img = cat.mainTags[0]->As<LosslessImageDef>()) {
+            EXPECT_LT(img->pixels.size(), 1u << 20);
+        }
     }
 }
 
