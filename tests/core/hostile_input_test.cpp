@@ -40,7 +40,9 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
 
     MovieHeaderInfo info;
     LoadStatus hs = ReadHeaderInfo(src, kind, info);
-    if (!hs) EXPECT_FALSE(hs.reason.empty());
+    if (!hs) {
+        EXPECT_FALSE(hs.reason.empty());
+    }
 
     Outcome out;
     LoadStatus ls = LoadMovieImage(src, kind, out.image);
@@ -65,7 +67,9 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
     for (const ListedRecord& r : out.listing.records)
         EXPECT_LE(r.offset + r.header.headerSize + r.header.length, size);
     EXPECT_LE(out.listing.stopOffset, size);
-    if (out.image.shortRead) EXPECT_NE(out.listing.stop, WalkStop::NoEnd);
+    if (out.image.shortRead) {
+        EXPECT_NE(out.listing.stop, WalkStop::NoEnd);
+    }
     return out;
 }
 

@@ -235,7 +235,9 @@ TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
     LoadStatus st = ReadHeaderInfo(src, SourceKind::Swf, h);
     ASSERT_TRUE(st) << st.reason;
     EXPECT_EQ(h.version, 8);
-    if (c.compressed >= 0) EXPECT_EQ(h.isCompressed, c.compressed == 1);
+    if (c.compressed >= 0) {
+        EXPECT_EQ(h.isCompressed, c.compressed == 1);
+    }
     EXPECT_EQ(h.signature, c.signature);
     EXPECT_EQ(h.fileLength, BuildMovie(test::SmallSpec(), c.records).size());
     EXPECT_EQ(h.backgroundR, c.r);
