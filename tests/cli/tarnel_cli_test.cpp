@@ -158,8 +158,11 @@ TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
             if (json) { tags.push_back("--json"); info.push_back("--json"); }
             ExpectOneLineError(Run(tags), "tags: " + c.name);
             const test::RunResult ri = Run(info);
-            if (c.infoFails) ExpectOneLineError(ri, "info: " + c.name);
-            else EXPECT_EQ(ri.status, 0) << c.name << ": " << ri.err;
+            if (c.infoFails) {
+                ExpectOneLineError(ri, "info: " + c.name);
+            } else {
+                EXPECT_EQ(ri.status, 0) << c.name << ": " << ri.err;
+            }
         }
     }
 }
