@@ -143,7 +143,9 @@ SwfExportResult BuildShapeSwf(const MovieParser& p, const Record& shape, std::ve
     MovieBackground(m, p.catalog);
     DependencyWalker(p.catalog, m).ShapeBitmaps(shape);
     m.Append(&shape);
-    Place(m, shape.Code() == tag::DefineShape4 ? kPlaceCharacter : kPlaceClipped, def->id);
+    // Moved by its bounds' origin so the whole shape lies on the stage (at
+    // (0, 0) a shape drawn away from its origin would show in part or not at all).
+    Place(m, shape.Code() == tag::DefineShape4 ? kPlaceCharacter : kPlaceClipped, def->id, -b.xmin, -b.ymin);
     ShowFrame(m);
     return Finish(m, out);
 }
@@ -184,7 +186,11 @@ SwfExportResult BuildButtonSwf(const MovieParser& p, const Record& button, std::
     deps.Enter(def->id);
     deps.ButtonNeeds(button);
     if (m.Append(&button)) deps.ButtonFollowers(button);
-    Place(m, kPlaceClipped, def->id);
+    // The stage is centred on the origin; a button drawn away from its origin
+    // is moved so the middle of what it shows sits there (else it is off-stage).
+    const Rect shown = Normalized(def->measuredBounds);
+    Place(m, kPlaceClipped, def->id, static_cast<int32_t>(-((int64_t{shown.xmin} + shown.xmax) / 2)),
+          static_cast<int32_t>(-((int64_t{shown.ymin} + shown.ymax) / 2)));
     ShowFrame(m);
     return Finish(m, out);
 }

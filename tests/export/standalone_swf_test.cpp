@@ -318,11 +318,11 @@ TEST_F(StandaloneSwf, PlacementsCarryTheirFlagBytesAndTranslations) {
         uint16_t placedId;
     } cases[] = {
         {KindImage, 2, 0x46, 1, 1, 3},  // the picture's shape, id + 1
-        {KindShape, 3, 0x46, 0, 0, 3},
+        {KindShape, 3, 0x46, 100, 100, 3},  // bounds start at (-100, -100): all of it on the stage
         {KindShape, 4, 0x06, 0, 0, 4},
         {KindMorph, 5, 0x56, 20, 20, 5},
         {KindText, 8, 0x06, 0, 0, 8},
-        {KindButton, 11, 0x46, 0, 0, 11},
+        {KindButton, 11, 0x46, -1000, -200, 11},  // shows (0, 2000, 0, 400): its middle at the origin
         {KindVideo, 15, 0x56, 50, 50, 15},
     };
     for (const Case& c : cases) {
