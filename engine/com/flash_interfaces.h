@@ -31,6 +31,9 @@ struct IFlashImage : IFlashCharacter {
     using Base = IDispatch;
     virtual HRESULT get_Format(uint8_t* out) = 0;
     virtual HRESULT ExportSWF(BSTR path) = 0;
+    virtual HRESULT ExportImage(BSTR path) = 0;
+    virtual HRESULT ExportBitmap(BSTR path) = 0;
+    virtual HRESULT ReplaceImage(BSTR path) = 0;
 };
 
 struct IFlashShape : IFlashCharacter {

@@ -6,6 +6,8 @@
 #include "engine/com/process_state.h"
 #include "engine/core/movie_file.h"
 #include "engine/core/tag_names.h"
+#include "engine/export/image_export.h"
+#include "engine/export/image_replace.h"
 #include "engine/export/standalone_swf.h"
 
 namespace tarnel::com {
@@ -151,10 +153,56 @@ std::span<const Member> PlainMembers<IFlashOther>() {
 
 HRESULT ImageObject::get_Format(uint8_t* out) { return Give(out, item_->format); }
 
+// JPEG images learn their size the first time a client asks for it.
+HRESULT ImageObject::get_BoundXmax(int32_t* out) {
+    if (doc_ && doc_->parser && doc_->parser->loaded) EnsureImageBounds(*doc_->parser, *item_);
+    return Give(out, item_->bounds.xmax);
+}
+HRESULT ImageObject::get_BoundYmax(int32_t* out) {
+    if (doc_ && doc_->parser && doc_->parser->loaded) EnsureImageBounds(*doc_->parser, *item_);
+    return Give(out, item_->bounds.ymax);
+}
+
+namespace {
+
+// Runs one image operation on an open movie; a failure with a code the
+// client should hear of is posted as an error event.
+template <class Op>
+HRESULT ImageOperation(const DocumentRef& doc, Op op) {
+    const uint32_t target = Process().eventTarget.load();
+    if (!doc || !doc->parser || !doc->parser->loaded) {
+        PostEvent(target, kMsgErrorEvent, error_code::NoMovie);
+        return S_FALSE;
+    }
+    ImageOpResult r = op(*doc);
+    if (!r && r.errorCode != errc::None) PostEvent(target, kMsgErrorEvent, static_cast<uint32_t>(r.errorCode));
+    return r ? S_OK : S_FALSE;
+}
+
+} // namespace
+
+HRESULT ImageObject::ExportImage(BSTR path) {
+    const std::string to = Utf8FromBstr(path);
+    return ImageOperation(doc_, [&](MovieDocument& doc) { return ExportImageFile(*doc.parser, item_->characterId, to); });
+}
+
+HRESULT ImageObject::ExportBitmap(BSTR path) {
+    const std::string to = Utf8FromBstr(path);
+    return ImageOperation(doc_, [&](MovieDocument& doc) { return ExportBitmapFile(*doc.parser, item_->characterId, to); });
+}
+
+HRESULT ImageObject::ReplaceImage(BSTR path) {
+    const std::string from = Utf8FromBstr(path);
+    return ImageOperation(doc_, [&](MovieDocument& doc) { return tarnel::ReplaceImage(doc, from, item_->characterId); });
+}
+
 std::span<const Member> ImageObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashImage::get_Format>("Format", image_id::Format),
         Call<&IFlashImage::ExportSWF>("ExportSWF", image_id::ExportSWF),
+        Call<&IFlashImage::ExportImage>("ExportImage", image_id::ExportImage),
+        Call<&IFlashImage::ExportBitmap>("ExportBitmap", image_id::ExportBitmap),
+        Call<&IFlashImage::ReplaceImage>("ReplaceImage", image_id::ReplaceImage),
     });
     return table;
 }

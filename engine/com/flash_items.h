@@ -64,6 +64,11 @@ class ImageObject final : public CharacterObject<IFlashImage, ImageItem> {
 public:
     using CharacterObject::CharacterObject;
     HRESULT get_Format(uint8_t* out) override;
+    HRESULT get_BoundXmax(int32_t* out) override;
+    HRESULT get_BoundYmax(int32_t* out) override;
+    HRESULT ExportImage(BSTR path) override;
+    HRESULT ExportBitmap(BSTR path) override;
+    HRESULT ReplaceImage(BSTR path) override;
 
 protected:
     std::span<const Member> Members() const override;
