@@ -58,12 +58,15 @@ struct IFlashSound : IFlashCharacter {
     virtual HRESULT get_SampleCount(uint32_t* out) = 0;
     virtual HRESULT get_IsStreamSound(VARIANT_BOOL* out) = 0;
     virtual HRESULT ExportSWF(BSTR path) = 0;
+    virtual HRESULT ExportSound(BSTR path) = 0;
+    virtual HRESULT ReplaceSound(BSTR path) = 0;
 };
 
 struct IFlashVideo : IFlashCharacter {
     static constexpr IID kIid = kIidFlashVideo;
     using Base = IDispatch;
     virtual HRESULT ExportSWF(BSTR path) = 0;
+    virtual HRESULT ExportFLV(BSTR path) = 0;
 };
 
 struct IFlashFont : IFlashCharacter {
@@ -74,6 +77,7 @@ struct IFlashFont : IFlashCharacter {
     virtual HRESULT get_LanguageCode(uint8_t* out) = 0;
     virtual HRESULT get_IsItalic(VARIANT_BOOL* out) = 0;
     virtual HRESULT get_IsBold(VARIANT_BOOL* out) = 0;
+    virtual HRESULT get_CodeTable(BSTR* out) = 0;
     virtual HRESULT ExportSWF(BSTR path) = 0;
 };
 
@@ -101,6 +105,9 @@ struct IFlashText : IFlashCharacter {
     virtual HRESULT get_IsReadOnly(VARIANT_BOOL* out) = 0;
     virtual HRESULT get_IsAutoSize(VARIANT_BOOL* out) = 0;
     virtual HRESULT ExportSWF(BSTR path) = 0;
+    virtual HRESULT ExportText(BSTR path) = 0;
+    // The first argument is the new text itself; the font id is not used.
+    virtual HRESULT ReplaceText(BSTR text, uint32_t fontId, uint32_t oleColor, uint8_t alpha) = 0;
 };
 
 struct IFlashButton : IFlashCharacter {

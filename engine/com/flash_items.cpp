@@ -6,7 +6,12 @@
 #include "engine/com/process_state.h"
 #include "engine/core/movie_file.h"
 #include "engine/core/tag_names.h"
+#include "engine/export/font_codes.h"
 #include "engine/export/image_export.h"
+#include "engine/export/sound_export.h"
+#include "engine/export/text_export.h"
+#include "engine/export/text_replace.h"
+#include "engine/export/video_flv.h"
 #include "engine/export/image_replace.h"
 #include "engine/export/standalone_swf.h"
 
@@ -134,8 +139,10 @@ std::span<const Member> PlainMembers<IFlashMorph>() {
 }
 template <>
 std::span<const Member> PlainMembers<IFlashVideo>() {
-    static const std::vector<Member> table =
-        WithCommon({Call<&IFlashVideo::ExportSWF>("ExportSWF", video_id::ExportSWF)});
+    static const std::vector<Member> table = WithCommon({
+        Call<&IFlashVideo::ExportSWF>("ExportSWF", video_id::ExportSWF),
+        Call<&IFlashVideo::ExportFLV>("ExportFLV", video_id::ExportFLV),
+    });
     return table;
 }
 template <>
@@ -165,13 +172,18 @@ HRESULT ImageObject::get_BoundYmax(int32_t* out) {
 
 namespace {
 
-// Runs one image operation on an open movie; a failure with a code the
-// client should hear of is posted as an error event.
+// Runs one export or replacement on an open movie (checking the folder of
+// the output path when asked); a failure with a code the client should hear
+// of is posted as an error event.
 template <class Op>
-HRESULT ImageOperation(const DocumentRef& doc, Op op) {
+HRESULT ItemOperation(const DocumentRef& doc, Op op, const std::string* checkFolderOf = nullptr) {
     const uint32_t target = Process().eventTarget.load();
     if (!doc || !doc->parser || !doc->parser->loaded) {
         PostEvent(target, kMsgErrorEvent, error_code::NoMovie);
+        return S_FALSE;
+    }
+    if (checkFolderOf && !PathFolderExists(*checkFolderOf)) {
+        PostEvent(target, kMsgErrorEvent, error_code::FolderMissing);
         return S_FALSE;
     }
     ImageOpResult r = op(*doc);
@@ -183,17 +195,17 @@ HRESULT ImageOperation(const DocumentRef& doc, Op op) {
 
 HRESULT ImageObject::ExportImage(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ImageOperation(doc_, [&](MovieDocument& doc) { return ExportImageFile(*doc.parser, item_->characterId, to); });
+    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportImageFile(*doc.parser, item_->characterId, to); });
 }
 
 HRESULT ImageObject::ExportBitmap(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ImageOperation(doc_, [&](MovieDocument& doc) { return ExportBitmapFile(*doc.parser, item_->characterId, to); });
+    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportBitmapFile(*doc.parser, item_->characterId, to); });
 }
 
 HRESULT ImageObject::ReplaceImage(BSTR path) {
     const std::string from = Utf8FromBstr(path);
-    return ImageOperation(doc_, [&](MovieDocument& doc) { return tarnel::ReplaceImage(doc, from, item_->characterId); });
+    return ItemOperation(doc_, [&](MovieDocument& doc) { return tarnel::ReplaceImage(doc, from, item_->characterId); });
 }
 
 std::span<const Member> ImageObject::Members() const {
@@ -206,6 +218,16 @@ std::span<const Member> ImageObject::Members() const {
     });
     return table;
 }
+
+// ---- videos
+
+HRESULT VideoObject::ExportFLV(BSTR path) {
+    const std::string to = Utf8FromBstr(path);
+    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportFlvFile(*doc.parser, item_->characterId, to); },
+                         &to);
+}
+
+std::span<const Member> VideoObject::Members() const { return PlainMembers<IFlashVideo>(); }
 
 // ---- sounds
 
@@ -226,6 +248,17 @@ HRESULT SoundObject::ExportSWF(BSTR path) {
     });
 }
 
+HRESULT SoundObject::ExportSound(BSTR path) {
+    const std::string to = Utf8FromBstr(path);
+    return ItemOperation(doc_, [&](MovieDocument& doc) {
+        // A stream sound is the main timeline's stream (id 0).
+        return ExportSoundFile(*doc.parser, item_->isStreamSound ? 0 : item_->characterId, to);
+    }, &to);
+}
+
+// Sounds are not replaced; the member exists for callers that expect it.
+HRESULT SoundObject::ReplaceSound(BSTR) { return S_OK; }
+
 std::span<const Member> SoundObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashSound::get_Format>("Format", sound_id::Format),
@@ -235,6 +268,8 @@ std::span<const Member> SoundObject::Members() const {
         Get<&IFlashSound::get_SampleCount>("SampleCount", sound_id::SampleCount),
         Get<&IFlashSound::get_IsStreamSound>("IsStreamSound", sound_id::IsStreamSound),
         Call<&IFlashSound::ExportSWF>("ExportSWF", sound_id::ExportSWF),
+        Call<&IFlashSound::ExportSound>("ExportSound", sound_id::ExportSound),
+        Call<&IFlashSound::ReplaceSound>("ReplaceSound", sound_id::ReplaceSound),
     });
     return table;
 }
@@ -247,6 +282,15 @@ HRESULT FontObject::get_LanguageCode(uint8_t* out) { return Give(out, item_->lan
 HRESULT FontObject::get_IsItalic(VARIANT_BOOL* out) { return GiveBool(out, item_->isItalic); }
 HRESULT FontObject::get_IsBold(VARIANT_BOOL* out) { return GiveBool(out, item_->isBold); }
 
+HRESULT FontObject::get_CodeTable(BSTR* out) {
+    if (!out) return E_POINTER;
+    if (!doc_ || !doc_->parser || !doc_->parser->loaded) {
+        *out = Text("");
+        return S_FALSE;
+    }
+    return GiveText(out, CodeTableText(doc_->parser->catalog, item_->characterId));
+}
+
 std::span<const Member> FontObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashFont::get_FontName>("FontName", font_id::FontName),
@@ -254,6 +298,7 @@ std::span<const Member> FontObject::Members() const {
         Get<&IFlashFont::get_LanguageCode>("LanguageCode", font_id::LanguageCode),
         Get<&IFlashFont::get_IsItalic>("IsItalic", font_id::IsItalic),
         Get<&IFlashFont::get_IsBold>("IsBold", font_id::IsBold),
+        Get<&IFlashFont::get_CodeTable>("CodeTable", font_id::CodeTable),
         Call<&IFlashFont::ExportSWF>("ExportSWF", font_id::ExportSWF),
     });
     return table;
@@ -304,12 +349,14 @@ HRESULT TextObject::get_UsingFontID(uint32_t* out) {
 
 HRESULT TextObject::get_TextString(BSTR* out) {
     if (!out) return E_POINTER;
-    // Static texts need the fonts' code tables to become characters.
-    if (!item_->hasText) {
-        *out = Text("");
-        return S_FALSE;
+    if (item_->hasText) return GiveText(out, item_->initialText);
+    // Static texts become characters through their fonts' code tables.
+    if (doc_ && doc_->parser && doc_->parser->loaded && item_->record) {
+        if (const auto* st = item_->record->As<StaticTextDef>())
+            return GiveText(out, StaticTextString(doc_->parser->catalog, *st));
     }
-    return GiveText(out, item_->initialText);
+    *out = Text("");
+    return S_FALSE;
 }
 
 HRESULT TextObject::get_ColorR(uint8_t* out) { return Color(&Rgba::r, out); }
@@ -335,6 +382,21 @@ HRESULT TextObject::get_IsPassword(VARIANT_BOOL* out) { return EditFlag(editflag
 HRESULT TextObject::get_IsReadOnly(VARIANT_BOOL* out) { return EditFlag(editflag::ReadOnly, out); }
 HRESULT TextObject::get_IsAutoSize(VARIANT_BOOL* out) { return EditFlag(editflag::AutoSize, out); }
 
+HRESULT TextObject::ExportText(BSTR path) {
+    const std::string to = Utf8FromBstr(path);
+    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportTextFile(*doc.parser, item_->characterId, to); },
+                          &to);
+}
+
+HRESULT TextObject::ReplaceText(BSTR text, uint32_t, uint32_t oleColor, uint8_t alpha) {
+    const std::string newText = Utf8FromBstr(text);
+    const Rgba color{static_cast<uint8_t>(oleColor & 0xff), static_cast<uint8_t>((oleColor >> 8) & 0xff),
+                     static_cast<uint8_t>((oleColor >> 16) & 0xff), alpha};
+    return ItemOperation(doc_, [&](MovieDocument& doc) {
+        return tarnel::ReplaceText(doc, newText, item_->characterId, color);
+    });
+}
+
 std::span<const Member> TextObject::Members() const {
     static const std::vector<Member> table = WithCommon({
         Get<&IFlashText::get_UsingFontName>("UsingFontName", text_id::UsingFontName),
@@ -356,6 +418,8 @@ std::span<const Member> TextObject::Members() const {
         Get<&IFlashText::get_IsReadOnly>("IsReadOnly", text_id::IsReadOnly),
         Get<&IFlashText::get_IsAutoSize>("IsAutoSize", text_id::IsAutoSize),
         Call<&IFlashText::ExportSWF>("ExportSWF", text_id::ExportSWF),
+        Call<&IFlashText::ExportText>("ExportText", text_id::ExportText),
+        Call<&IFlashText::ReplaceText>("ReplaceText", text_id::ReplaceText),
     });
     return table;
 }

@@ -95,7 +95,6 @@ protected:
 };
 using ShapeObject = PlainCharacterObject<IFlashShape>;
 using MorphObject = PlainCharacterObject<IFlashMorph>;
-using VideoObject = PlainCharacterObject<IFlashVideo>;
 using ButtonObject = PlainCharacterObject<IFlashButton>;
 using OtherObject = PlainCharacterObject<IFlashOther>;
 
@@ -110,6 +109,8 @@ public:
     HRESULT get_SampleCount(uint32_t* out) override;
     HRESULT get_IsStreamSound(VARIANT_BOOL* out) override;
     HRESULT ExportSWF(BSTR path) override;  // by the sound writer: event or stream
+    HRESULT ExportSound(BSTR path) override;
+    HRESULT ReplaceSound(BSTR path) override;
 
 protected:
     std::span<const Member> Members() const override;
@@ -123,6 +124,16 @@ public:
     HRESULT get_LanguageCode(uint8_t* out) override;
     HRESULT get_IsItalic(VARIANT_BOOL* out) override;
     HRESULT get_IsBold(VARIANT_BOOL* out) override;
+    HRESULT get_CodeTable(BSTR* out) override;
+
+protected:
+    std::span<const Member> Members() const override;
+};
+
+class VideoObject final : public CharacterObject<IFlashVideo, CatalogItem> {
+public:
+    using CharacterObject::CharacterObject;
+    HRESULT ExportFLV(BSTR path) override;
 
 protected:
     std::span<const Member> Members() const override;
@@ -131,6 +142,8 @@ protected:
 class TextObject final : public CharacterObject<IFlashText, TextItem> {
 public:
     using CharacterObject::CharacterObject;
+    HRESULT ExportText(BSTR path) override;
+    HRESULT ReplaceText(BSTR text, uint32_t fontId, uint32_t oleColor, uint8_t alpha) override;
     HRESULT get_UsingFontName(BSTR* out) override;
     HRESULT get_UsingFontID(uint32_t* out) override;
     HRESULT get_TextString(BSTR* out) override;
