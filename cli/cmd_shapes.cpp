@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include "cli/cli_common.h"
+#include "engine/core/movie_document.h"
 #include "engine/core/record_listing.h"
+#include "engine/export/image_export.h"
+#include "engine/export/svg_paint.h"
 #include "engine/export/svg_writer.h"
+#include "platform/image_codec.h"
 
 namespace tarnel::cli {
 namespace {
@@ -39,6 +43,38 @@ bool WriteInside(const std::filesystem::path& file, const std::string& text, std
     }
     return true;
 }
+
+bool WriteBytesInside(const std::filesystem::path& file, const std::vector<uint8_t>& bytes, std::string& why) {
+    return WriteInside(file, std::string(bytes.begin(), bytes.end()), why);
+}
+
+// Writes the bitmaps of a shape's fills beside its SVG (PNG for lossless
+// images, the JPEG bytes for JPEG images) and names them for the href.
+class BitmapsBeside {
+public:
+    BitmapsBeside(const MovieParser* parser, std::filesystem::path folder)
+        : parser_(parser), folder_(std::move(folder)) {}
+
+    SvgBitmapSource For(uint16_t shapeId) {
+        return [this, shapeId](uint16_t bitmapId) -> std::optional<SvgBitmap> {
+            if (!parser_) return std::nullopt;
+            EncodedImage enc;
+            const Record* rec = parser_->catalog.Lookup(bitmapId);
+            if (!rec || !IsImageCode(rec->Code())) return std::nullopt;
+            if (!EncodeImageRecord(*rec, parser_->catalog.jpegTables, kLosslessAsPng, enc)) return std::nullopt;
+            ImageInfo info;
+            if (!ProbeImage(enc.bytes.data(), enc.bytes.size(), ImageType::Unknown, info)) return std::nullopt;
+            const std::string name = ShapeBitmapFileName(shapeId, bitmapId, ImageFileExtension(enc.type));
+            std::string why;
+            if (!WriteBytesInside(folder_ / name, enc.bytes, why)) return std::nullopt;
+            return SvgBitmap{HrefForFileName(name), info.width, info.height};
+        };
+    }
+
+private:
+    const MovieParser* parser_;
+    std::filesystem::path folder_;
+};
 
 bool HasBitmapFill(const DefineShapeRecord& shape) {
     auto any = [](const std::vector<FillStyle>& fills) {
@@ -71,6 +107,11 @@ int RunShapes(const std::string& path, const std::string& outDir) {
         std::fprintf(stderr, "tarnel: %s: warning: %s at offset %zu; shapes before it are written\n", path.c_str(),
                      WalkStopText(listing.stop), listing.stopOffset);
 
+    // The catalog finds the images that bitmap fills name.
+    auto doc = CreateDocument(path, kind);
+    const bool catalogued = static_cast<bool>(LoadDocument(*doc));
+    BitmapsBeside bitmaps(catalogued ? doc->parser.get() : nullptr, outDir);
+
     int written = 0, problems = 0;
     bool bitmapsLeftOut = false;
     for (const ListedRecord& rec : listing.records) {
@@ -88,7 +129,7 @@ int RunShapes(const std::string& path, const std::string& outDir) {
             ++problems;
         }
         std::string svg;
-        if (SvgStatus st = ShapeToSvg(shape, {}, svg); st != SvgStatus::Ok) {
+        if (SvgStatus st = ShapeToSvg(shape, bitmaps.For(shape.characterId), svg); st != SvgStatus::Ok) {
             std::fprintf(stderr, "tarnel: %s: shape %u: %s\n", path.c_str(), shape.characterId, SvgStatusText(st));
             ++problems;
             continue;
@@ -101,11 +142,11 @@ int RunShapes(const std::string& path, const std::string& outDir) {
             ++problems;
             continue;
         }
-        bitmapsLeftOut = bitmapsLeftOut || HasBitmapFill(shape);
+        bitmapsLeftOut = bitmapsLeftOut || (!catalogued && HasBitmapFill(shape));
         ++written;
     }
     if (bitmapsLeftOut)
-        std::fprintf(stderr, "tarnel: %s: note: bitmap fills are written without their images\n", path.c_str());
+        std::fprintf(stderr, "tarnel: %s: note: the movie could not be catalogued; bitmap fills are written without their images\n", path.c_str());
     std::printf("%d shape%s written to %s\n", written, written == 1 ? "" : "s", outDir.c_str());
     return problems ? 1 : 0;
 }
