@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev librsvg2-bin
   ffmpeg libavcodec-dev
+  chromium
 )
 if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206
