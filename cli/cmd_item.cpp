@@ -47,7 +47,7 @@ std::string Show(const VARIANT& v) {
 } // namespace
 
 int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
-            const std::vector<std::string>& args) {
+            const std::vector<std::string>& args, const std::string& saveTo) {
     static const char* const kLists[] = {"image", "shape", "morph", "sound", "video", "font",
                                          "text",  "button", "sprite", "frame", "script", "other"};
     static const char* const kItemMembers[] = {"FlashImageItem", "FlashShapeItem", "FlashMorphItem",
@@ -95,6 +95,15 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
     engine.ThrowIfErrors(member);
     if (result.vt != VT_EMPTY) std::printf("%s\n", Show(result).c_str());
     if (hr != S_OK) throw CommandError{member + " failed"};
+    if (!saveTo.empty()) {
+        // Replacements change the movie in this process only: save it here.
+        Bstr target = Bstr::FromUtf8(saveTo);
+        const bool exe = saveTo.size() >= 4 && saveTo.compare(saveTo.size() - 4, 4, ".exe") == 0;
+        const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
+        engine->CloseFile();  // waits for the save worker
+        engine.ThrowIfErrors(saveTo);
+        if (saved != S_OK) throw CommandError{saveTo + ": save failed"};
+    }
     return 0;
 }
 

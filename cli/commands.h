@@ -39,6 +39,6 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
 // Calls a member of the item at INDEX (0-based) of a list by name through
 // IDispatch and prints its result.
 int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
-            const std::vector<std::string>& args);
+            const std::vector<std::string>& args, const std::string& saveTo = {});
 
 } // namespace tarnel::cli

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     item->add_option("INDEX", itemIndex, "Index in that list (from 0)")->required();
     item->add_option("METHOD", member, "Member name, e.g. TagTypeName")->required();
     item->add_option("ARGS", memberArgs, "Arguments of the member");
+    std::string itemSave;
+    item->add_option("--save", itemSave, "Save the movie afterwards (uncompressed; a projector when it ends in .exe)");
 
     std::string swfKind, swfOut;
     long swfIndex = -1, swfSprite = -1;
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
         if (*reg) return RunRegister(false);
         if (*unreg) return RunRegister(true);
         if (*swf) return RunSwf(file, swfKind, swfIndex, swfOut, swfSprite);
-        if (*item) return RunItem(file, itemKind, itemIndex, member, memberArgs);
+        if (*item) return RunItem(file, itemKind, itemIndex, member, memberArgs, itemSave);
     } catch (const CommandError& e) {
         std::fprintf(stderr, "tarnel: %s\n", e.message.c_str());
         return 1;
