@@ -59,6 +59,12 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         if (kind == kLists[i]) list = i;
     if (list < 0) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, ..., other)"};
     if (index < 0 || index > INT32_MAX) throw CommandError{"index must be 0 or more"};
+    // The object's ExportSVG writes nothing (SVG files come from the batch
+    // export); the command writes the shape's SVG itself.
+    if (kind == "shape" && member == "ExportSVG") {
+        if (args.size() != 1) throw CommandError{"ExportSVG takes one argument: the SVG file to write"};
+        return RunShapeSvg(path, index, args[0]);
+    }
 
     const SourceKind sourceKind = DetectKind(path);
     EngineClient engine;

@@ -151,4 +151,45 @@ int RunShapes(const std::string& path, const std::string& outDir) {
     return problems ? 1 : 0;
 }
 
+int RunShapeSvg(const std::string& path, long index, const std::string& out) {
+    namespace fs = std::filesystem;
+    const SourceKind kind = DetectKind(path);
+    auto doc = CreateDocument(path, kind);
+    if (LoadStatus st = LoadDocument(*doc); !st) throw CommandError{path + ": " + st.reason};
+    const MovieParser& parser = *doc->parser;
+    const auto& shapes = parser.catalog.shapes;
+    if (index < 0 || static_cast<size_t>(index) >= shapes.size())
+        throw CommandError{path + ": no shape at index " + std::to_string(index)};
+    const CatalogItem& item = shapes[static_cast<size_t>(index)];
+    const uint16_t code = item.tagCode;
+    if (code != tag::DefineShape && code != tag::DefineShape2 && code != tag::DefineShape3)
+        throw CommandError{path + ": shape " + std::to_string(item.characterId) + " is a DefineShape4, which has no SVG form"};
+
+    // The record as stored in the movie image.
+    const auto& bytes = parser.image.bytes;
+    if (item.dataOffset >= bytes.size()) throw CommandError{path + ": the shape's record lies outside the movie"};
+    BitReader header(bytes.data() + item.dataOffset, bytes.size() - item.dataOffset);
+    TagRecord tr;
+    if (ReadTagHeader(header, tr) == 0 || tr.length > bytes.size() - item.dataOffset - tr.headerSize)
+        throw CommandError{path + ": the shape's record is cut short"};
+    BitReader r(bytes.data() + item.dataOffset + tr.headerSize, tr.length);
+    DefineShapeRecord shape;
+    ShapeReadResult res = ReadDefineShape(r, code, shape);
+    if (!res.ok())
+        std::fprintf(stderr, "tarnel: %s: shape %u: %s\n", path.c_str(), shape.characterId,
+                     ShapeReadStatusText(res.status));
+
+    fs::path target(out);
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw CommandError{out + ": error 13: the folder does not exist"};
+    BitmapsBeside bitmaps(&parser, folder);
+    std::string svg;
+    if (SvgStatus st = ShapeToSvg(shape, bitmaps.For(shape.characterId), svg); st != SvgStatus::Ok)
+        throw CommandError{path + ": shape " + std::to_string(shape.characterId) + ": " + SvgStatusText(st)};
+    std::string why;
+    if (!WriteInside(target, svg, why)) throw CommandError{out + ": " + why};
+    return res.ok() ? 0 : 1;
+}
+
 } // namespace tarnel::cli

@@ -38,6 +38,8 @@ int RunRegister(bool unregister);
 int RunSwf(const std::string& path, const std::string& kind, long index, const std::string& out, long spriteId);
 // Calls a member of the item at INDEX (0-based) of a list by name through
 // IDispatch and prints its result.
+// The SVG of one shape item (index from 0), its bitmap fills beside it.
+int RunShapeSvg(const std::string& path, long index, const std::string& out);
 int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
             const std::vector<std::string>& args, const std::string& saveTo = {});
 
