@@ -12,6 +12,11 @@ PACKAGES=(
   ffmpeg libavcodec-dev
   chromium
 )
+# The player check runs a small node project; the machine's own node serves
+# when there is one.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206
   PACKAGES+=(${TARNEL_EXTRA_PACKAGES})
