@@ -4,9 +4,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
-mkdir -p build/demo
-build/make_demo build/demo/demo.swf
-echo "== tarnel info build/demo/demo.swf"
-build/cli/tarnel info build/demo/demo.swf
-echo "== tarnel tags build/demo/demo.swf"
-build/cli/tarnel tags build/demo/demo.swf
+out=build/demo
+rm -rf "$out"
+mkdir -p "$out"
+build/make_demo "$out/demo.swf"
+tarnel=build/cli/tarnel
+run() { echo; echo "== tarnel $*"; "$tarnel" "$@"; }
+run info "$out/demo.swf"
+run tags "$out/demo.swf"
+run list "$out/demo.swf"
+run frames "$out/demo.swf"
+run shapes "$out/demo.swf" "$out/shapes"
+run swf "$out/demo.swf" sprite 0 "$out/sprite.swf"
+run convert "$out/demo.swf" "$out/demo.exe"
+run save "$out/demo.exe" "$out/saved.swf"
+echo
+echo "Files written under $out:"
+find "$out" -type f | sort
