@@ -13,36 +13,6 @@
 #include "engine/export/image_export.h"
 
 namespace tarnel::cli {
-namespace {
-
-// Creates or truncates a file inside the output folder without following a
-// link that already stands at its name, so nothing lands outside the folder.
-bool WriteNoFollow(const std::filesystem::path& file, const std::vector<uint8_t>& bytes, std::string& why) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int RunImages(const std::string& path, const std::string& outDir) {
     namespace fs = std::filesystem;
     auto doc = LoadCatalog(path);
@@ -65,7 +35,7 @@ int RunImages(const std::string& path, const std::string& outDir) {
         const fs::path file = fs::path(outDir) / ("image" + std::to_string(item.characterId) + "." +
                                                   ImageFileExtension(img.type));
         std::string why;
-        if (!WriteNoFollow(file, img.bytes, why)) {
+        if (!WriteNoFollow(file, std::string_view(reinterpret_cast<const char*>(img.bytes.data()), img.bytes.size()), why)) {
             std::fprintf(stderr, "tarnel: %s: %s\n", file.c_str(), why.c_str());
             ++problems;
             continue;

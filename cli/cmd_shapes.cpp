@@ -18,34 +18,8 @@
 namespace tarnel::cli {
 namespace {
 
-// Writes a file inside the output folder without following a link that
-// already stands at its name, so nothing lands outside the folder.
-bool WriteInside(const std::filesystem::path& file, const std::string& text, std::string& why) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 bool WriteBytesInside(const std::filesystem::path& file, const std::vector<uint8_t>& bytes, std::string& why) {
-    return WriteInside(file, std::string(bytes.begin(), bytes.end()), why);
+    return WriteNoFollow(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
 }
 
 // Writes the bitmaps of a shape's fills beside its SVG (PNG for lossless
@@ -137,7 +111,7 @@ int RunShapes(const std::string& path, const std::string& outDir) {
         // The name is built from the id alone, so it cannot leave the folder.
         const fs::path file = fs::path(outDir) / ("shape" + std::to_string(shape.characterId) + ".svg");
         std::string why;
-        if (!WriteInside(file, svg, why)) {
+        if (!WriteNoFollow(file, svg, why)) {
             std::fprintf(stderr, "tarnel: %s: %s\n", file.c_str(), why.c_str());
             ++problems;
             continue;
@@ -188,7 +162,7 @@ int RunShapeSvg(const std::string& path, long index, const std::string& out) {
     if (SvgStatus st = ShapeToSvg(shape, bitmaps.For(shape.characterId), svg); st != SvgStatus::Ok)
         throw CommandError{path + ": shape " + std::to_string(shape.characterId) + ": " + SvgStatusText(st)};
     std::string why;
-    if (!WriteInside(target, svg, why)) throw CommandError{out + ": " + why};
+    if (!WriteNoFollow(target, svg, why)) throw CommandError{out + ": " + why};
     return res.ok() ? 0 : 1;
 }
 
