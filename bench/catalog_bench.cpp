@@ -106,7 +106,7 @@ const Bytes& RichMovie() {
             recs.push_back({tag::ShowFrame, {}});
         }
         recs.push_back({tag::End, {}});
-        return BuildMovie(MovieSpec{}, recs);
+        return BuildMovie(MovieLayout{}, recs);
     }();
     return movie;
 }

@@ -134,7 +134,7 @@ const Bytes& Movie() {
         }
         recs.push_back({tag::ShowFrame, {}});
         recs.push_back({tag::End, {}});
-        return BuildMovie(MovieSpec{}, recs);
+        return BuildMovie(MovieLayout{}, recs);
     }();
     return movie;
 }

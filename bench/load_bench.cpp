@@ -61,8 +61,8 @@ const Movies& TheMovies() {
     static const Movies m = [] {
         Movies out;
         const std::vector<uint8_t> records = EncodeRecords(LargeTimeline());
-        out.plain = BuildMovie(MovieSpec{}, records, Compression::None);
-        out.zlib = BuildMovie(MovieSpec{}, records, Compression::Zlib);
+        out.plain = BuildMovie(MovieLayout{}, records, Compression::None);
+        out.zlib = BuildMovie(MovieLayout{}, records, Compression::Zlib);
         out.body.assign(out.plain.begin() + 8, out.plain.end());
         return out;
     }();

@@ -113,7 +113,7 @@ MovieImage MakeMovie(int edgesPerShape) {
     records.push_back({tag::ShowFrame, {}});
     records.push_back({tag::End, {}});
     MovieImage image;
-    image.bytes = BuildMovie(MovieSpec{}, records);
+    image.bytes = BuildMovie(MovieLayout{}, records);
     image.signature = 'F';
     image.version = image.bytes[3];
     image.fileLength = static_cast<uint32_t>(image.bytes.size());

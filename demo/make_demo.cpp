@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
         {tag::ShowFrame, {}},
         {tag::End, {}},
     };
-    MovieSpec spec;
-    spec.frameCount = 2;
-    std::vector<uint8_t> movie = BuildMovie(spec, records, Compression::Zlib);
+    MovieLayout layout;
+    layout.frameCount = 2;
+    std::vector<uint8_t> movie = BuildMovie(layout, records, Compression::Zlib);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
     if (!out) {

@@ -65,17 +65,17 @@ std::vector<uint8_t> EncodeSpriteBody(uint16_t id, uint16_t frameCount, const st
     return w.Take();
 }
 
-std::vector<uint8_t> BuildMovie(const MovieSpec& spec, const std::vector<uint8_t>& recordBytes,
+std::vector<uint8_t> BuildMovie(const MovieLayout& layout, const std::vector<uint8_t>& recordBytes,
                                 Compression compression) {
     BitWriter w;
-    WriteRect(w, spec.frameSize);
-    w.UI16(spec.frameRate);
-    w.UI16(spec.frameCount);
+    WriteRect(w, layout.frameSize);
+    w.UI16(layout.frameRate);
+    w.UI16(layout.frameCount);
     w.Bytes(recordBytes);
     std::vector<uint8_t> body = w.Take();
 
     const uint32_t fileLength = static_cast<uint32_t>(body.size() + 8);
-    std::vector<uint8_t> out{0, 'W', 'S', spec.version, 0, 0, 0, 0};
+    std::vector<uint8_t> out{0, 'W', 'S', layout.version, 0, 0, 0, 0};
     PutLE32(out, 4, fileLength);
     switch (compression) {
         case Compression::None:
@@ -100,9 +100,9 @@ std::vector<uint8_t> BuildMovie(const MovieSpec& spec, const std::vector<uint8_t
     return out;
 }
 
-std::vector<uint8_t> BuildMovie(const MovieSpec& spec, const std::vector<RawRecord>& records,
+std::vector<uint8_t> BuildMovie(const MovieLayout& layout, const std::vector<RawRecord>& records,
                                 Compression compression) {
-    return BuildMovie(spec, EncodeRecords(records), compression);
+    return BuildMovie(layout, EncodeRecords(records), compression);
 }
 
 std::vector<uint8_t> BuildProjector(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& movie) {

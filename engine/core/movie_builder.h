@@ -15,7 +15,7 @@ struct RawRecord {
 
 enum class Compression { None, Zlib, Lzma };
 
-struct MovieSpec {
+struct MovieLayout {
     uint8_t version = 10;
     Rect frameSize{0, 11000, 0, 8000};
     uint16_t frameRate = 12 << 8;  // 8.8
@@ -29,9 +29,9 @@ std::vector<uint8_t> EncodeSpriteBody(uint16_t id, uint16_t frameCount, const st
 
 // The whole file: header, frame header, then recordBytes as given (nothing is
 // appended; callers include the End record).
-std::vector<uint8_t> BuildMovie(const MovieSpec& spec, const std::vector<uint8_t>& recordBytes,
+std::vector<uint8_t> BuildMovie(const MovieLayout& layout, const std::vector<uint8_t>& recordBytes,
                                 Compression compression = Compression::None);
-std::vector<uint8_t> BuildMovie(const MovieSpec& spec, const std::vector<RawRecord>& records,
+std::vector<uint8_t> BuildMovie(const MovieLayout& layout, const std::vector<RawRecord>& records,
                                 Compression compression = Compression::None);
 
 // Appends the projector trailer: stub, movie, marker, movie length.

@@ -69,15 +69,15 @@ RecordPtr MakeRemoveObject2Record(uint16_t depth) {
     return MakeRecord(tag::RemoveObject2, RemoveObjectRec{0, depth});
 }
 
-RecordPtr MakePlaceObject2Record(const PlacementSpec& spec) {
+RecordPtr MakePlaceObject2Record(const Placement& layout) {
     PlaceObject2Rec p;
-    p.flags = spec.flags;
-    p.depth = spec.depth;
-    p.id = spec.id;
-    p.matrix.translateX = spec.translateX;
-    p.matrix.translateY = spec.translateY;
-    p.ratio = spec.ratio;
-    p.clipDepth = spec.clipDepth;
+    p.flags = layout.flags;
+    p.depth = layout.depth;
+    p.id = layout.id;
+    p.matrix.translateX = layout.translateX;
+    p.matrix.translateY = layout.translateY;
+    p.ratio = layout.ratio;
+    p.clipDepth = layout.clipDepth;
     return MakeRecord(tag::PlaceObject2, std::move(p));
 }
 

@@ -53,7 +53,7 @@ RecordPtr MakeEndRecord();
 RecordPtr MakeRemoveObject2Record(uint16_t depth);
 // PlaceObject2 with the given flag byte; the fields its flags name are
 // written (the matrix: translation only).
-struct PlacementSpec {
+struct Placement {
     uint8_t flags = 0;
     uint16_t depth = 1;
     uint16_t id = 0;
@@ -61,7 +61,7 @@ struct PlacementSpec {
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
 };
-RecordPtr MakePlaceObject2Record(const PlacementSpec& spec);
+RecordPtr MakePlaceObject2Record(const Placement& layout);
 // StartSound of a sound id with SyncNoMultiple and nothing else.
 RecordPtr MakeStartSoundRecord(uint16_t soundId);
 // ExportAssets with one entry of an id and an empty name.

@@ -42,7 +42,7 @@ void MovieBackground(StandaloneMovie& m, const Catalog& c) {
 void GreyBackground(StandaloneMovie& m) { m.Append(MakeBackgroundRecord(128, 128, 128)); }
 
 void Place(StandaloneMovie& m, uint8_t flags, uint16_t id, int32_t x = 0, int32_t y = 0) {
-    m.Append(MakePlaceObject2Record(PlacementSpec{.flags = flags, .depth = 1, .id = id, .translateX = x,
+    m.Append(MakePlaceObject2Record(Placement{.flags = flags, .depth = 1, .id = id, .translateX = x,
                                                   .translateY = y}));
 }
 
@@ -163,11 +163,11 @@ SwfExportResult BuildMorphSwf(const MovieParser& p, const Record& morph, std::ve
     DependencyWalker(p.catalog, m).MorphBitmaps(morph);
     m.Append(&morph);
     m.Append(MakePlaceObject2Record(
-        PlacementSpec{.flags = kPlaceWithRatio, .depth = 1, .id = def->id, .translateX = 20, .translateY = 20}));
+        Placement{.flags = kPlaceWithRatio, .depth = 1, .id = def->id, .translateX = 20, .translateY = 20}));
     ShowFrame(m);
     for (uint32_t frame = 2; frame <= 100; ++frame) {
         m.Append(MakePlaceObject2Record(
-            PlacementSpec{.flags = kMoveRatio, .depth = 1, .ratio = static_cast<uint16_t>(655 * (frame - 1))}));
+            Placement{.flags = kMoveRatio, .depth = 1, .ratio = static_cast<uint16_t>(655 * (frame - 1))}));
         ShowFrame(m);
     }
     return Finish(m, out);
@@ -311,10 +311,10 @@ SwfExportResult BuildVideoSwf(const MovieParser& p, const Record& video, std::ve
         }
         const auto* frame = rec->As<VideoFrameRec>();
         if (!frame || frame->streamId != def->id) continue;
-        m.Append(taken == 0 ? MakePlaceObject2Record(PlacementSpec{.flags = kPlaceWithRatio, .depth = 1,
+        m.Append(taken == 0 ? MakePlaceObject2Record(Placement{.flags = kPlaceWithRatio, .depth = 1,
                                                                    .id = def->id, .translateX = 50,
                                                                    .translateY = 50, .ratio = 1})
-                            : MakePlaceObject2Record(PlacementSpec{
+                            : MakePlaceObject2Record(Placement{
                                   .flags = kMoveRatio, .depth = 1, .ratio = static_cast<uint16_t>(taken + 1)}));
         m.Append(rec.get());
         ShowFrame(m);

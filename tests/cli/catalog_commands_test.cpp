@@ -19,7 +19,7 @@ std::vector<uint8_t> Movie() {
     m.translateX = 40;
     WriteMatrix(place, m);
     place.String("hero");
-    return BuildMovie(MovieSpec{}, {{tag::SetBackgroundColor, {1, 2, 3}},
+    return BuildMovie(MovieLayout{}, {{tag::SetBackgroundColor, {1, 2, 3}},
                                     {tag::DefineSprite, EncodeSpriteBody(2, 1, {{tag::ShowFrame, {}}, {tag::End, {}}})},
                                     {tag::PlaceObject2, place.Take()},
                                     {tag::ShowFrame, {}},

@@ -49,7 +49,7 @@ Bytes SmallBmp() {
 fs::path WriteMovie(const test::TempDir& dir) {
     const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
     const fs::path movie = dir / "movie.swf";
-    test::WriteFileBytes(movie, BuildMovie(MovieSpec{}, {Lossless(3), Jpeg2(4, {0xFF, 0xD8, 1, 2, 0xFF, 0xD9}),
+    test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {Lossless(3), Jpeg2(4, {0xFF, 0xD8, 1, 2, 0xFF, 0xD9}),
                                                          Jpeg2(5, png), {tag::ShowFrame, {}}, {tag::End, {}}}));
     return movie;
 }

@@ -79,7 +79,7 @@ protected:
                                           {tag::ShowFrame, {}},
                                           {tag::End, {}}};
         movie_ = dir_ / "movie.swf";
-        test::WriteFileBytes(movie_, BuildMovie(MovieSpec{}, records));
+        test::WriteFileBytes(movie_, BuildMovie(MovieLayout{}, records));
     }
     test::RunResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), test::TarnelBinary().string());

@@ -51,7 +51,7 @@ fs::path WriteMovie(const test::TempDir& dir, const std::vector<RawRecord>& shap
     records.push_back({tag::ShowFrame, {}});
     records.push_back({tag::End, {}});
     fs::path p = dir / "movie.swf";
-    test::WriteFileBytes(p, BuildMovie(MovieSpec{}, records));
+    test::WriteFileBytes(p, BuildMovie(MovieLayout{}, records));
     return p;
 }
 

@@ -28,7 +28,7 @@ RawRecord PlaceShape(uint16_t id, uint16_t depth) {
 fs::path WriteMovie(const test::TempDir& dir) {
     const fs::path movie = dir / "movie.swf";
     std::vector<RawRecord> sprite = {PlaceShape(1, 1), {tag::ShowFrame, {}}, {tag::End, {}}};
-    test::WriteFileBytes(movie, BuildMovie(MovieSpec{}, {{tag::SetBackgroundColor, {1, 2, 3}},
+    test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {{tag::SetBackgroundColor, {1, 2, 3}},
                                                          EmptyShape(1),
                                                          {tag::DefineSprite, EncodeSpriteBody(2, 1, sprite)},
                                                          PlaceShape(2, 1),

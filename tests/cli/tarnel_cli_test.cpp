@@ -109,7 +109,7 @@ TEST_F(TarnelCli, TagsListsEveryRecordWithSpriteRecordsBeneath) {
 }
 
 TEST_F(TarnelCli, MovieWithoutEndListsWithAWarning) {
-    const Bytes movie = BuildMovie(test::SmallSpec(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame)});
+    const Bytes movie = BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame)});
     const test::RunResult r = Run({"tags", Write("noend.swf", movie), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["records"].size(), 2u);

@@ -210,9 +210,9 @@ inline Bytes RichMovie() {
     placeSprite.flags = place::HasCharacter;
     placeSprite.depth = 2;
     placeSprite.id = 5;
-    MovieSpec spec;
-    spec.frameCount = 2;
-    return BuildMovie(spec, {
+    MovieLayout layout;
+    layout.frameCount = 2;
+    return BuildMovie(layout, {
         Rec(tag::SetBackgroundColor, {0x11, 0x22, 0x33}),
         Rec(tag::DefineFont2, Body(tag::DefineFont2, font)),
         Rec(tag::DefineEditText, Body(tag::DefineEditText, full)),
@@ -246,9 +246,9 @@ inline Bytes LargeMovie(int frames) {
         records.push_back(Rec(tag::ShowFrame));
     }
     records.push_back(Rec(tag::End));
-    MovieSpec spec;
-    spec.frameCount = static_cast<uint16_t>(std::min(frames, 65535));
-    return BuildMovie(spec, records);
+    MovieLayout layout;
+    layout.frameCount = static_cast<uint16_t>(std::min(frames, 65535));
+    return BuildMovie(layout, records);
 }
 
 } // namespace tarnel::test

@@ -138,10 +138,10 @@ TEST_F(FlashMainTest, HeaderOfTheParsedMovieAndItsSetters) {
 }
 
 TEST_F(FlashMainTest, ReadHeaderInfoAnswersWithoutOpeningUntilTheNextOpen) {
-    MovieSpec spec;
-    spec.frameSize = {0, 6400, 0, 4800};
-    spec.frameCount = 7;
-    const Bytes movie = BuildMovie(spec, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame), Rec(tag::End)},
+    MovieLayout layout;
+    layout.frameSize = {0, 6400, 0, 4800};
+    layout.frameCount = 7;
+    const Bytes movie = BuildMovie(layout, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame), Rec(tag::End)},
                                    Compression::Zlib);
     const std::string exe = Write("movie.exe", BuildProjector(Bytes(64, 0x90), movie));
     Bstr p = Bstr::FromUtf8(exe);
@@ -221,7 +221,7 @@ TEST_F(FlashMainTest, SaveFileOfAnUpperCaseExeWritesAProjector) {
 }
 
 TEST_F(FlashMainTest, SaveAsSwfWritesAnUncompressedMovieAndLevelsDoNotMatter) {
-    const std::string path = Write("z.swf", BuildMovie(MovieSpec{}, {Rec(tag::SetBackgroundColor, {1, 2, 3}),
+    const std::string path = Write("z.swf", BuildMovie(MovieLayout{}, {Rec(tag::SetBackgroundColor, {1, 2, 3}),
                                                                        Rec(tag::FrameLabel, {'o', 'n', 'e', 0}),
                                                                        Rec(tag::ShowFrame), Rec(tag::End)},
                                                        Compression::Zlib));

@@ -22,8 +22,8 @@ inline std::unique_ptr<MovieDocument> LoadMovieBytes(const std::vector<uint8_t>&
     return doc;
 }
 
-inline std::unique_ptr<MovieDocument> LoadRecords(const std::vector<RawRecord>& records, MovieSpec spec = {}) {
-    return LoadMovieBytes(BuildMovie(spec, records));
+inline std::unique_ptr<MovieDocument> LoadRecords(const std::vector<RawRecord>& records, MovieLayout layout = {}) {
+    return LoadMovieBytes(BuildMovie(layout, records));
 }
 
 // A body built with a BitWriter lambda.

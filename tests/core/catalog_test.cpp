@@ -273,7 +273,7 @@ TEST(Catalog, ProgressStaysBelow100AndCancelStopsAfterTheRecord) {
     std::vector<RawRecord> recs;
     for (int i = 0; i < 50; ++i) recs.push_back(R(tag::ShowFrame));
     recs.push_back(R(tag::End));
-    const Bytes movie = BuildMovie(MovieSpec{}, recs);
+    const Bytes movie = BuildMovie(MovieLayout{}, recs);
 
     Recorder all;
     auto doc = LoadMovieBytes(movie, &all);
@@ -321,7 +321,7 @@ TEST(Catalog, LimitsStopTheWalkAndSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto doc = CreateDocument("m.swf", SourceKind::Swf);
-        const Bytes movie = BuildMovie(MovieSpec{}, c.records);
+        const Bytes movie = BuildMovie(MovieLayout{}, c.records);
         MovieParser& p = *doc->parser;
         ASSERT_TRUE(LoadMovieImage(MemorySource(movie.data(), movie.size()), SourceKind::Swf, p.image));
         ASSERT_TRUE(ReadFrameHeader(p.image, p.frame));

@@ -148,11 +148,11 @@ TEST(DisplayList, FrameRowsOfAMovie) {
         WriteRect(w, {0, 10, 0, 10});
         w.Bytes(std::vector<uint8_t>{0, 0, 0});
     });
-    MovieSpec spec;
-    spec.frameSize = {100, 11000, 200, 8000};
+    MovieLayout layout;
+    layout.frameSize = {100, 11000, 200, 8000};
     auto doc = LoadRecords({{tag::DefineShape, shape}, {tag::PlaceObject, place1}, {tag::ShowFrame, {}},
                             {tag::PlaceObject2, place2}, {tag::ShowFrame, {}}, {tag::ShowFrame, {}}, {tag::End, {}}},
-                           spec);
+                           layout);
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
     ASSERT_EQ(c.frames.size(), 3u);

@@ -33,7 +33,7 @@ TEST(HostileCatalog, CountsAndOffsetsPastTheirBodyKeepTheRecordWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes movie = BuildMovie(MovieSpec{}, {c.record, R(tag::ShowFrame), R(tag::End)});
+        const Bytes movie = BuildMovie(MovieLayout{}, {c.record, R(tag::ShowFrame), R(tag::End)});
         auto doc = LoadMovieBytes(movie);
         ASSERT_TRUE(doc);
         const Catalog& cat = doc->parser->catalog;
@@ -63,7 +63,7 @@ TEST(HostileCatalog, DeepSpriteNestingStopsCleanly) {
         rec.Bytes(EncodeRecords({R(tag::End)}));
         inner = rec.Take();
     }
-    auto doc = LoadMovieBytes(BuildMovie(MovieSpec{}, inner));
+    auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, inner));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->parser->catalog.stop, WalkStop::TooDeep);
     Bytes out;

@@ -254,7 +254,7 @@ TEST(HostileInput, HugeDeclaredLengthDoesNotAllocateIt) {
         for (auto& x : body) x = static_cast<uint8_t>(rng());
         recs.push_back({tag::DefineBitsLossless, std::move(body)});
     }
-    const Bytes big = test::WithFileLength(BuildMovie(MovieSpec{}, recs, Compression::Zlib), 0xFFFFFFFF);
+    const Bytes big = test::WithFileLength(BuildMovie(MovieLayout{}, recs, Compression::Zlib), 0xFFFFFFFF);
     MemorySource src(big.data(), big.size());
     MovieImage image;
     LoadStatus st = LoadMovieImage(src, SourceKind::Swf, image);

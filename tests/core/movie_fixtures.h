@@ -24,16 +24,16 @@ inline std::vector<RawRecord> SmallTimeline() {
     };
 }
 
-inline MovieSpec SmallSpec() {
-    MovieSpec spec;
-    spec.version = 8;
-    spec.frameSize = {20, 6020, 40, 4050};  // 1..301 x 2..202 px (4050 twips cut to 202)
-    spec.frameRate = 3200;                  // 12.5 fps
-    spec.frameCount = 1;
-    return spec;
+inline MovieLayout SmallLayout() {
+    MovieLayout layout;
+    layout.version = 8;
+    layout.frameSize = {20, 6020, 40, 4050};  // 1..301 x 2..202 px (4050 twips cut to 202)
+    layout.frameRate = 3200;                  // 12.5 fps
+    layout.frameCount = 1;
+    return layout;
 }
 
-inline Bytes SmallMovie(Compression c = Compression::None) { return BuildMovie(SmallSpec(), SmallTimeline(), c); }
+inline Bytes SmallMovie(Compression c = Compression::None) { return BuildMovie(SmallLayout(), SmallTimeline(), c); }
 
 inline void PutLE32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -48,10 +48,10 @@ inline Bytes WithFileLength(Bytes movie, uint32_t fileLength) {
 // rectangle, a padding record, End.
 // (The declared length; zlib and LZMA store it packed.)
 inline Bytes MovieOfLength(uint32_t fileLength, Compression c = Compression::None) {
-    MovieSpec spec;
-    spec.frameSize = {0, 0, 0, 0};  // one byte
+    MovieLayout layout;
+    layout.frameSize = {0, 0, 0, 0};  // one byte
     const size_t pad = fileLength - 8 - 5 - 2 - 2;
-    return BuildMovie(spec, {Rec(tag::Protect, Bytes(pad, 0)), Rec(tag::End)}, c);
+    return BuildMovie(layout, {Rec(tag::Protect, Bytes(pad, 0)), Rec(tag::End)}, c);
 }
 
 } // namespace tarnel::test

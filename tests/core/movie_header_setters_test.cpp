@@ -82,7 +82,7 @@ TEST(MovieHeader, BackgroundSetterWritesTheRecordInPlace) {
 }
 
 TEST(MovieHeader, WithoutABackgroundRecordTheColourIsBlackAndStaysSo) {
-    const Bytes movie = BuildMovie(test::SmallSpec(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame),
+    const Bytes movie = BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame),
                                                         test::Rec(tag::End)});
     auto doc = Loaded(movie);
     EXPECT_EQ(GetHeader(*doc->parser).backgroundR, 0);

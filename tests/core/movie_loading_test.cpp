@@ -169,7 +169,7 @@ TEST(MovieLoading, HighlyCompressibleBodiesLoad) {
     const std::vector<RawRecord> recs = {test::Rec(tag::DefineBinaryData, Bytes(size_t{2} << 20, 0)),
                                          test::Rec(tag::End)};
     for (Compression c : {Compression::Zlib, Compression::Lzma}) {
-        const Bytes movie = BuildMovie(MovieSpec{}, recs, c);
+        const Bytes movie = BuildMovie(MovieLayout{}, recs, c);
         MovieImage image;
         LoadStatus st = LoadBytes(movie, image);
         ASSERT_TRUE(st) << st.reason;
@@ -228,7 +228,7 @@ class HeaderOnlyRead : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
     const HeaderCase& c = GetParam();
-    Bytes movie = BuildMovie(test::SmallSpec(), c.records, c.compression);
+    Bytes movie = BuildMovie(test::SmallLayout(), c.records, c.compression);
     movie[0] = static_cast<uint8_t>(c.signature);
     MemorySource src(movie.data(), movie.size());
     MovieHeaderInfo h;
@@ -239,7 +239,7 @@ TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
         EXPECT_EQ(h.isCompressed, c.compressed == 1);
     }
     EXPECT_EQ(h.signature, c.signature);
-    EXPECT_EQ(h.fileLength, BuildMovie(test::SmallSpec(), c.records).size());
+    EXPECT_EQ(h.fileLength, BuildMovie(test::SmallLayout(), c.records).size());
     EXPECT_EQ(h.backgroundR, c.r);
     EXPECT_EQ(h.backgroundG, c.g);
     EXPECT_EQ(h.backgroundB, c.b);

@@ -20,7 +20,7 @@ using test::Rec;
 
 // Loads a plain movie built from record bytes and lists it.
 RecordListing List(const Bytes& recordBytes, const WalkLimits& limits = {}, MovieImage* keep = nullptr) {
-    const Bytes movie = BuildMovie(MovieSpec{}, recordBytes);
+    const Bytes movie = BuildMovie(MovieLayout{}, recordBytes);
     MovieImage image;
     MemorySource src(movie.data(), movie.size());
     EXPECT_TRUE(LoadMovieImage(src, SourceKind::Swf, image));

@@ -169,7 +169,7 @@ std::vector<RawRecord> RichTimeline() {
 }
 
 TEST(RecordWriters, RichMovieRoundTripsFieldByField) {
-    const Bytes original = BuildMovie(MovieSpec{}, RichTimeline());
+    const Bytes original = BuildMovie(MovieLayout{}, RichTimeline());
     auto doc = LoadMovieBytes(original);
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
@@ -185,7 +185,7 @@ TEST(RecordWriters, RichMovieRoundTripsFieldByField) {
 }
 
 TEST(RecordWriters, EditedRecordsGetNewLengthsAndOffsets) {
-    auto doc = LoadMovieBytes(BuildMovie(MovieSpec{}, RichTimeline()));
+    auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline()));
     ASSERT_TRUE(doc);
     Catalog& c = doc->parser->catalog;
     auto* font = c.mainTags[2]->As<FontDef>();
@@ -225,7 +225,7 @@ TEST(RecordWriters, SpriteIsWrittenWithALongHeader) {
 }
 
 TEST(Saving, HeaderAndSettersAreSaved) {
-    auto doc = LoadMovieBytes(BuildMovie(MovieSpec{}, RichTimeline(), Compression::Zlib));
+    auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline(), Compression::Zlib));
     ASSERT_TRUE(doc);
     SetMovieFrameRate(*doc, 24);
     SetMovieBackground(*doc, 0x00332211);
@@ -246,7 +246,7 @@ TEST(Saving, FilesProjectorsAndFailures) {
     const Bytes stub(321, 0xAB);
     const std::string tpl = (tmp / "player.dll").string();
     WriteFileBytes(tpl, stub);
-    Bytes swf = BuildMovie(MovieSpec{}, {R(tag::FrameLabel, Bytes(971, 'a')), R(tag::End)});
+    Bytes swf = BuildMovie(MovieLayout{}, {R(tag::FrameLabel, Bytes(971, 'a')), R(tag::End)});
     swf.back() = 0;
     ASSERT_EQ(swf.size(), 1000u);
     const std::string swfPath = (tmp / "m.swf").string(), exe = (tmp / "m.exe").string();
@@ -284,7 +284,7 @@ TEST(Saving, WorkerReportsFailureAsAnError) {
         void Error(uint32_t code) override { last = code; }
         std::atomic<uint32_t> last{0};
     } events;
-    auto doc = LoadMovieBytes(BuildMovie(MovieSpec{}, RichTimeline()));
+    auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline()));
     ASSERT_TRUE(doc);
     std::atomic<int> outcome{-1};
     StartSaveWorker(*doc, "/nonexistent-folder/x.swf", false, &events,
@@ -305,7 +305,7 @@ TEST(Saving, AnIncompleteWalkIsNotSaved) {
     class StopNow : public EventChannel {
         bool StopRequested() const override { return true; }
     } stop;
-    auto doc = LoadMovieBytes(BuildMovie(MovieSpec{}, RichTimeline()), &stop);
+    auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline()), &stop);
     ASSERT_TRUE(doc);
     Bytes out;
     EXPECT_FALSE(EncodeSwf(*doc->parser, out));

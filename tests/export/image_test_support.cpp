@@ -62,12 +62,12 @@ std::unique_ptr<MovieDocument> LoadBytes(const Bytes& movie) {
 }
 
 std::unique_ptr<MovieDocument> LoadBuilt(const std::vector<RawRecord>& records, int32_t frameW, int32_t frameH) {
-    MovieSpec spec;
-    spec.frameSize = {0, frameW * 20, 0, frameH * 20};
+    MovieLayout layout;
+    layout.frameSize = {0, frameW * 20, 0, frameH * 20};
     std::vector<RawRecord> all = records;
     all.push_back({tag::ShowFrame, {}});
     all.push_back({tag::End, {}});
-    return LoadBytes(BuildMovie(spec, all));
+    return LoadBytes(BuildMovie(layout, all));
 }
 
 RgbaImage Pattern(int32_t width, int32_t height) {

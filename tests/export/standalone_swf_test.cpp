@@ -192,19 +192,19 @@ std::vector<RawRecord> RichMovie() {
     return v;
 }
 
-MovieSpec RichSpec() {
-    MovieSpec spec;
-    spec.version = 9;
-    spec.frameSize = {0, 11000, 0, 8001};  // odd height: halves are cut
-    spec.frameRate = 24 << 8;
-    spec.frameCount = 3;
-    return spec;
+MovieLayout RichLayout() {
+    MovieLayout layout;
+    layout.version = 9;
+    layout.frameSize = {0, 11000, 0, 8001};  // odd height: halves are cut
+    layout.frameRate = 24 << 8;
+    layout.frameCount = 3;
+    return layout;
 }
 
 class StandaloneSwf : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        movie_ = test::LoadBytes(BuildMovie(RichSpec(), RichMovie())).release();
+        movie_ = test::LoadBytes(BuildMovie(RichLayout(), RichMovie())).release();
         ASSERT_NE(movie_, nullptr);
         ASSERT_EQ(movie_->parser->catalog.stop, WalkStop::End);
     }
@@ -455,7 +455,7 @@ TEST_F(StandaloneSwf, MainTimelineFramesLeaveSoundsOut) {
         EXPECT_EQ(f.All(tag::VideoFrame).size(), c.videoFrames);
         EXPECT_EQ(f.All(tag::PlaceObject2).size(), c.places);
         EXPECT_EQ(f.doc->parser->frame.frameCount, 1);
-        EXPECT_EQ(f.doc->parser->frame.frameSize, RichSpec().frameSize);
+        EXPECT_EQ(f.doc->parser->frame.frameSize, RichLayout().frameSize);
         EXPECT_EQ(f.doc->parser->image.version, 9);
         // Sounds are left out on purpose; everything else placed is there.
         EXPECT_EQ(test::DanglingIds(f, C(), false), std::set<uint16_t>{});

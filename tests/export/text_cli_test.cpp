@@ -20,9 +20,9 @@ protected:
         if (!std::filesystem::exists(test::TarnelBinary()))
             GTEST_SKIP() << "the tarnel program is not built";
         const std::string text = "hello";
-        MovieSpec spec;
-        spec.version = 8;
-        test::WriteFileBytes(movie_, BuildMovie(spec, {test::RecordOf(tag::DefineEditText, test::EditText(3, &text)),
+        MovieLayout layout;
+        layout.version = 8;
+        test::WriteFileBytes(movie_, BuildMovie(layout, {test::RecordOf(tag::DefineEditText, test::EditText(3, &text)),
                                                        {tag::ShowFrame, {}},
                                                        {tag::End, {}}}));
     }

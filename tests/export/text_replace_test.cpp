@@ -16,12 +16,12 @@ namespace {
 using namespace editflag;
 
 std::unique_ptr<MovieDocument> LoadVersion(uint8_t version, const std::vector<RawRecord>& records) {
-    MovieSpec spec;
-    spec.version = version;
+    MovieLayout layout;
+    layout.version = version;
     std::vector<RawRecord> all = records;
     all.push_back({tag::ShowFrame, {}});
     all.push_back({tag::End, {}});
-    return test::LoadBytes(BuildMovie(spec, all));
+    return test::LoadBytes(BuildMovie(layout, all));
 }
 
 const EditTextDef* EditOf(const MovieDocument& doc, uint16_t id) {

@@ -34,11 +34,11 @@ RawRecord VideoFrame(uint16_t stream, uint16_t num, const Bytes& data) {
 }
 
 std::unique_ptr<MovieDocument> Load(uint16_t rate88, const std::vector<RawRecord>& records) {
-    MovieSpec spec;
-    spec.frameRate = rate88;
+    MovieLayout layout;
+    layout.frameRate = rate88;
     std::vector<RawRecord> all = records;
     all.push_back({tag::End, {}});
-    return test::LoadBytes(BuildMovie(spec, all));
+    return test::LoadBytes(BuildMovie(layout, all));
 }
 
 // One FLV tag as written.

@@ -58,8 +58,8 @@ TEST(ImageCodec, TypeFromExtensionIgnoresCase) {
 }
 
 TEST(ImageCodec, GivenTypeMustMatchTheBytes) {
-    PngSpec spec;
-    const std::vector<uint8_t> png = MakePng(spec, [](uint32_t, uint32_t, int) { return uint16_t(3); });
+    PngLayout layout;
+    const std::vector<uint8_t> png = MakePng(layout, [](uint32_t, uint32_t, int) { return uint16_t(3); });
     RgbaImage image;
     EXPECT_TRUE(DecodeImage(png, ImageType::Png, image).ok);
     for (ImageType other : {ImageType::Bmp, ImageType::Gif, ImageType::Jpeg}) {

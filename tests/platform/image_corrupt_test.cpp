@@ -19,7 +19,7 @@ struct Sample {
 std::vector<Sample> Samples() {
     std::vector<Sample> s;
     {
-        BmpSpec b;
+        BmpLayout b;
         b.bits = 8;
         b.width = 5;
         b.height = 4;
@@ -35,7 +35,7 @@ std::vector<Sample> Samples() {
         s.push_back({"bmp32_bitfields", MakeBmp(b, [](int32_t x, int32_t y) { return uint32_t(x * 0x1020304 + y); }), 0});
     }
     {
-        PngSpec p;
+        PngLayout p;
         p.width = 9;
         p.height = 6;
         p.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -48,7 +48,7 @@ std::vector<Sample> Samples() {
                      MakePng(p, [](uint32_t x, uint32_t y, int) { return uint16_t((x + y) % 32); }), 0});
     }
     {
-        GifSpec g;
+        GifLayout g;
         g.screenWidth = g.width = 9;
         g.screenHeight = g.height = 11;
         g.interlaced = true;
@@ -57,7 +57,7 @@ std::vector<Sample> Samples() {
         s.push_back({"gif_interlaced", MakeGif(g, [](int x, int y) { return uint8_t((x * y) % 8); }), 1});
     }
     {
-        JpegSpec j;
+        JpegLayout j;
         s.push_back({"jpeg_baseline", MakeJpeg(j, Gradient), 0});
         j.progressive = true;
         j.width = 12;
@@ -151,7 +151,7 @@ struct HugeCase {
 
 std::vector<HugeCase> HugeCases() {
     std::vector<HugeCase> cases;
-    BmpSpec b;
+    BmpLayout b;
     b.width = 2;
     b.height = 2;
     const std::vector<uint8_t> bmp = MakeBmp(b, [](int32_t, int32_t) { return 0u; });
@@ -174,7 +174,7 @@ std::vector<HugeCase> HugeCases() {
     }
     {
         // 1-bit rows of a large square fit few bytes; the data still must exist.
-        BmpSpec one;
+        BmpLayout one;
         one.bits = 1;
         one.width = 2;
         one.height = 2;
@@ -184,7 +184,7 @@ std::vector<HugeCase> HugeCases() {
         PutLe32(x, 22, 4000);
         cases.push_back({"bmp_1bit_large_in_few_bytes", x, "bytes"});
     }
-    PngSpec p;
+    PngLayout p;
     p.width = 4;
     p.height = 4;
     const std::vector<uint8_t> png = MakePng(p, [](uint32_t, uint32_t, int) { return uint16_t(7); });
@@ -199,7 +199,7 @@ std::vector<HugeCase> HugeCases() {
         FixPngChunkCrc(x, 12);
         cases.push_back({"png_wider_than_limit", x, "IHDR"});
     }
-    JpegSpec j;
+    JpegLayout j;
     j.width = 8;
     j.height = 8;
     const std::vector<uint8_t> jpeg = MakeJpeg(j, Gradient);
@@ -213,7 +213,7 @@ std::vector<HugeCase> HugeCases() {
         PutBe16(x, sof + 7, 65535);
         cases.push_back({"jpeg_wider_than_libjpeg_allows", x, "dimension"});
     }
-    GifSpec g;
+    GifLayout g;
     g.screenWidth = g.width = 2;
     g.screenHeight = g.height = 2;
     g.palette = TestPalette(2);

@@ -39,13 +39,13 @@ void ExpectPixels(const RgbaImage& image, int32_t w, int32_t h, const std::funct
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::function<uint32_t(int32_t, int32_t)> raw;
     std::function<Rgba(int32_t, int32_t)> want;
 };
 
-BmpSpec Bmp(int bits, int32_t width = 13, int32_t height = 3) {
-    BmpSpec s;
+BmpLayout Bmp(int bits, int32_t width = 13, int32_t height = 3) {
+    BmpLayout s;
     s.bits = bits;
     s.width = width;
     s.height = height;
@@ -59,19 +59,19 @@ std::vector<BmpCase> BmpCases() {
     std::vector<BmpCase> cases;
     const auto pal2 = TestPalette(2), pal16 = TestPalette(16), pal200 = TestPalette(200), pal256 = TestPalette(256);
     {
-        BmpSpec s = Bmp(1);
+        BmpLayout s = Bmp(1);
         s.palette = pal2;
         cases.push_back({"1bit", s, [](int32_t x, int32_t y) { return uint32_t((x + y) & 1); },
                          [pal2](int32_t x, int32_t y) { return pal2[size_t((x + y) & 1)]; }});
     }
     {
-        BmpSpec s = Bmp(4);
+        BmpLayout s = Bmp(4);
         s.palette = pal16;
         cases.push_back({"4bit", s, [](int32_t x, int32_t y) { return uint32_t((x + 2 * y) % 16); },
                          [pal16](int32_t x, int32_t y) { return pal16[size_t((x + 2 * y) % 16)]; }});
     }
     {
-        BmpSpec s = Bmp(8);
+        BmpLayout s = Bmp(8);
         s.palette = pal200;
         s.colorsUsed = 200;
         auto raw = [](int32_t x, int32_t y) { return uint32_t((x * 7 + y * 3) % 200); };
@@ -81,7 +81,7 @@ std::vector<BmpCase> BmpCases() {
     }
     {
         // An index past a short palette shows black rather than reading on.
-        BmpSpec s = Bmp(8, 4, 1);
+        BmpLayout s = Bmp(8, 4, 1);
         s.palette = TestPalette(2);
         s.colorsUsed = 2;
         const auto pal = s.palette;
@@ -89,7 +89,7 @@ std::vector<BmpCase> BmpCases() {
                          [pal](int32_t x, int32_t) { return x == 0 ? pal[0] : Rgba{0, 0, 0, 255}; }});
     }
     {
-        BmpSpec s = Bmp(8);
+        BmpLayout s = Bmp(8);
         s.headerSize = 12;
         s.palette = pal256;
         auto raw = [](int32_t x, int32_t y) { return uint32_t((x * 17 + y * 5) % 256); };
@@ -108,7 +108,7 @@ std::vector<BmpCase> BmpCases() {
                          [](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; }});
     }
     {
-        BmpSpec s = Bmp(16);
+        BmpLayout s = Bmp(16);
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F, 0};
         auto raw = [](int32_t x, int32_t y) {
@@ -121,7 +121,7 @@ std::vector<BmpCase> BmpCases() {
     }
     {
         cases.push_back({"24bit", Bmp(24), Rgb24, Rgb24Pixel});
-        BmpSpec s = Bmp(24);
+        BmpLayout s = Bmp(24);
         s.topDown = true;
         cases.push_back({"24bit_top_down", s, Rgb24, Rgb24Pixel});
         s = Bmp(24);
@@ -142,7 +142,7 @@ std::vector<BmpCase> BmpCases() {
                          }});
     }
     {
-        BmpSpec s = Bmp(32);
+        BmpLayout s = Bmp(32);
         s.headerSize = 108;
         s.compression = 3;
         s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
@@ -169,16 +169,16 @@ std::vector<BmpCase> BmpCases() {
 TEST(ImageDecodeBmp, EveryLayoutDecodesToItsPixels) {
     for (const BmpCase& c : BmpCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = MakeBmp(c.spec, c.raw);
+        const std::vector<uint8_t> file = MakeBmp(c.layout, c.raw);
         RgbaImage image;
         const ImageStatus st = DecodeImage(file, ImageType::Bmp, image);
         ASSERT_TRUE(st.ok) << st.error;
-        ExpectPixels(image, c.spec.width, c.spec.height, c.want);
+        ExpectPixels(image, c.layout.width, c.layout.height, c.want);
         ImageInfo info;
         ASSERT_TRUE(ProbeImage(file.data(), file.size(), ImageType::Unknown, info).ok);
         EXPECT_EQ(info.type, ImageType::Bmp);
-        EXPECT_EQ(info.width, c.spec.width);
-        EXPECT_EQ(info.height, c.spec.height);
+        EXPECT_EQ(info.width, c.layout.width);
+        EXPECT_EQ(info.height, c.layout.height);
     }
 }
 
@@ -199,7 +199,7 @@ TEST(ImageDecodeBmp, RefusesWhatItDoesNotRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec s = Bmp(c.bits, 4, 2);
+        BmpLayout s = Bmp(c.bits, 4, 2);
         s.compression = c.compression;
         s.masks = {0xF800, 0x07E0, 0x001F, 0};
         if (c.bits <= 8)
@@ -217,13 +217,13 @@ TEST(ImageDecodeBmp, RefusesWhatItDoesNotRead) {
 
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::function<uint16_t(uint32_t, uint32_t, int)> sample;
     std::function<Rgba(int32_t, int32_t)> want;
 };
 
-PngSpec Png(int colorType, int bitDepth, bool interlaced = false) {
-    PngSpec s;
+PngLayout Png(int colorType, int bitDepth, bool interlaced = false) {
+    PngLayout s;
     s.width = 9;
     s.height = 7;
     s.colorType = colorType;
@@ -251,7 +251,7 @@ std::vector<PngCase> PngCases() {
                          return Rgba{g, g, g, 255};
                      }});
     {
-        PngSpec s = Png(PNG_COLOR_TYPE_GRAY, 8);
+        PngLayout s = Png(PNG_COLOR_TYPE_GRAY, 8);
         s.transparentColour = {40};
         auto sample = [](uint32_t x, uint32_t y, int) { return uint16_t((x + y) * 10); };
         cases.push_back({"grey8_colour_key", s, sample, [=](int32_t x, int32_t y) {
@@ -277,7 +277,7 @@ std::vector<PngCase> PngCases() {
     cases.push_back({"rgb16", Png(PNG_COLOR_TYPE_RGB, 16),
                      [rgb](uint32_t x, uint32_t y, int c) { return uint16_t(rgb(x, y, c) * 257); }, rgbPixel});
     {
-        PngSpec s = Png(PNG_COLOR_TYPE_RGB, 8);
+        PngLayout s = Png(PNG_COLOR_TYPE_RGB, 8);
         s.transparentColour = {56, 72, 4};
         cases.push_back({"rgb8_colour_key", s, rgb, [rgbPixel](int32_t x, int32_t y) {
                              Rgba p = rgbPixel(x, y);
@@ -297,7 +297,7 @@ std::vector<PngCase> PngCases() {
                      [rgba](uint32_t x, uint32_t y, int c) { return uint16_t(rgba(x, y, c) * 257); }, rgbaPixel});
     cases.push_back({"rgba8_interlaced", Png(PNG_COLOR_TYPE_RGB_ALPHA, 8, true), rgba, rgbaPixel});
     {
-        PngSpec s = Png(PNG_COLOR_TYPE_PALETTE, 8);
+        PngLayout s = Png(PNG_COLOR_TYPE_PALETTE, 8);
         s.palette = TestPalette(60);
         const auto pal = s.palette;
         auto sample = [](uint32_t x, uint32_t y, int) { return uint16_t((x * 5 + y * 7) % 60); };
@@ -307,7 +307,7 @@ std::vector<PngCase> PngCases() {
         cases.push_back({"palette8_interlaced", s, sample, want});
     }
     {
-        PngSpec s = Png(PNG_COLOR_TYPE_PALETTE, 4);
+        PngLayout s = Png(PNG_COLOR_TYPE_PALETTE, 4);
         s.palette = TestPalette(16);
         for (size_t i = 0; i < s.palette.size(); ++i)
             s.palette[i][3] = uint8_t(i * 17);
@@ -323,11 +323,11 @@ std::vector<PngCase> PngCases() {
 TEST(ImageDecodePng, EveryColourTypeAndDepthDecodesToItsPixels) {
     for (const PngCase& c : PngCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = MakePng(c.spec, c.sample);
+        const std::vector<uint8_t> file = MakePng(c.layout, c.sample);
         RgbaImage image;
         const ImageStatus st = DecodeImage(file, ImageType::Png, image);
         ASSERT_TRUE(st.ok) << st.error;
-        ExpectPixels(image, int32_t(c.spec.width), int32_t(c.spec.height), c.want);
+        ExpectPixels(image, int32_t(c.layout.width), int32_t(c.layout.height), c.want);
     }
 }
 
@@ -335,7 +335,7 @@ TEST(ImageDecodePng, EveryColourTypeAndDepthDecodesToItsPixels) {
 
 struct GifCase {
     const char* name;
-    GifSpec spec;
+    GifLayout layout;
     std::function<uint8_t(int, int)> index;
     std::function<Rgba(int32_t, int32_t)> want;
     int32_t width, height;
@@ -344,14 +344,14 @@ struct GifCase {
 std::vector<GifCase> GifCases() {
     std::vector<GifCase> cases;
     auto make = [](int w, int h, int colours) {
-        GifSpec s;
+        GifLayout s;
         s.screenWidth = s.width = w;
         s.screenHeight = s.height = h;
         s.palette = TestPalette(colours);
         return s;
     };
     {
-        GifSpec s = make(5, 4, 4);
+        GifLayout s = make(5, 4, 4);
         const auto pal = s.palette;
         auto index = [](int x, int y) { return uint8_t((x + y) % 4); };
         cases.push_back({"four_colours", s, index, [=](int32_t x, int32_t y) { return pal[index(x, y)]; }, 5, 4});
@@ -371,7 +371,7 @@ std::vector<GifCase> GifCases() {
     }
     {
         // Enough rows for every interlace pass to land somewhere different.
-        GifSpec s = make(7, 19, 16);
+        GifLayout s = make(7, 19, 16);
         s.interlaced = true;
         s.transparent = 5;
         const auto pal = s.palette;
@@ -386,14 +386,14 @@ std::vector<GifCase> GifCases() {
                          7, 19});
     }
     {
-        GifSpec s = make(16, 16, 256);
+        GifLayout s = make(16, 16, 256);
         const auto pal = s.palette;
         auto index = [](int x, int y) { return uint8_t(x + y * 16); };
         cases.push_back({"256_colours", s, index, [=](int32_t x, int32_t y) { return pal[index(x, y)]; }, 16, 16});
     }
     {
         // A frame inside a larger screen: the rest is transparent black.
-        GifSpec s = make(3, 2, 4);
+        GifLayout s = make(3, 2, 4);
         s.screenWidth = 8;
         s.screenHeight = 6;
         s.left = 2;
@@ -424,7 +424,7 @@ std::vector<GifCase> GifCases() {
 TEST(ImageDecodeGif, FirstFrameDecodesOntoItsScreen) {
     for (const GifCase& c : GifCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = MakeGif(c.spec, c.index);
+        const std::vector<uint8_t> file = MakeGif(c.layout, c.index);
         RgbaImage image;
         const ImageStatus st = DecodeImage(file, ImageType::Gif, image);
         ASSERT_TRUE(st.ok) << st.error;
@@ -440,7 +440,7 @@ TEST(ImageDecodeGif, FirstFrameDecodesOntoItsScreen) {
 
 struct JpegCase {
     const char* name;
-    JpegSpec spec;
+    JpegLayout layout;
     std::function<Rgba(uint32_t, uint32_t)> source;
     std::function<Rgba(int32_t, int32_t)> want;
     int tolerance;
@@ -463,15 +463,15 @@ std::vector<JpegCase> JpegCases() {
         static const Rgba rgb[4] = {{255, 0, 0, 255}, {0, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
         return rgb[q];
     };
-    JpegSpec base;
-    JpegSpec odd = base;
+    JpegLayout base;
+    JpegLayout odd = base;
     odd.width = 17;
     odd.height = 9;
-    JpegSpec grey = base;
+    JpegLayout grey = base;
     grey.grey = true;
-    JpegSpec progressive = base;
+    JpegLayout progressive = base;
     progressive.progressive = true;
-    JpegSpec cmyk = base;
+    JpegLayout cmyk = base;
     cmyk.cmyk = true;
     return {
         {"baseline", base, Gradient, gradient, 12},
@@ -485,15 +485,15 @@ std::vector<JpegCase> JpegCases() {
 TEST(ImageDecodeJpeg, DecodesCloseToWhatWasEncoded) {
     for (const JpegCase& c : JpegCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = MakeJpeg(c.spec, c.source);
+        const std::vector<uint8_t> file = MakeJpeg(c.layout, c.source);
         RgbaImage image;
         const ImageStatus st = DecodeImage(file, ImageType::Jpeg, image);
         ASSERT_TRUE(st.ok) << st.error;
-        ExpectPixels(image, int32_t(c.spec.width), int32_t(c.spec.height), c.want, c.tolerance);
+        ExpectPixels(image, int32_t(c.layout.width), int32_t(c.layout.height), c.want, c.tolerance);
         ImageInfo info;
         ASSERT_TRUE(ProbeImage(file.data(), file.size(), ImageType::Jpeg, info).ok);
-        EXPECT_EQ(info.width, int32_t(c.spec.width));
-        EXPECT_EQ(info.height, int32_t(c.spec.height));
+        EXPECT_EQ(info.width, int32_t(c.layout.width));
+        EXPECT_EQ(info.height, int32_t(c.layout.height));
     }
 }
 

@@ -38,7 +38,7 @@ void AppendPng(png_structp png, png_bytep data, size_t n) {
 }
 
 // Plain locals only: libpng jumps back here on an error.
-bool WritePng(const PngSpec& spec, std::vector<std::vector<uint8_t>>& rows, std::vector<uint8_t>& out) {
+bool WritePng(const PngLayout& layout, std::vector<std::vector<uint8_t>>& rows, std::vector<uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -46,33 +46,33 @@ bool WritePng(const PngSpec& spec, std::vector<std::vector<uint8_t>>& rows, std:
         return false;
     }
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_color plte[256];
     png_byte alphas[256];
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        for (size_t i = 0; i < spec.palette.size(); ++i) {
-            plte[i] = {spec.palette[i][0], spec.palette[i][1], spec.palette[i][2]};
-            alphas[i] = spec.palette[i][3];
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        for (size_t i = 0; i < layout.palette.size(); ++i) {
+            plte[i] = {layout.palette[i][0], layout.palette[i][1], layout.palette[i][2]};
+            alphas[i] = layout.palette[i][3];
         }
-        png_set_PLTE(png, info, plte, int(spec.palette.size()));
-        if (spec.paletteAlpha)
-            png_set_tRNS(png, info, alphas, int(spec.palette.size()), nullptr);
+        png_set_PLTE(png, info, plte, int(layout.palette.size()));
+        if (layout.paletteAlpha)
+            png_set_tRNS(png, info, alphas, int(layout.palette.size()), nullptr);
     }
     png_color_16 key{};
-    if (spec.transparentColour.size() == 1) {
-        key.gray = spec.transparentColour[0];
+    if (layout.transparentColour.size() == 1) {
+        key.gray = layout.transparentColour[0];
         png_set_tRNS(png, info, nullptr, 0, &key);
-    } else if (spec.transparentColour.size() == 3) {
-        key.red = spec.transparentColour[0];
-        key.green = spec.transparentColour[1];
-        key.blue = spec.transparentColour[2];
+    } else if (layout.transparentColour.size() == 3) {
+        key.red = layout.transparentColour[0];
+        key.green = layout.transparentColour[1];
+        key.blue = layout.transparentColour[2];
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
     png_bytep pointers[4096];
-    for (uint32_t y = 0; y < spec.height; ++y)
+    for (uint32_t y = 0; y < layout.height; ++y)
         pointers[y] = rows[y].data();
     png_write_image(png, pointers);
     png_write_end(png, info);
@@ -99,7 +99,7 @@ std::string ToString(const Rgba& p) {
     return buf;
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s, const std::function<uint32_t(int32_t, int32_t)>& raw) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& s, const std::function<uint32_t(int32_t, int32_t)>& raw) {
     const bool core = s.headerSize == 12;
     const bool maskAfterHeader = s.headerSize == 40 && (s.compression == 3 || s.compression == 6);
     const size_t maskBytes = maskAfterHeader ? (s.compression == 6 ? 16 : 12) : 0;
@@ -184,32 +184,32 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s, const std::function<uint32_t(int3
     return o;
 }
 
-std::vector<uint8_t> MakePng(const PngSpec& spec, const std::function<uint16_t(uint32_t, uint32_t, int)>& sample) {
-    const int channels = Channels(spec.colorType);
-    const size_t rowBytes = (size_t(spec.width) * size_t(channels) * size_t(spec.bitDepth) + 7) / 8;
-    std::vector<std::vector<uint8_t>> rows(spec.height, std::vector<uint8_t>(rowBytes, 0));
-    for (uint32_t y = 0; y < spec.height; ++y)
-        for (uint32_t x = 0; x < spec.width; ++x)
+std::vector<uint8_t> MakePng(const PngLayout& layout, const std::function<uint16_t(uint32_t, uint32_t, int)>& sample) {
+    const int channels = Channels(layout.colorType);
+    const size_t rowBytes = (size_t(layout.width) * size_t(channels) * size_t(layout.bitDepth) + 7) / 8;
+    std::vector<std::vector<uint8_t>> rows(layout.height, std::vector<uint8_t>(rowBytes, 0));
+    for (uint32_t y = 0; y < layout.height; ++y)
+        for (uint32_t x = 0; x < layout.width; ++x)
             for (int c = 0; c < channels; ++c) {
                 const uint16_t v = sample(x, y, c);
                 const size_t index = size_t(x) * size_t(channels) + size_t(c);
-                if (spec.bitDepth == 16) {
+                if (layout.bitDepth == 16) {
                     rows[y][index * 2] = uint8_t(v >> 8);
                     rows[y][index * 2 + 1] = uint8_t(v);
-                } else if (spec.bitDepth == 8) {
+                } else if (layout.bitDepth == 8) {
                     rows[y][index] = uint8_t(v);
                 } else {
-                    const size_t bit = index * size_t(spec.bitDepth);
-                    rows[y][bit / 8] |= uint8_t(v << (8 - spec.bitDepth - bit % 8));
+                    const size_t bit = index * size_t(layout.bitDepth);
+                    rows[y][bit / 8] |= uint8_t(v << (8 - layout.bitDepth - bit % 8));
                 }
             }
     std::vector<uint8_t> out;
-    if (spec.height > 4096 || !WritePng(spec, rows, out))
+    if (layout.height > 4096 || !WritePng(layout, rows, out))
         throw std::runtime_error("libpng could not write the fixture");
     return out;
 }
 
-std::vector<uint8_t> MakeJpeg(const JpegSpec& spec, const std::function<Rgba(uint32_t, uint32_t)>& pixel) {
+std::vector<uint8_t> MakeJpeg(const JpegLayout& layout, const std::function<Rgba(uint32_t, uint32_t)>& pixel) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -217,19 +217,19 @@ std::vector<uint8_t> MakeJpeg(const JpegSpec& spec, const std::function<Rgba(uin
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.grey ? 1 : spec.cmyk ? 4 : 3;
-    cinfo.in_color_space = spec.grey ? JCS_GRAYSCALE : spec.cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.image_width = layout.width;
+    cinfo.image_height = layout.height;
+    cinfo.input_components = layout.grey ? 1 : layout.cmyk ? 4 : 3;
+    cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : layout.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive)
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     const int comps = cinfo.input_components;
-    std::vector<uint8_t> row(size_t(spec.width) * size_t(comps));
+    std::vector<uint8_t> row(size_t(layout.width) * size_t(comps));
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (uint32_t x = 0; x < spec.width; ++x) {
+        for (uint32_t x = 0; x < layout.width; ++x) {
             const Rgba p = pixel(x, cinfo.next_scanline);
             for (int c = 0; c < comps; ++c)
                 row[size_t(x) * size_t(comps) + size_t(c)] = p[size_t(c)];
@@ -244,7 +244,7 @@ std::vector<uint8_t> MakeJpeg(const JpegSpec& spec, const std::function<Rgba(uin
     return out;
 }
 
-std::vector<uint8_t> MakeGif(const GifSpec& spec, const std::function<uint8_t(int, int)>& index) {
+std::vector<uint8_t> MakeGif(const GifLayout& layout, const std::function<uint8_t(int, int)>& index) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGif, &error);
@@ -252,36 +252,36 @@ std::vector<uint8_t> MakeGif(const GifSpec& spec, const std::function<uint8_t(in
         throw std::runtime_error("giflib could not start the fixture");
     EGifSetGifVersion(gif, true);
     std::vector<GifColorType> colours;
-    for (const Rgba& c : spec.palette)
+    for (const Rgba& c : layout.palette)
         colours.push_back({c[0], c[1], c[2]});
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
-    bool ok = map && EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0,
-                                       spec.localColours ? nullptr : map) == GIF_OK;
-    if (ok && spec.transparent >= 0) {
+    bool ok = map && EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0,
+                                       layout.localColours ? nullptr : map) == GIF_OK;
+    if (ok && layout.transparent >= 0) {
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-        gcb.TransparentColor = spec.transparent;
+        gcb.TransparentColor = layout.transparent;
         GifByteType ext[4];
         const size_t len = EGifGCBToExtension(&gcb, ext);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext) == GIF_OK;
     }
-    ok = ok && EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
-                                spec.localColours ? map : nullptr) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height, layout.interlaced,
+                                layout.localColours ? map : nullptr) == GIF_OK;
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (layout.interlaced) {
         const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
         for (int p = 0; p < 4; ++p)
-            for (int y = start[p]; y < spec.height; y += step[p])
+            for (int y = start[p]; y < layout.height; y += step[p])
                 order.push_back(y);
     } else {
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < layout.height; ++y)
             order.push_back(y);
     }
-    std::vector<GifPixelType> line(size_t(spec.width));
+    std::vector<GifPixelType> line(size_t(layout.width));
     for (int y : order) {
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < layout.width; ++x)
             line[size_t(x)] = index(x, y);
-        ok = ok && EGifPutLine(gif, line.data(), spec.width) == GIF_OK;
+        ok = ok && EGifPutLine(gif, line.data(), layout.width) == GIF_OK;
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);

@@ -20,7 +20,7 @@ std::string ToString(const Rgba& p);
 
 // A BMP built field by field. Pixel values are raw: palette indices for up
 // to 8 bits, the packed 16 or 32-bit word, or 0x00RRGGBB for 24 bits.
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 3;
     int32_t height = 2;
     int bits = 24;
@@ -31,11 +31,11 @@ struct BmpSpec {
     std::vector<Rgba> palette; // RGBA; alpha is written as the fourth byte
     uint32_t colorsUsed = 0;
 };
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec, const std::function<uint32_t(int32_t, int32_t)>& raw);
+std::vector<uint8_t> MakeBmp(const BmpLayout& layout, const std::function<uint32_t(int32_t, int32_t)>& raw);
 
 // A PNG from libpng. sample(x, y, channel) gives each stored sample (for
 // palette images the index); channels follow the colour type.
-struct PngSpec {
+struct PngLayout {
     uint32_t width = 3;
     uint32_t height = 2;
     int colorType = 2; // PNG_COLOR_TYPE_*
@@ -45,10 +45,10 @@ struct PngSpec {
     bool paletteAlpha = false;                // write tRNS for the palette
     std::vector<uint16_t> transparentColour;  // tRNS colour key for grey (1 value) or RGB (3)
 };
-std::vector<uint8_t> MakePng(const PngSpec& spec, const std::function<uint16_t(uint32_t, uint32_t, int)>& sample);
+std::vector<uint8_t> MakePng(const PngLayout& layout, const std::function<uint16_t(uint32_t, uint32_t, int)>& sample);
 
 // A JPEG from libjpeg of the given RGB pixels (grey uses the red channel).
-struct JpegSpec {
+struct JpegLayout {
     uint32_t width = 16;
     uint32_t height = 16;
     int quality = 95;
@@ -56,10 +56,10 @@ struct JpegSpec {
     bool progressive = false;
     bool cmyk = false; // the pixel's four channels are written as C, M, Y, K
 };
-std::vector<uint8_t> MakeJpeg(const JpegSpec& spec, const std::function<Rgba(uint32_t, uint32_t)>& pixel);
+std::vector<uint8_t> MakeJpeg(const JpegLayout& layout, const std::function<Rgba(uint32_t, uint32_t)>& pixel);
 
 // A GIF from giflib: one frame of palette indices placed on a screen.
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 4;
     int screenHeight = 3;
     int left = 0, top = 0;
@@ -69,7 +69,7 @@ struct GifSpec {
     bool localColours = false;
     std::vector<Rgba> palette; // a power of two entries, 2..256
 };
-std::vector<uint8_t> MakeGif(const GifSpec& spec, const std::function<uint8_t(int, int)>& index);
+std::vector<uint8_t> MakeGif(const GifLayout& layout, const std::function<uint8_t(int, int)>& index);
 
 // A smooth test pattern.
 Rgba Gradient(uint32_t x, uint32_t y);
