@@ -67,8 +67,10 @@ bool Catalog::HasActions(uint32_t id) const {
     }
     const auto* t = TimelineOf(id);
     if (!t) return false;
-    for (const RecordPtr& r : *t)
+    for (const RecordPtr& r : *t) {
         if (r->Code() == tag::DoAction || r->Code() == tag::DoInitAction) return true;
+        if (const auto* p = r->As<PlaceObject2Rec>(); p && p->Has(place::HasClipActions)) return true;
+    }
     return false;
 }
 

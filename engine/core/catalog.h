@@ -78,11 +78,23 @@ struct SpriteItem : CatalogItem {
     std::vector<FrameItem> subFrames;
 };
 
+// A decoded ABC block kept with the catalog, so that class texts are printed
+// from the model made once while the movie was parsed. Made by the ABC reader.
+struct AbcModelHandle {
+    virtual ~AbcModelHandle() = default;
+};
+
 struct ScriptItem {
     uint32_t ownerId = 0;
-    uint8_t ownerKind = 0;  // 8 button, 9 sprite, 12/26/70 main timeline, 13 ABC
+    uint8_t ownerKind = 0;  // 8 button, 9 sprite, 12/26/59/70 main timeline, 13 ABC
     std::string name;
     std::vector<uint32_t> recordedIds;
+    // The top-level DoInitAction's sprite when it belongs to this item, else 0.
+    uint32_t initSpriteId = 0;
+    // ABC classes: the DoABC record and the script trait's index in its block.
+    const Record* abcRecord = nullptr;
+    uint32_t abcTrait = 0;
+    std::shared_ptr<const AbcModelHandle> abcModel;
     // The id a client sees: the owner, or the last recorded id when the owner is 0.
     uint32_t ReportedId() const { return ownerId != 0 || recordedIds.empty() ? ownerId : recordedIds.back(); }
 };
@@ -100,9 +112,16 @@ struct CatalogLimits {
     size_t maxFrameRows = 4'000'000;  // rows over all frame snapshots
 };
 
-// Lists the script and class names one ABC block defines (filled in by the
-// ABC reader; without it DoABC records register no script items).
-using AbcScriptLister = std::vector<std::string> (*)(const DoAbcRec& abc);
+// What the ABC reader makes of one DoABC block: the qualified name of every
+// script trait in order (one script item each) and the decoded model, or the
+// reason the block could not be read.
+struct AbcListing {
+    std::vector<std::string> names;
+    std::shared_ptr<const AbcModelHandle> model;
+    std::string error;
+};
+// Without a lister DoABC records register no script items.
+using AbcScriptLister = AbcListing (*)(const DoAbcRec& abc);
 
 struct Catalog {
     std::vector<RecordPtr> mainTags;
@@ -137,6 +156,8 @@ struct Catalog {
     std::string stopDetail;
     // Timelines inside sprites that did not end with End (image offset of the sprite, reason).
     std::vector<std::pair<size_t, WalkStop>> spriteFaults;
+    // DoABC blocks that could not be read (image offset of the record, reason).
+    std::vector<std::pair<size_t, std::string>> abcFaults;
     size_t recordCount = 0;  // all timelines
     size_t genericFallbacks = 0;  // records kept whole because their structure did not fit
 
@@ -147,7 +168,8 @@ struct Catalog {
     // Records of a timeline: 0 = main, a sprite id = its children; else null.
     const std::vector<RecordPtr>* TimelineOf(uint32_t id) const;
     bool HasSoundStreamBlock(uint32_t timelineId) const;
-    // Whether a timeline holds DoAction/DoInitAction; for a button, whether it has actions.
+    // Whether a timeline holds DoAction/DoInitAction or a placement with clip
+    // actions; for a button, whether it has actions.
     bool HasActions(uint32_t id) const;
     const ScriptItem* FindScript(uint32_t ownerId) const;
 

@@ -16,7 +16,8 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
     return doc;
 }
 
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events) {
+LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events,
+                            AbcScriptLister abcScripts) {
     MovieParser& p = *doc.parser;
     if (p.loaded) return LoadStatus::Ok();
     p.Reset();
@@ -32,6 +33,7 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChan
     p.reader.SeekByte(p.frame.firstRecordOffset);
     WalkOptions opts;
     opts.events = events;
+    opts.abcScripts = abcScripts;
     WalkMainTimeline(p, opts);
     p.loaded = true;
 
@@ -41,11 +43,11 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChan
     return LoadStatus::Ok();
 }
 
-LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events) {
+LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events, AbcScriptLister abcScripts) {
     if (doc.parser->loaded) return LoadStatus::Ok();
     auto src = FileSource::Open(doc.path);
     if (!src) return LoadStatus::Fail("cannot open the file for reading");
-    return LoadDocumentFrom(doc, *src, events);
+    return LoadDocumentFrom(doc, *src, events, abcScripts);
 }
 
 MovieHeaderInfo GetHeader(const MovieParser& p) {

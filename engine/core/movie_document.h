@@ -49,9 +49,11 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
 
 // Loads the movie image and walks the main timeline. A document that is
 // already loaded succeeds at once.
-// Progress and cancellation travel through `events` when given.
-LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events = nullptr);
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events = nullptr);
+// Progress and cancellation travel through `events` when given; DoABC blocks
+// become script items through `abcScripts` when given.
+LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events = nullptr, AbcScriptLister abcScripts = nullptr);
+LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events = nullptr,
+                            AbcScriptLister abcScripts = nullptr);
 // Whether the last walk was stopped by a cancellation.
 inline bool WalkCancelled(const MovieParser& p) { return p.walkStop == WalkStop::Cancelled; }
 

@@ -493,6 +493,12 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             a.abc = Rest(r);
             return true;
         }
+        case tag::DoABCDefine: {
+            auto& a = Emplace<DoAbcRec>(out);
+            a.hasFlagsAndName = false;
+            a.abc = Rest(r);
+            return true;
+        }
         case tag::DefineSceneAndFrameLabelData:
             return ReadSceneLabels(r, Emplace<SceneLabelsRec>(out));
         case tag::DefineScalingGrid: {

@@ -405,8 +405,10 @@ struct BodyWriter {
     }
 
     void operator()(const DoAbcRec& a) {
-        w.UI32(a.flags);
-        WriteCString(w, a.name);
+        if (a.hasFlagsAndName) {
+            w.UI32(a.flags);
+            WriteCString(w, a.name);
+        }
         w.Bytes(a.abc);
     }
 

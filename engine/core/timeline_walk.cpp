@@ -263,23 +263,47 @@ private:
         return rows;
     }
 
-    void RegisterScript(uint32_t owner, uint8_t kind, uint32_t recorded, std::string name = {}) {
+    // One item per owner (the main timeline, a sprite, a button); a later tag
+    // of the same owner only records its id.
+    ScriptItem& RegisterScript(uint32_t owner, uint8_t kind, uint32_t recorded) {
         auto found = scriptIndex_.find(owner);
         if (found != scriptIndex_.end()) {
-            c_.scripts[found->second].recordedIds.push_back(recorded);
-            return;
+            ScriptItem& existing = c_.scripts[found->second];
+            existing.recordedIds.push_back(recorded);
+            return existing;
         }
         ScriptItem it;
         it.ownerId = owner;
         it.ownerKind = kind;
-        it.name = std::move(name);
         it.recordedIds.push_back(recorded);
         if (owner == 0 && recorded == 0) {
             c_.scripts.insert(c_.scripts.begin(), std::move(it));
             for (auto& [o, idx] : scriptIndex_) ++idx;
             scriptIndex_[owner] = 0;
-        } else {
-            scriptIndex_[owner] = c_.scripts.size();
+            return c_.scripts.front();
+        }
+        scriptIndex_[owner] = c_.scripts.size();
+        c_.scripts.push_back(std::move(it));
+        return c_.scripts.back();
+    }
+
+    // Every class of every DoABC block is an item of its own: classes are
+    // numbered per block, so they never merge with each other or with sprites.
+    void RegisterAbcScripts(const Record& r, const DoAbcRec& a) {
+        AbcListing listing = opt_.abcScripts(a);
+        if (!listing.error.empty()) {
+            c_.abcFaults.emplace_back(r.offset, std::move(listing.error));
+            return;
+        }
+        for (size_t i = 0; i < listing.names.size(); ++i) {
+            ScriptItem it;
+            it.ownerId = static_cast<uint32_t>(i);
+            it.ownerKind = 13;
+            it.name = std::move(listing.names[i]);
+            it.recordedIds.push_back(it.ownerId);
+            it.abcRecord = &r;
+            it.abcTrait = static_cast<uint32_t>(i);
+            it.abcModel = listing.model;
             c_.scripts.push_back(std::move(it));
         }
     }
@@ -417,7 +441,7 @@ private:
                 break;
             case tag::DoInitAction:
                 if (main) {
-                    if (auto* d = r.As<DoActionRec>()) RegisterScript(d->spriteId, KindSprite, d->spriteId);
+                    if (auto* d = r.As<DoActionRec>()) RegisterScript(d->spriteId, KindSprite, d->spriteId).initSpriteId = d->spriteId;
                 }
                 break;
             case tag::DefineSound:
@@ -458,15 +482,8 @@ private:
                     pendingStreamHead_ = nullptr;
                 }
                 break;
-            case tag::DoABC:
-                if (auto* a = r.As<DoAbcRec>(); a && opt_.abcScripts) {
-                    std::vector<std::string> names = opt_.abcScripts(*a);
-                    for (size_t i = 0; i < names.size(); ++i) {
-                        const uint32_t id = static_cast<uint32_t>(i);
-                        if (scriptIndex_.count(id)) continue;
-                        RegisterScript(id, 13, id, names[i]);
-                    }
-                }
+            case tag::DoABC: case tag::DoABCDefine:
+                if (auto* a = r.As<DoAbcRec>(); a && opt_.abcScripts) RegisterAbcScripts(r, *a);
                 break;
             case tag::FileAttributes:
                 if (r.As<FileAttributesRec>()) c_.fileAttributes = &r;

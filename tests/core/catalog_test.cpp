@@ -108,6 +108,11 @@ TEST(Catalog, ScriptRegistrationOrder) {
             })),
           R(tag::End)},
          {{5, 9}, {6, 8}}},
+        {"a sprite whose only code is a clip event",
+         {R(tag::DefineSprite, EncodeSpriteBody(4, 1, {R(tag::PlaceObject2, Place2(1, 1, nullptr, place::HasClipActions)),
+                                                      R(tag::ShowFrame), R(tag::End)})),
+          R(tag::End)},
+         {{4, 9}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +125,66 @@ TEST(Catalog, ScriptRegistrationOrder) {
             EXPECT_EQ(scripts[i].ownerKind, c.expected[i].second);
         }
     }
+}
+
+TEST(Catalog, TopLevelInitActionMarksItsSpriteItem) {
+    const Bytes initAction = {5, 0, 0x07, 0x00};
+    auto doc = LoadRecords({R(tag::DefineSprite, EncodeSpriteBody(5, 1, {R(tag::DoAction, {0x06, 0x00}), R(tag::ShowFrame),
+                                                                        R(tag::End)})),
+                            R(tag::DefineSprite, EncodeSpriteBody(6, 1, {R(tag::ShowFrame), R(tag::End)})),
+                            R(tag::DoInitAction, initAction), R(tag::ShowFrame), R(tag::End)});
+    ASSERT_TRUE(doc);
+    const auto& scripts = doc->parser->catalog.scripts;
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].ownerId, 5u);
+    EXPECT_EQ(scripts[0].initSpriteId, 5u);
+}
+
+// A stand-in for the ABC reader: every block lists two classes named after
+// its first byte, or fails when that byte is 0xFF.
+AbcListing FakeAbcLister(const DoAbcRec& abc) {
+    AbcListing out;
+    if (abc.abc.empty() || abc.abc[0] == 0xFF) {
+        out.error = "unreadable block";
+        return out;
+    }
+    const std::string stem(1, static_cast<char>(abc.abc[0]));
+    out.names = {stem + ".A", stem + ".B"};
+    return out;
+}
+
+TEST(Catalog, EveryClassOfEveryAbcBlockIsAnItemOfItsOwn) {
+    const Bytes block82 = Body([](BitWriter& w) {
+        w.UI32(1);
+        w.Bytes(Bytes{'f', '1', 0});
+        w.Bytes(Bytes{'p', 0x10});
+    });
+    auto doc = CreateDocument("m.swf", SourceKind::Swf);
+    const Bytes movie = BuildMovie(MovieLayout{}, {R(tag::DefineSprite, EncodeSpriteBody(1, 1, {R(tag::DoAction, {0x06, 0x00}),
+                                                                                             R(tag::ShowFrame), R(tag::End)})),
+                                                   R(tag::DoABC, block82), R(tag::DoABCDefine, Bytes{'q', 0x10}),
+                                                   R(tag::DoABCDefine, Bytes{0xFF}), R(tag::ShowFrame), R(tag::End)});
+    ASSERT_TRUE(LoadDocumentFrom(*doc, MemorySource(movie.data(), movie.size()), nullptr, FakeAbcLister));
+    const Catalog& c = doc->parser->catalog;
+    ASSERT_EQ(c.scripts.size(), 5u);
+    EXPECT_EQ(c.scripts[0].ownerKind, KindSprite);
+    const char* names[] = {"p.A", "p.B", "q.A", "q.B"};
+    for (size_t i = 0; i < 4; ++i) {
+        const ScriptItem& s = c.scripts[i + 1];
+        EXPECT_EQ(s.ownerKind, 13);
+        EXPECT_EQ(s.name, names[i]);
+        EXPECT_EQ(s.ownerId, i % 2);  // numbered per block
+        EXPECT_EQ(s.abcTrait, i % 2);
+        ASSERT_NE(s.abcRecord, nullptr);
+        EXPECT_EQ(s.abcRecord->Code(), i < 2 ? tag::DoABC : tag::DoABCDefine);
+    }
+    ASSERT_EQ(c.abcFaults.size(), 1u);
+    EXPECT_EQ(c.abcFaults[0].second, "unreadable block");
+    // The older block form keeps no flags or name and saves back unchanged.
+    const auto* old = c.scripts[3].abcRecord->As<DoAbcRec>();
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(old->hasFlagsAndName);
+    EXPECT_EQ(old->abc, (Bytes{'q', 0x10}));
 }
 
 TEST(Catalog, StreamSoundOncePerHeadAndOnlyWithBlocks) {
