@@ -31,6 +31,10 @@ int RunFrames(const std::string& path, long spriteId, bool json);
 int RunSave(const std::string& in, const std::string& out);
 // SWF to projector or projector to SWF, by the extensions.
 int RunConvert(const std::string& in, const std::string& out);
+// The script items (index, name, owner type and id).
+int RunScripts(const std::string& path, bool json);
+// The decompiled text of the script at INDEX (from 0): to stdout, or to OUT.
+int RunScript(const std::string& path, long index, const std::string& out);
 // Calls the Tarnel server's registration (or unregistration) entry point.
 int RunRegister(bool unregister);
 // Writes the item at INDEX (0-based) of a list as a single-item SWF. With a

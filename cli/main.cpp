@@ -69,6 +69,16 @@ int main(int argc, char** argv) {
     convert->add_option("IN", file, "Input file")->required();
     convert->add_option("OUT", out, "Output file")->required();
 
+    auto* scripts = app.add_subcommand("scripts", "List the script items (frame scripts, handlers, classes)");
+    scripts->add_option("FILE", file, "SWF file or projector")->required();
+    scripts->add_flag("--json", json, "Machine-readable output");
+    long scriptIndex = -1;
+    std::string scriptOut;
+    auto* script = app.add_subcommand("script", "Print one script's decompiled source, or write it to OUT");
+    script->add_option("FILE", file, "SWF file or projector")->required();
+    script->add_option("INDEX", scriptIndex, "Index in the script list (from 0)")->required();
+    script->add_option("OUT", scriptOut, "Output file (default: standard output)");
+
     auto* reg = app.add_subcommand("register", "Register the Tarnel server for this user");
     auto* unreg = app.add_subcommand("unregister", "Remove the Tarnel server's registration");
     std::string itemKind, member;
@@ -112,6 +122,8 @@ int main(int argc, char** argv) {
         if (*frames) return RunFrames(file, spriteId, json);
         if (*save) return RunSave(file, out);
         if (*convert) return RunConvert(file, out);
+        if (*scripts) return RunScripts(file, json);
+        if (*script) return RunScript(file, scriptIndex, scriptOut);
         if (*reg) return RunRegister(false);
         if (*unreg) return RunRegister(true);
         if (*swf) return RunSwf(file, swfKind, swfIndex, swfOut, swfSprite);

@@ -150,7 +150,10 @@ struct IFlashScript : IDispatch {
     using Base = IDispatch;
     virtual HRESULT get_OwnerType(int32_t* out) = 0;
     virtual HRESULT get_OwnerID(uint32_t* out) = 0;
+    virtual HRESULT get_LineCount(int32_t* out) = 0;
+    virtual HRESULT get_ScriptText(BSTR* out) = 0;
     virtual HRESULT get_ScriptName(BSTR* out) = 0;
+    virtual HRESULT ExportAS(BSTR path) = 0;
 };
 
 struct IFlashOther : IFlashCharacter {

@@ -1,9 +1,13 @@
 #include "engine/com/flash_items.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "engine/com/event_messenger.h"
 #include "engine/com/process_state.h"
+#include "engine/com/script_texts.h"
+#include "engine/as2/script_text.h"
+#include "engine/core/error_codes.h"
 #include "engine/core/movie_file.h"
 #include "engine/core/tag_names.h"
 #include "engine/export/font_codes.h"
@@ -518,6 +522,51 @@ std::span<const Member> SpriteObject::Members() const {
 HRESULT ScriptObject::get_OwnerType(int32_t* out) { return Give(out, script_->ownerKind); }
 HRESULT ScriptObject::get_OwnerID(uint32_t* out) { return Give(out, script_->ReportedId()); }
 
+const std::string* ScriptObject::MadeText() {
+    if (!doc_ || !doc_->parser || !doc_->parser->loaded) {
+        PostEvent(Process().eventTarget.load(), kMsgErrorEvent, error_code::NoMovie);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(textLock_);
+    if (!text_) {
+        text_ = ScriptItemSourceText(*doc_, *script_).text;
+        lineCount_ = as2::LineCountOf(*text_);
+    }
+    return &*text_;
+}
+
+HRESULT ScriptObject::get_ScriptText(BSTR* out) {
+    const std::string* text = MadeText();
+    const HRESULT hr = GiveText(out, text ? *text : std::string());
+    return text ? hr : S_FALSE;
+}
+
+HRESULT ScriptObject::get_LineCount(int32_t* out) {
+    if (!out) return E_POINTER;
+    const std::string* text = MadeText();
+    *out = text ? lineCount_ : 0;
+    return text ? S_OK : S_FALSE;
+}
+
+HRESULT ScriptObject::ExportAS(BSTR pathText) {
+    const uint32_t target = Process().eventTarget.load();
+    const std::string path = Utf8FromBstr(pathText);
+    const std::string* text = MadeText();
+    if (!text) return S_FALSE;
+    if (!PathFolderExists(path)) {
+        PostEvent(target, kMsgErrorEvent, error_code::FolderMissing);
+        return S_FALSE;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text->data(), static_cast<std::streamsize>(text->size()));
+    file.close();
+    if (!file) {
+        PostEvent(target, kMsgErrorEvent, errc::SaveFailed);
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
 HRESULT ScriptObject::get_ScriptName(BSTR* out) {
     const char* stem = nullptr;
     switch (script_->ownerKind) {
@@ -534,7 +583,10 @@ std::span<const Member> ScriptObject::Members() const {
     static constexpr Member kTable[] = {
         Get<&IFlashScript::get_OwnerType>("OwnerType", script_id::OwnerType),
         Get<&IFlashScript::get_OwnerID>("OwnerID", script_id::OwnerID),
+        Get<&IFlashScript::get_LineCount>("LineCount", script_id::LineCount),
+        Get<&IFlashScript::get_ScriptText>("ScriptText", script_id::ScriptText),
         Get<&IFlashScript::get_ScriptName>("ScriptName", script_id::ScriptName),
+        Call<&IFlashScript::ExportAS>("ExportAS", script_id::ExportAS),
     };
     return kTable;
 }

@@ -3,6 +3,9 @@
 // Each holds the document it came from, so an item a client still holds
 // after CloseFile stays valid (it then describes the closed movie).
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -219,14 +222,24 @@ public:
     ScriptObject(DocumentRef doc, const ScriptItem* script) : doc_(std::move(doc)), script_(script) {}
     HRESULT get_OwnerType(int32_t* out) override;
     HRESULT get_OwnerID(uint32_t* out) override;
+    HRESULT get_LineCount(int32_t* out) override;
+    HRESULT get_ScriptText(BSTR* out) override;
     HRESULT get_ScriptName(BSTR* out) override;
+    // Writes the script's text to path.
+    HRESULT ExportAS(BSTR path) override;
 
 protected:
     std::span<const Member> Members() const override;
 
 private:
+    // The decompiled text, made on first request and kept; null without a movie.
+    const std::string* MadeText();
+
     const DocumentRef doc_;
     const ScriptItem* const script_;
+    std::mutex textLock_;
+    std::optional<std::string> text_;
+    int32_t lineCount_ = 0;
 };
 
 } // namespace tarnel::com

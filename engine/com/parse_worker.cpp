@@ -4,6 +4,7 @@
 
 #include "engine/com/posting_channel.h"
 #include "engine/com/process_state.h"
+#include "engine/as3/script_items.h"
 
 namespace tarnel::com {
 
@@ -25,7 +26,7 @@ void RunParseWorker(ParseRequest request) {
     MovieDocument& doc = *request.doc;
     if (!doc.fileExists) {
         channel.Error(error_code::FileMissing);
-    } else if (LoadStatus st = LoadDocument(doc, &channel); !st) {
+    } else if (LoadStatus st = LoadDocument(doc, &channel, as3::ListAbcScriptItems); !st) {
         if (st.errorCode != 0) channel.Error(static_cast<uint32_t>(st.errorCode));
     } else {
         cancelled = WalkCancelled(*doc.parser);

@@ -226,6 +226,31 @@ TEST_F(ItemsTest, FrameScriptOfTheMainTimeline) {
     EXPECT_EQ(name.ToUtf8(), "MainMovie");
 }
 
+TEST_F(ItemsTest, ScriptTextLineCountAndExportAS) {
+    ComPtr<IFlashScript> script;
+    ASSERT_EQ(M()->get_FlashScriptItem(0, script.Put()), S_OK);
+    Bstr text;
+    int32_t lines = 0;
+    ASSERT_EQ(script->get_ScriptText(text.Put()), S_OK);
+    ASSERT_EQ(script->get_LineCount(&lines), S_OK);
+    // The movie's one DoAction is empty: its frame header alone.
+    EXPECT_EQ(text.ToUtf8(), "\n//frame 1 (DOACTION)\n\n");
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(Utf8FromBstr(ByName(script.Get(), "ScriptText").bstrVal), text.ToUtf8());
+
+    Bstr to = Bstr::FromUtf8((dir_ / "main.as").string());
+    ASSERT_EQ(script->ExportAS(to.Get()), S_OK);
+    const Bytes written = ReadFileBytes(dir_ / "main.as");
+    EXPECT_EQ(std::string(written.begin(), written.end()), text.ToUtf8());
+
+    client_.ClearEvents();
+    Bstr missing = Bstr::FromUtf8((dir_ / "no" / "main.as").string());
+    EXPECT_EQ(script->ExportAS(missing.Get()), S_FALSE);
+    client_.PumpUntil([&] { return !client_.Errors().empty(); }, std::chrono::seconds(5));
+    EXPECT_EQ(client_.Errors(), std::vector<uint32_t>{error_code::FolderMissing});
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
+}
+
 TEST_F(ItemsTest, AnItemOutlivesCloseFile) {
     ComPtr<IFlashText> text;
     ASSERT_EQ(M()->get_FlashTextItem(0, text.Put()), S_OK);
