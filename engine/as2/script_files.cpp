@@ -1,0 +1,31 @@
+#include "engine/as2/script_files.h"
+
+#include "engine/as2/script_text.h"
+
+namespace tarnel::as2 {
+
+std::vector<PackageClass> PackageClasses(const Catalog& catalog) {
+    static constexpr std::string_view kPrefix = "__Packages.";
+    std::vector<PackageClass> out;
+    for (const RecordPtr& r : catalog.mainTags) {
+        if (r->Code() != tag::ExportAssets) continue;
+        const auto* list = r->As<AssetListRec>();
+        if (!list) continue;
+        for (const AssetEntry& a : list->assets) {
+            if (a.name.size() > kPrefix.size() && a.name.compare(0, kPrefix.size(), kPrefix) == 0)
+                out.push_back({a.id, a.name.substr(kPrefix.size())});
+        }
+    }
+    return out;
+}
+
+bool WritePackageClassFile(OutputFolderRun& run, const Catalog& catalog, const PackageClass& cls, uint8_t swfVersion,
+                           std::string& error) {
+    std::filesystem::path relative;
+    if (!DottedNamePath(cls.className, ".as", relative, error)) return false;
+    const ScriptText text = InitActionScriptText(catalog, cls.characterId, swfVersion);
+    if (text.text.empty()) return true;
+    return run.Append(relative, text.text, error);
+}
+
+} // namespace tarnel::as2

@@ -1,0 +1,88 @@
+// Script files of a whole movie: names from the movie stay inside the chosen
+// folder, colliding class names get a suffix, every class of every block is
+// written.
+#include "engine/as3/script_files.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/catalog_helpers.h"
+#include "support/test_support.h"
+
+namespace tarnel::as3 {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Class names come from the first byte of each block: a stand-in for the ABC
+// reader that lets names be anything a hostile movie could hold.
+AbcListing HostileNames(const DoAbcRec& abc) {
+    AbcListing out;
+    if (abc.abc.empty()) return out;
+    if (abc.abc[0] == 1) out.names = {"com.acme.Widget", "com.acme.widget", "../../escape", "a/..\\..:b.C", "a/b:c.D"};
+    if (abc.abc[0] == 2) out.names = {"Other", ".hidden", "com..Empty"};
+    return out;
+}
+
+Bytes ExportNames(const std::vector<std::pair<uint16_t, std::string>>& names) {
+    return test::Body([&](BitWriter& w) {
+        w.UI16(static_cast<uint16_t>(names.size()));
+        for (const auto& [id, name] : names) {
+            w.UI16(id);
+            w.Bytes(Bytes(name.begin(), name.end()));
+            w.UI8(0);
+        }
+    });
+}
+
+std::vector<std::string> FilesBelow(const fs::path& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
+    const Bytes init = {7, 0, 0x07, 0x00};
+    const std::vector<RawRecord> records = {
+        {tag::DoAction, {0x06, 0x00}},
+        {tag::DefineSprite, EncodeSpriteBody(7, 1, {{tag::ShowFrame, {}}, {tag::End, {}}})},
+        {tag::ExportAssets, ExportNames({{7, "__Packages.com.acme.Tool"}, {7, "__Packages.../../x"},
+                                         {7, "plainName"}})},
+        {tag::DoInitAction, init},
+        {tag::DoABCDefine, {1}},
+        {tag::DoABCDefine, {2}},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    auto doc = CreateDocument("m.swf", SourceKind::Swf);
+    const Bytes movie = BuildMovie(MovieLayout{}, records);
+    ASSERT_TRUE(LoadDocumentFrom(*doc, MemorySource(movie.data(), movie.size()), nullptr, HostileNames));
+
+    test::TempDir outside;
+    const fs::path folder = outside / "out";
+    fs::create_directory(folder);
+    const ScriptFilesResult result = WriteScriptFiles(*doc, folder);
+
+    EXPECT_EQ(FilesBelow(outside.path()),
+              (std::vector<std::string>{"out/MainMovie.as", "out/Other.as", "out/a_b_c/D.as",
+                                        "out/com/acme/Tool.as", "out/com/acme/Widget.as",
+                                        "out/com/acme/widget_2.as", "out/sprite7.as"}));
+    // Refused: the two escaping class names, the hidden and empty parts, the escaping package.
+    EXPECT_EQ(result.errors.size(), 5u);
+    const Bytes tool = test::ReadFileBytes(folder / "com/acme/Tool.as");
+    EXPECT_NE(std::string(tool.begin(), tool.end()).find("(DOINITACTION)"), std::string::npos);
+
+    // A second export into the same folder gives the same files, not doubled ones.
+    const Bytes before = test::ReadFileBytes(folder / "com/acme/Tool.as");
+    WriteScriptFiles(*doc, folder);
+    EXPECT_EQ(test::ReadFileBytes(folder / "com/acme/Tool.as"), before);
+    EXPECT_EQ(FilesBelow(outside.path()).size(), 7u);
+}
+
+} // namespace
+} // namespace tarnel::as3
