@@ -151,7 +151,9 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
         dict = static_cast<uint32_t>(dictCap);
         for (int i = 0; i < 4; ++i) header[1 + i] = static_cast<uint8_t>(dict >> (8 * i));
     }
-    for (int i = 0; i < 8; ++i) header[5 + i] = static_cast<uint8_t>(expected >> (8 * i));
+    // The size is left open, so that a stream which goes on past the declared
+    // length is seen (as with zlib bodies) rather than cut where it says.
+    for (int i = 0; i < 8; ++i) header[5 + i] = 0xFF;
 
     lzma_stream zs = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&zs, UINT64_MAX) != LZMA_OK) { why = "LZMA decoder could not start"; return false; }
@@ -160,24 +162,34 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
     // The rebuilt header first, then the stream in place.
     zs.next_in = header;
     zs.avail_in = sizeof header;
-    bool headerFed = false;
+    bool headerFed = false, tooLong = false;
     lzma_ret rc = LZMA_OK;
     try {
-        while (produced < expected) {
+        for (;;) {
             if (zs.avail_in == 0 && !headerFed) {
                 headerFed = true;
                 zs.next_in = src + 5;
                 zs.avail_in = srcSize - 5;
             }
-            // Grow geometrically, never past what the header declares.
-            size_t chunk = static_cast<size_t>(std::min<uint64_t>(expected - produced,
-                                                                  std::max<uint64_t>(1 << 20, produced)));
-            out.resize(base + static_cast<size_t>(produced) + chunk);
-            zs.next_out = out.data() + base + produced;
+            // Once the declared size is full, a one-byte probe tells a stream
+            // that ends here from one that would overflow it.
+            uint8_t probe = 0;
+            const bool probing = produced == expected;
+            size_t chunk = 1;
+            if (!probing) {
+                // Grow geometrically, never past what the header declares.
+                chunk = static_cast<size_t>(std::min<uint64_t>(expected - produced, std::max<uint64_t>(1 << 20, produced)));
+                out.resize(base + static_cast<size_t>(produced) + chunk);
+            }
+            zs.next_out = probing ? &probe : out.data() + base + produced;
             zs.avail_out = chunk;
             const size_t inBefore = zs.avail_in;
             rc = lzma_code(&zs, LZMA_RUN);
             const size_t progress = chunk - zs.avail_out;
+            if (probing) {
+                tooLong = progress > 0;
+                break;
+            }
             produced += progress;
             out.resize(base + static_cast<size_t>(produced));
             if (rc != LZMA_OK) break;
@@ -190,7 +202,13 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
         return false;
     }
     lzma_end(&zs);
-    if (produced == expected) return true;
+    if (tooLong) {
+        out.resize(base);
+        why = "the LZMA body decodes to more bytes than the header's file length";
+        return false;
+    }
+    // Streams written without an end marker simply stop at the declared size.
+    if (produced == expected && (rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR)) return true;
     out.resize(base);
     if (rc == LZMA_STREAM_END) why = "the LZMA body decodes to fewer bytes than the header's file length";
     else if (rc != LZMA_OK && rc != LZMA_BUF_ERROR) why = "the LZMA body is corrupt";

@@ -18,7 +18,10 @@ uint32_t ReadLE32(const uint8_t* p) {
 
 bool HasSignature(const uint8_t* h) { return h[1] == 'W' && h[2] == 'S'; }
 
-constexpr uint32_t kSmallestFileLength = 29;  // 8 header bytes + 21 body bytes
+// Header, the smallest frame rectangle (one byte), frame rate and count: the
+// smallest well-formed movie. A file shorter than its header says is left to
+// the truncation rules.
+constexpr uint32_t kSmallestFileLength = 13;
 
 } // namespace
 
@@ -84,7 +87,7 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
     const uint32_t fileLength = ReadLE32(h + 4);
     if (fileLength < kSmallestFileLength)
         return LoadStatus::Fail("the header's file length " + std::to_string(fileLength) +
-                                " is below the smallest movie (29 bytes)");
+                                " is below the smallest movie (13 bytes)");
     if (!HasSignature(h)) return LoadStatus::Fail("not a movie: no \"WS\" signature", errc::BadMovie);
 
     const uint64_t bodySize = fileLength - 8ull;
@@ -162,7 +165,7 @@ LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInf
 
     out.version = image.version;
     out.signature = image.signature;
-    out.isCompressed = image.signature == 'C' || image.signature == 'c';
+    out.isCompressed = image.signature == 'C' || image.signature == 'c' || image.signature == 'Z';
     out.fileLength = image.fileLength;
     out.xmin = fh.frameSize.xmin / 20;
     out.xmax = fh.frameSize.xmax / 20;

@@ -122,7 +122,7 @@ std::vector<uint8_t> EncodeStaticTextFile(const Catalog& catalog, const StaticTe
     for (const TextRun& run : text.runs) {
         const RunCodes rc = walker.Next(run);
         if (rc.stop)
-            return out;
+            return out.empty() ? std::vector<uint8_t>{0xFF, 0xFE} : out;
         if (rc.skip)
             continue;
         if (rc.mode == Mode::Utf16 && !bomWritten) {
@@ -139,6 +139,9 @@ std::vector<uint8_t> EncodeStaticTextFile(const Catalog& catalog, const StaticTe
     }
     if (last != Mode::None)
         PutLineEnd(out, last);
+    // A text without characters is still a text file: the byte order mark alone.
+    if (out.empty())
+        out = {0xFF, 0xFE};
     return out;
 }
 

@@ -139,7 +139,7 @@ TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
         {"a folder", dir_.path().string(), true},
         {"empty", Write("empty.swf", {}), true},
         {"text", Write("text.swf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e', '\n'}), true},
-        {"length 28", Write("l28.swf", test::MovieOfLength(28)), true},
+        {"length 12", Write("l12.swf", test::WithFileLength(test::MovieOfLength(29), 12)), true},
         {"no WS", Write("nows.swf", noWs), true},
         {"zlib inflates short", Write("short.swf", test::WithFileLength(test::SmallMovie(Compression::Zlib),
                                                                          static_cast<uint32_t>(movie.size() + 50))),

@@ -105,12 +105,12 @@ std::vector<FailCase> FailCases() {
     const Bytes z = test::SmallMovie(Compression::Lzma);
     const uint32_t len = static_cast<uint32_t>(test::SmallMovie().size());
     return {
-        {"file_length_28", test::MovieOfLength(28), SourceKind::Swf, errc::None},
-        {"file_length_28_zlib", test::MovieOfLength(28, Compression::Zlib), SourceKind::Swf, errc::None},
-        {"file_length_28_lzma", test::MovieOfLength(28, Compression::Lzma), SourceKind::Swf, errc::None},
+        {"file_length_12", test::WithFileLength(test::SmallMovie(), 12), SourceKind::Swf, errc::None},
         {"file_length_0", test::WithFileLength(test::SmallMovie(), 0), SourceKind::Swf, errc::None},
         // The length check comes before the signature check: no event.
-        {"no_signature_and_too_short", Replace(test::MovieOfLength(28), 2, 'X'), SourceKind::Swf, errc::None},
+        {"no_signature_and_too_short", Replace(test::WithFileLength(test::SmallMovie(), 12), 2, 'X'), SourceKind::Swf,
+         errc::None},
+        {"lzma_length_one_less", test::WithFileLength(z, len - 1), SourceKind::Swf, errc::None},
         {"no_ws_signature", Replace(test::SmallMovie(), 2, 'X'), SourceKind::Swf, errc::BadMovie},
         {"header_cut", Bytes{'F', 'W', 'S', 8, 40, 0, 0}, SourceKind::Swf, errc::None},
         {"empty_file", Bytes{}, SourceKind::Swf, errc::None},
@@ -152,14 +152,56 @@ TEST_P(LoadFailures, FailWithAReasonAndTheRightCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, LoadFailures, ::testing::ValuesIn(FailCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MovieLoading, SmallestLoadableFileLengthIs29) {
-    for (Compression c : {Compression::None, Compression::Zlib, Compression::Lzma}) {
-        const Bytes movie = test::MovieOfLength(29, c);
+// The smallest well-formed movie: header, a one-byte frame rectangle, rate
+// and count, then records (none at all in the smallest).
+Bytes TinyMovie(const Bytes& records, Compression c = Compression::None) {
+    MovieLayout layout;
+    layout.frameSize = {0, 0, 0, 0};
+    return BuildMovie(layout, records, c);
+}
+
+TEST(MovieLoading, TinyWellFormedMoviesLoad) {
+    const Bytes background = {0x43, 0x02, 1, 2, 3}, end = {0, 0};
+    const struct { const char* name; Bytes records; WalkStop stop; } cases[] = {
+        {"13 bytes: no records", {}, WalkStop::NoEnd},
+        {"15 bytes: End", end, WalkStop::End},
+        {"20 bytes: background and End", [&] { Bytes b = background; b.insert(b.end(), end.begin(), end.end()); return b; }(),
+         WalkStop::End},
+    };
+    for (const auto& c : cases) {
+        for (Compression comp : {Compression::None, Compression::Zlib, Compression::Lzma}) {
+            SCOPED_TRACE(c.name);
+            const Bytes movie = TinyMovie(c.records, comp);
+            MovieImage image;
+            LoadStatus st = LoadBytes(movie, image);
+            ASSERT_TRUE(st) << st.reason;
+            EXPECT_EQ(image.fileLength, 13 + c.records.size());
+            EXPECT_EQ(ListBytes(image).stop, c.stop);
+        }
+    }
+    for (uint32_t length = 20; length <= 29; ++length) {
         MovieImage image;
-        LoadStatus st = LoadBytes(movie, image);
-        ASSERT_TRUE(st) << st.reason;
-        EXPECT_EQ(image.fileLength, 29u);
-        EXPECT_EQ(ListBytes(image).stop, WalkStop::End);
+        EXPECT_TRUE(LoadBytes(test::MovieOfLength(length), image)) << length;
+    }
+}
+
+TEST(MovieLoading, ShorterOrInconsistentTinyMoviesFail) {
+    const struct { const char* name; Bytes file; const char* says; } cases[] = {
+        {"length below 13", test::WithFileLength(TinyMovie({}), 12), "below the smallest movie (13 bytes)"},
+        // A frame rectangle of 31-bit fields needs 17 bytes.
+        {"rectangle longer than the body", Bytes{'F', 'W', 'S', 8, 13, 0, 0, 0, 0xF8, 0, 0, 0, 0},
+         "too short for the frame header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieImage image;
+        LoadStatus st = LoadBytes(c.file, image);
+        if (st) {
+            FrameHeader fh;
+            st = ReadFrameHeader(image, fh);
+        }
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.reason.find(c.says), std::string::npos) << st.reason;
     }
 }
 
@@ -260,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"zlib", test::SmallTimeline(), Compression::Zlib, 'C', true, 0x11, 0x22, 0x33},
         HeaderCase{"lowercase_c_counts_as_compressed", test::SmallTimeline(), Compression::None, 'c', true, 0x11,
                    0x22, 0x33},
-        HeaderCase{"lzma", test::SmallTimeline(), Compression::Lzma, 'Z', -1, 0x11, 0x22, 0x33},
+        HeaderCase{"lzma", test::SmallTimeline(), Compression::Lzma, 'Z', true, 0x11, 0x22, 0x33},
         HeaderCase{"no_background_is_black", {Rec(tag::Protect, Bytes(10, 0)), Rec(tag::ShowFrame), Rec(tag::End)}, Compression::None, 'F', false, 0,
                    0, 0},
         HeaderCase{"first_background_wins",

@@ -87,8 +87,9 @@ const RawRecord kShape = {tag::DefineShape, {7, 0, 0, 0, 0, 0}};
 INSTANTIATE_TEST_SUITE_P(
     Records, StaticTextWalkTest,
     ::testing::Values(
-        // Records before the first font end the file: nothing at all.
-        WalkCase{"NoFontFirst", Font(tag::DefineFont2, 1, kHi, false), {test::Run(0, {0}), test::Run(1, {1})}, {}},
+        // Records before the first font end the file: no characters, the mark alone.
+        WalkCase{"NoFontFirst", Font(tag::DefineFont2, 1, kHi, false), {test::Run(0, {0}), test::Run(1, {1})},
+                 {0xFF, 0xFE}},
         // A later record without a font keeps the current one; one mark only.
         WalkCase{"FontCarriesOver",
                  Font(tag::DefineFont2, 1, kHi, false),
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Join({test::FontRecord(tag::DefineFont, 1, kHi, false)}, Font(tag::DefineFont2, 2, kHi, false)),
                  {test::Run(1, {0}), test::Run(2, {1})},
                  {0xFF, 0xFE, 'i', 0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0}},
-        WalkCase{"OnlyFontWithoutInfo", {test::FontRecord(tag::DefineFont, 1, kHi, false)}, {test::Run(1, {0})}, {}},
+        WalkCase{"OnlyFontWithoutInfo", {test::FontRecord(tag::DefineFont, 1, kHi, false)}, {test::Run(1, {0})},
+                 {0xFF, 0xFE}},
         // The byte order mark comes before the first UTF-16 record, even mid-file.
         WalkCase{"ShiftJisThenUtf16",
                  Join(Font(tag::DefineFont2, 1, kSjis, true), Font(tag::DefineFont2, 2, kHi, false)),
@@ -178,6 +180,17 @@ TEST(TextExport, WritesTheFileOfTheId) {
     EXPECT_EQ(test::ReadFileBytes(dir / "e.txt"), (Bytes{0xFF, 0xFE, 'h', 0, 'e', 0, 'y', 0}));
     EXPECT_FALSE(ExportTextFile(*doc->parser, 1, (dir / "font.txt").string()));
     EXPECT_FALSE(std::filesystem::exists(dir / "font.txt"));
+}
+
+} // namespace
+} // namespace tarnel
+
+namespace tarnel {
+namespace {
+
+// A text file is UTF-16LE with its mark even when the text has no characters.
+TEST(StaticTextFile, AnEmptyTextIsTheByteOrderMarkAlone) {
+    EXPECT_EQ(TextFile({test::StaticTextRecord(tag::DefineText, 2, {})}, 2), (Bytes{0xFF, 0xFE}));
 }
 
 } // namespace
