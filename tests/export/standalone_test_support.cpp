@@ -37,16 +37,8 @@ std::string Reload(const std::vector<uint8_t>& bytes, ReadBack& out, bool sprite
     const uint32_t declared = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (uint32_t(bytes[7]) << 24);
     if (declared != bytes.size())
         return "length field " + std::to_string(declared) + " but " + std::to_string(bytes.size()) + " bytes";
-    // The loader refuses movies under 29 bytes, as the original program did;
-    // the smallest single-item files (an empty frame) are shorter, so they
-    // are read with zero bytes after their End and the length raised to match.
-    std::vector<uint8_t> image = out.bytes;
-    if (image.size() < 29) {
-        image.resize(29, 0);
-        image[4] = 29;
-    }
     out.doc = CreateDocument("single.swf", SourceKind::Swf);
-    MemorySource src(image.data(), image.size());
+    MemorySource src(out.bytes.data(), out.bytes.size());
     if (LoadStatus st = LoadDocumentFrom(*out.doc, src); !st) return "does not load: " + st.reason;
     const Catalog& c = out.Cat();
     if (c.stop != WalkStop::End) return std::string("walk stopped early: ") + WalkStopText(c.stop);
