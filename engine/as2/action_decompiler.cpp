@@ -186,6 +186,7 @@ private:
     std::vector<ActionView> acts_;
     uint32_t endAll_ = 0;
     std::vector<std::vector<uint32_t>> backSources_;  // per action: indexes of backward branches to it
+    std::vector<bool> targeted_;                       // per action: some branch lands on it
     std::vector<std::string> pool_;
     Registers regs_ = Registers(256);
     bool complete_ = true;
@@ -306,12 +307,26 @@ private:
         return ExprStmt(e);
     }
 
-    size_t LoopSource(size_t i, uint32_t end) const {
+    // The furthest backward branch to action i inside the region: i heads a
+    // loop. A jump back to the head of the loop being decoded is its
+    // continue, not a loop of its own.
+    size_t LoopSource(size_t i, const Region& r) const {
         const auto& src = backSources_[i];
+        const bool continueHead = r.IsContinue(acts_[i].position);
         for (size_t k = src.size(); k-- > 0;) {
-            if (src[k] > i && acts_[src[k]].position < end) return src[k];
+            if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
+            if (continueHead && acts_[src[k]].code == kJump) continue;
+            return src[k];
         }
         return kNoIndex;
+    }
+    // Whether any branch lands on an action in [from, to).
+    bool Reached(size_t from, size_t to) {
+        for (size_t k = from; k < to && k < targeted_.size(); ++k) {
+            Tick();
+            if (targeted_[k]) return true;
+        }
+        return false;
     }
 
     uint32_t SplitPoint(size_t from, size_t to);
@@ -385,7 +400,7 @@ StmtList Decoder::Decode(const Region& r, Stack& stack) {
             Marker(sink, "// [decompilation budget exceeded]");
             break;
         }
-        const size_t s = LoopSource(i, r.end);
+        const size_t s = LoopSource(i, r);
         i = s != kNoIndex ? DecodeLoop(r, stack, i, s, sink) : Step(r, stack, i, sink);
     }
     sink.CloseTell();
@@ -432,7 +447,11 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             cr.breakTarget = kNone;
             cr.cont[0] = cr.cont[1] = cr.cont[2] = kNone;
             StmtList pre = Decode(cr, cs);
-            if (pre.empty() && cs.size() == stack.size() + 1) {
+            // A for-in condition consumes the enumeration that was on the stack.
+            ExprPtr en;
+            const bool fits = cs.size() == stack.size() + 1 ||
+                              (!cs.empty() && cs.size() == stack.size() && HoldsEnumeration(*cs.back(), 0, en));
+            if (pre.empty() && fits) {
                 cond = Negate(cs.back());
                 cs.pop_back();
                 stack = std::move(cs);
@@ -494,8 +513,8 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
         }
-        ExprPtr header = NodeExpr(ExprKind::Binary, "in", {NodeExpr(ExprKind::Prefixed, prefix, {var}),
-                                                          enumeration->args[0]});
+        ExprPtr header = NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}),
+                                                             enumeration->args[0]});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
         if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
         return s + 1;
@@ -510,34 +529,46 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         return nullptr;
     };
 
-    if (continuedToSplit && !tail.empty() && std::all_of(tail.begin(), tail.end(), plainExpr)) {
-        std::vector<ExprPtr> ups;
-        for (const Stmt& t : tail) ups.push_back(t.head.expr);
-        ExprPtr update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
-        ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {RawExpr(""), cond, update});
+    // for (init; cond; update): the update is the part continue jumps to, or
+    // the body's last statement when the statement before the loop
+    // initialises what it updates.
+    ExprPtr update;
+    if (continuedToSplit) {
+        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), plainExpr)) {
+            std::vector<ExprPtr> ups;
+            for (const Stmt& t : tail) ups.push_back(t.head.expr);
+            update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
+            tail.clear();
+        } else {
+            Marker(sink, "// [continue of a loop whose update is not an expression]");
+        }
+    }
+    for (Stmt& t : tail) body.push_back(std::move(t));
+    StmtList& cur = sink.Current();
+    ExprPtr init;
+    if (!infinite && !continuedToHead) {
+        ExprPtr candidate = update;
+        if (!candidate && !body.empty() && plainExpr(body.back())) candidate = body.back().head.expr;
+        ExprPtr updated = candidate ? updates(*candidate) : nullptr;
+        if (updated && !cur.empty()) {
+            Stmt& prev = cur.back();
+            const bool initOk = !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
+                                prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" &&
+                                (prev.head.prefix.empty() || prev.head.prefix == "var ") && prev.head.suffix == ";";
+            if (initOk && SameExpr(*prev.head.expr->args[0], *updated)) {
+                init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
+                cur.pop_back();
+                if (!update) {
+                    update = candidate;
+                    body.pop_back();
+                }
+            }
+        }
+    }
+    if (update) {
+        ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
         return s + 1;
-    }
-    if (continuedToSplit) Marker(sink, "// [continue of a loop whose update is not an expression]");
-    for (Stmt& t : tail) body.push_back(std::move(t));
-
-    // for (init; cond; update) when the statement before initialises what the body's last statement updates.
-    StmtList& cur = sink.Current();
-    if (!infinite && !continuedToHead && !body.empty() && !cur.empty() && plainExpr(body.back())) {
-        ExprPtr updated = updates(*body.back().head.expr);
-        Stmt& init = cur.back();
-        const bool initOk = !init.isBlock && init.kind == StmtKind::Plain && init.head.expr &&
-                            init.head.expr->kind == ExprKind::Assign && init.head.expr->text == "=" &&
-                            (init.head.prefix.empty() || init.head.prefix == "var ");
-        if (updated && initOk && SameExpr(*init.head.expr->args[0], *updated)) {
-            ExprPtr initExpr = NodeExpr(ExprKind::Prefixed, init.head.prefix, {init.head.expr});
-            ExprPtr update = body.back().head.expr;
-            body.pop_back();
-            cur.pop_back();
-            ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {initExpr, cond, update});
-            sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-            return s + 1;
-        }
     }
     sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
     return s + 1;
@@ -607,7 +638,10 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         uint32_t t2 = 0;
         const ActionView& last = acts_[ti - 1];
         if (Target(last, t2)) {
-            const bool jumpStatement = t2 != r.end && (r.IsContinue(t2) || t2 == r.breakTarget);
+            // A then part that only jumps to a loop's continue or break
+            // point reads better as continue/break than as an else.
+            const bool jumpStatement =
+                (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
             if (!jumpStatement) {
                 if (t2 > t && t2 <= r.end) {
                     elseEnd = t2;
@@ -627,7 +661,12 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const size_t resume = IndexAt(elseEnd != kNone ? elseEnd : t);
     if (elseEnd != kNone && thenBody.empty() && elseBody.empty() && ts.size() == stack.size() + 1 &&
         es.size() == stack.size() + 1) {
-        stack.push_back(NodeExpr(ExprKind::Ternary, "", {Negate(cond), ts.back(), es.back()}));
+        // The branch is taken (to the else part) when cond holds.
+        if (cond->kind == ExprKind::Unary && cond->text == "!") {
+            stack.push_back(NodeExpr(ExprKind::Ternary, "", {cond->args[0], ts.back(), es.back()}));
+        } else {
+            stack.push_back(NodeExpr(ExprKind::Ternary, "", {cond, es.back(), ts.back()}));
+        }
         return resume;
     }
     ExprPtr shown = Negate(cond);
@@ -1242,6 +1281,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                 sink.Emit(LineStmt("break;", nullptr, ""));
                 return i + 1;
             }
+            // A jump over code that nothing else reaches: that code never runs.
+            if (t > a.position && t <= r.end && !Reached(i + 1, IndexAt(t))) return IndexAt(t);
             Marker(sink, "// [unstructured branch]");
             return i + 1;
         }
@@ -1257,10 +1298,13 @@ DecompileResult Decoder::Run() {
     endAll_ = acts_.empty() ? 0 : acts_.back().Next();
     budget_ = 64 * static_cast<uint64_t>(acts_.size()) + 100000;
     backSources_.assign(acts_.size() + 1, {});
+    targeted_.assign(acts_.size() + 1, false);
     for (size_t j = 0; j < acts_.size(); ++j) {
         uint32_t t = 0;
-        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t) && t <= acts_[j].position)
-            backSources_[IndexAt(t)].push_back(static_cast<uint32_t>(j));
+        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t)) {
+            targeted_[IndexAt(t)] = true;
+            if (t <= acts_[j].position) backSources_[IndexAt(t)].push_back(static_cast<uint32_t>(j));
+        }
     }
     // The script runs to the first end action; code after it counts only
     // when a branch before it leads there.
