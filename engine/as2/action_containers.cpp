@@ -59,6 +59,7 @@ std::vector<uint8_t> WriteButtonConditions(const std::vector<ButtonCondition>& c
 
 bool ReadClipActionsBlock(std::span<const uint8_t> bytes, uint8_t swfVersion, ClipActionsBlock& out,
                           std::string& error) {
+    out = ClipActionsBlock{};
     const size_t flagBytes = swfVersion >= 6 ? 4 : 2;
     auto flagsAt = [&](size_t pos) {
         // Stored bytes big-endian into the top of the word.
