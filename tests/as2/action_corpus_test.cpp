@@ -172,8 +172,15 @@ TEST(ActionCorpus, VersionFamiliesPrintTheSameStrings) {
             }
         }
     }
+    // The actionscript.all sources choose code by the target version in a
+    // preprocessor (tests that exist only from SWF 6 on, version-specific
+    // expectations), so their literals legitimately differ; they are only
+    // listed. Every other family is one source compiled for each version.
     std::cout << compared << " movie families compared, " << differing.size() << " differ\n";
-    for (const std::string& d : differing) std::cout << "  " << d << "\n";
+    for (const std::string& d : differing) {
+        std::cout << "  " << d << "\n";
+        if (d.rfind("actionscript.all/", 0) != 0) ADD_FAILURE() << d;
+    }
     EXPECT_GT(compared, 0u);
 }
 
