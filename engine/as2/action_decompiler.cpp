@@ -1,0 +1,1345 @@
+#include "engine/as2/action_decompiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/as2/action_expression.h"
+#include "engine/as2/action_names.h"
+#include "engine/as2/action_operands.h"
+#include "engine/as2/action_record.h"
+
+namespace tarnel::as2 {
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr size_t kNoIndex = SIZE_MAX;
+// Structures nested deeper than this are replaced by a marker: hostile lists
+// can nest thousands of blocks, and each level is a few C++ frames.
+constexpr int kMaxNesting = 100;
+
+constexpr const char* kProperties[] = {
+    "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width", "_height",
+    "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality", "_focusrect",
+    "_soundbuftime", "_quality", "_xmouse", "_ymouse",
+};
+
+enum : uint8_t {
+    kEnd = 0x00, kPlay = 0x06, kStop = 0x07, kPop = 0x17, kGotoFrame = 0x81, kGotoLabel = 0x8C,
+    kDefineFunction2 = 0x8E, kTry = 0x8F, kWith = 0x94, kJump = 0x99, kDefineFunction = 0x9B, kIf = 0x9D,
+    kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D,
+};
+
+struct RegisterSlot {
+    std::string name;        // a parameter or preloaded name
+    bool named = false;
+    bool declared = false;   // its first store printed "var"
+    ExprPtr enumeration;     // holds the names of a for-in
+};
+
+using Registers = std::vector<RegisterSlot>;
+using Stack = std::vector<ExprPtr>;
+
+// A range of the list being structured and where its branches may go.
+struct Region {
+    uint32_t start = 0, end = 0;
+    uint32_t exit[2] = {kNone, kNone};  // where falling off the end leads
+    uint32_t breakTarget = kNone;
+    uint32_t cont[3] = {kNone, kNone, kNone};
+    int nesting = 0;
+    bool IsExit(uint32_t t) const { return t != kNone && (t == exit[0] || t == exit[1]); }
+    bool IsContinue(uint32_t t) const { return t != kNone && (t == cont[0] || t == cont[1] || t == cont[2]); }
+};
+
+// Statements of one region; tellTarget opens a block that collects what follows.
+class Sink {
+public:
+    StmtList out;
+    void Emit(Stmt s) {
+        s.depth = StatementDepth(s);
+        Current().push_back(std::move(s));
+    }
+    StmtList& Current() { return tellOpen_ ? out.back().body : out; }
+    void OpenTell(ExprPtr target) {
+        CloseTell();
+        Stmt s;
+        s.kind = StmtKind::Other;
+        s.isBlock = true;
+        s.head = {"tellTarget(", std::move(target), ") {"};
+        s.close = {"}", nullptr, ""};
+        out.push_back(std::move(s));
+        tellOpen_ = true;
+    }
+    void CloseTell() {
+        if (!tellOpen_) return;
+        tellOpen_ = false;
+        out.back().depth = StatementDepth(out.back());
+    }
+
+private:
+    bool tellOpen_ = false;
+};
+
+Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kind = StmtKind::Plain) {
+    Stmt s;
+    s.kind = kind;
+    s.head = {std::move(prefix), std::move(expr), std::move(suffix)};
+    return s;
+}
+
+Stmt ExprStmt(ExprPtr e) { return LineStmt("", std::move(e), ";"); }
+
+Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullptr, ""}) {
+    Stmt s;
+    s.kind = kind;
+    s.isBlock = true;
+    s.head = std::move(head);
+    s.body = std::move(body);
+    s.close = std::move(close);
+    for (Stmt& c : s.body) c.depth = StatementDepth(c);
+    return s;
+}
+
+// A name that can be printed as it is: identifiers and slash/dot paths.
+bool PathLike(const std::string& s) {
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+    for (unsigned char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '$' || c == '.' || c == '/' || c == ':' || c >= 0x80;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool LiteralNumber(const Expr& e, double& out) {
+    if (e.kind == ExprKind::Number) {
+        out = e.number;
+        return true;
+    }
+    if (e.kind == ExprKind::String && !e.text.empty() && e.text.size() < 12) {
+        double v = 0;
+        for (char c : e.text) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    }
+    if (e.kind == ExprKind::Boolean) {
+        out = e.boolean ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+bool HoldsEnumeration(const Expr& e, int depth, ExprPtr& found) {
+    if (depth > 4) return false;
+    for (const ExprPtr& a : e.args) {
+        if (a->kind == ExprKind::Enumeration) {
+            found = a;
+            return true;
+        }
+        if (HoldsEnumeration(*a, depth + 1, found)) return true;
+    }
+    return false;
+}
+
+bool IsEnumerationValue(const Expr& e) {
+    return e.kind == ExprKind::Enumeration ||
+           (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
+}
+
+// x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
+ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
+    const Expr& v = *value;
+    if ((v.kind == ExprKind::Increment || v.kind == ExprKind::Decrement) && SameExpr(*v.args[0], *target))
+        return NodeExpr(ExprKind::Postfix, v.kind == ExprKind::Increment ? "++" : "--", {target});
+    if (v.kind == ExprKind::Binary && SameExpr(*v.args[0], *target)) {
+        static constexpr const char* kCompound[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
+        for (const char* op : kCompound) {
+            if (v.text != op) continue;
+            const Expr& r = *v.args[1];
+            if ((v.text == "+" || v.text == "-") && r.kind == ExprKind::Number && r.number == 1)
+                return NodeExpr(ExprKind::Postfix, v.text == "+" ? "++" : "--", {target});
+            return NodeExpr(ExprKind::Assign, v.text + "=", {target, v.args[1]});
+        }
+    }
+    return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
+}
+
+class Decoder {
+public:
+    Decoder(std::span<const uint8_t> bytes, const DecompileOptions& o) : bytes_(bytes), options_(o) {}
+    DecompileResult Run();
+
+private:
+    struct Saved {
+        Registers regs;
+        bool complete;
+        size_t continues;
+    };
+
+    std::span<const uint8_t> bytes_;
+    DecompileOptions options_;
+    std::vector<ActionView> acts_;
+    uint32_t endAll_ = 0;
+    std::vector<std::vector<uint32_t>> backSources_;  // per action: indexes of backward branches to it
+    std::vector<bool> targeted_;                       // per action: some branch lands on it
+    std::vector<std::string> pool_;
+    Registers regs_ = Registers(256);
+    bool complete_ = true;
+    uint64_t steps_ = 0;
+    uint64_t budget_ = 0;
+    bool budgetOut_ = false;
+    std::vector<uint32_t> usedContinues_;
+
+    Saved Save() const { return {regs_, complete_, usedContinues_.size()}; }
+    void Restore(Saved& s) {
+        regs_ = std::move(s.regs);
+        complete_ = s.complete;
+        usedContinues_.resize(s.continues);
+    }
+
+    bool Tick(uint64_t n = 1) {
+        steps_ += n;
+        if (steps_ > budget_) budgetOut_ = true;
+        return !budgetOut_;
+    }
+
+    Stack Copy(const Stack& s) {
+        Tick(s.size() / 8);
+        return s;
+    }
+
+    // Index of the action that starts at pos (acts_.size() for the end of the
+    // last one), or kNoIndex when pos is not an action boundary.
+    size_t IndexAt(uint32_t pos) const {
+        if (pos == endAll_) return acts_.size();
+        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
+                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
+        if (it == acts_.end() || it->position != pos) return kNoIndex;
+        return static_cast<size_t>(it - acts_.begin());
+    }
+    // First action at or after pos.
+    size_t IndexFrom(uint32_t pos) const {
+        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
+                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
+        return static_cast<size_t>(it - acts_.begin());
+    }
+
+    // Branch target of a jump or if; false when it leaves the list or lands inside a record.
+    bool Target(const ActionView& a, uint32_t& t) const {
+        int16_t off = 0;
+        if (!ReadBranchOffset(a.operands, off)) return false;
+        const int64_t target = static_cast<int64_t>(a.Next()) + off;
+        if (target < 0 || target > endAll_) return false;
+        t = static_cast<uint32_t>(target);
+        return IndexAt(t) != kNoIndex;
+    }
+
+    static ExprPtr Pop(Stack& s) {
+        if (s.empty()) return UndefinedExpr();
+        ExprPtr v = std::move(s.back());
+        s.pop_back();
+        return v;
+    }
+
+    void Marker(Sink& sink, const char* text) {
+        complete_ = false;
+        sink.Emit(LineStmt(text, nullptr, "", StmtKind::Marker));
+    }
+
+    std::string RegisterName(uint8_t r) const {
+        return regs_[r].named ? regs_[r].name : "_local" + std::to_string(r);
+    }
+    ExprPtr RegisterRead(uint8_t r) const {
+        Expr e;
+        e.kind = ExprKind::Register;
+        e.reg = r;
+        e.text = RegisterName(r);
+        if (regs_[r].enumeration) e.args.push_back(regs_[r].enumeration);
+        return MakeExpr(std::move(e));
+    }
+    ExprPtr VariableRef(const ExprPtr& name) const {
+        if (name->kind == ExprKind::String && PathLike(name->text)) return NameExpr(name->text);
+        return nullptr;
+    }
+    ExprPtr VariableValue(const ExprPtr& name) const {
+        if (ExprPtr ref = VariableRef(name)) return ref;
+        return CallExpr("eval", {name});
+    }
+    ExprPtr PropertyName(const ExprPtr& index) const {
+        double v = 0;
+        if (LiteralNumber(*index, v) && v >= 0 && v < 22 && v == std::floor(v))
+            return NameExpr(kProperties[static_cast<int>(v)]);
+        return index;
+    }
+
+    // An argument count from the stack; a count that is not a literal gives none.
+    size_t PopCount(Stack& s, Sink& sink, size_t per = 1) {
+        ExprPtr c = Pop(s);
+        double v = 0;
+        if (!LiteralNumber(*c, v) || !(v >= 0)) {
+            Marker(sink, "// [unknown argument count]");
+            return 0;
+        }
+        const double most = static_cast<double>(s.size() / per);
+        return static_cast<size_t>(std::min(v, most));
+    }
+    std::vector<ExprPtr> PopArgs(Stack& s, Sink& sink) {
+        const size_t n = PopCount(s, sink);
+        std::vector<ExprPtr> args;
+        args.reserve(n);
+        for (size_t k = 0; k < n; ++k) args.push_back(Pop(s));
+        return args;
+    }
+
+    Stmt StoreStatement(const Expr& store) {
+        RegisterSlot& slot = regs_[store.reg];
+        ExprPtr target = RegisterRead(store.reg);
+        ExprPtr e = AssignExpr(target, store.args[0]);
+        if (e->kind == ExprKind::Assign && e->text == "=" && !slot.named && !slot.declared) {
+            slot.declared = true;
+            return LineStmt("var ", e, ";");
+        }
+        return ExprStmt(e);
+    }
+
+    // The furthest backward branch to action i inside the region: i heads a
+    // loop. A jump back to the head of the loop being decoded is its
+    // continue, not a loop of its own.
+    size_t LoopSource(size_t i, const Region& r) const {
+        const auto& src = backSources_[i];
+        const bool continueHead = r.IsContinue(acts_[i].position);
+        for (size_t k = src.size(); k-- > 0;) {
+            if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
+            if (continueHead && acts_[src[k]].code == kJump) continue;
+            return src[k];
+        }
+        return kNoIndex;
+    }
+    // Whether any branch lands on an action in [from, to).
+    bool Reached(size_t from, size_t to) {
+        for (size_t k = from; k < to && k < targeted_.size(); ++k) {
+            Tick();
+            if (targeted_[k]) return true;
+        }
+        return false;
+    }
+
+    uint32_t SplitPoint(size_t from, size_t to);
+
+    StmtList Decode(const Region& r, Stack& stack);
+    size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
+    size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
+    size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
+    size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
+    size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
+    size_t HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink);
+
+    Region Inner(const Region& r, uint32_t start, uint32_t end, uint32_t natural) const {
+        Region n = r;
+        n.start = start;
+        n.end = end;
+        n.exit[0] = natural;
+        n.exit[1] = natural == r.end ? r.exit[0] : kNone;
+        n.nesting = r.nesting + 1;
+        return n;
+    }
+    uint32_t ClampEnd(const Region& r, uint64_t end, Sink& sink) {
+        if (end > r.end) {
+            Marker(sink, "// [block runs past its enclosing block]");
+            return r.end;
+        }
+        return static_cast<uint32_t>(end);
+    }
+};
+
+// Where a loop body splits into its body and its update part (the target of
+// its continue jumps): the furthest forward jump target inside, when no other
+// branch crosses it.
+uint32_t Decoder::SplitPoint(size_t from, size_t to) {
+    const uint32_t lo = acts_[from].position, hi = acts_[to].position;
+    uint32_t best = kNone;
+    for (size_t j = from; j < to; ++j) {
+        Tick();
+        uint32_t t = 0;
+        if (acts_[j].code == kJump && Target(acts_[j], t) && t > acts_[j].position && t > lo && t < hi)
+            best = (best == kNone) ? t : std::max(best, t);
+    }
+    if (best == kNone) return kNone;
+    for (size_t j = from; j < to; ++j) {
+        const ActionView& a = acts_[j];
+        const bool before = a.position < best;
+        uint32_t t = 0;
+        if ((a.code == kJump || a.code == kIf) && Target(a, t) && t >= lo && t <= hi) {
+            if (before ? t > best : t < best) return kNone;
+        }
+        uint16_t size = 0;
+        if (before && (a.code == kWith) && ReadU16(a.operands, size) && a.Next() + size > best) return kNone;
+        if (before && (a.code == kDefineFunction || a.code == kDefineFunction2 || a.code == kTry)) {
+            // Sizes sit at the end of these operands; too rare inside a split to measure: do not split across.
+            return kNone;
+        }
+    }
+    return best;
+}
+
+StmtList Decoder::Decode(const Region& r, Stack& stack) {
+    Sink sink;
+    if (r.nesting > kMaxNesting) {
+        Marker(sink, "// [nesting too deep]");
+        return std::move(sink.out);
+    }
+    size_t i = IndexFrom(r.start);
+    while (i < acts_.size() && acts_[i].position < r.end) {
+        if (budgetOut_) break;
+        if (!Tick()) {
+            Marker(sink, "// [decompilation budget exceeded]");
+            break;
+        }
+        const size_t s = LoopSource(i, r);
+        i = s != kNoIndex ? DecodeLoop(r, stack, i, s, sink) : Step(r, stack, i, sink);
+    }
+    sink.CloseTell();
+    return std::move(sink.out);
+}
+
+size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink) {
+    const ActionView& back = acts_[s];
+    const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
+
+    if (back.code == kIf) {
+        // do { body } while (cond): the condition is what the body leaves at the branch.
+        const uint32_t split = SplitPoint(i, s);
+        const uint32_t bodyEnd = split != kNone ? split : bpos;
+        Region br = Inner(r, head, bodyEnd, bodyEnd);
+        br.breakTarget = exitPos;
+        br.cont[0] = bodyEnd;
+        br.cont[1] = br.cont[2] = kNone;
+        StmtList body = Decode(br, stack);
+        if (split != kNone) {
+            Region cr = Inner(r, split, bpos, bpos);
+            cr.breakTarget = exitPos;
+            cr.cont[0] = split;
+            cr.cont[1] = cr.cont[2] = kNone;
+            StmtList more = Decode(cr, stack);
+            for (Stmt& m : more) body.push_back(std::move(m));
+        }
+        ExprPtr cond = Pop(stack);
+        sink.Emit(BlockStmt(StmtKind::Loop, {"do {", nullptr, ""}, std::move(body), {"} while (", cond, ");"}));
+        return s + 1;
+    }
+
+    // while/for/for-in: a jump back to the head. The condition is what the
+    // head computes before the first branch out of the loop.
+    ExprPtr cond;
+    size_t bodyStart = i;
+    for (size_t j = i; j < s; ++j) {
+        Tick();
+        uint32_t t = 0;
+        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+            Saved saved = Save();
+            Stack cs = Copy(stack);
+            Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
+            cr.breakTarget = kNone;
+            cr.cont[0] = cr.cont[1] = cr.cont[2] = kNone;
+            StmtList pre = Decode(cr, cs);
+            // A for-in condition consumes the enumeration that was on the stack.
+            ExprPtr en;
+            const bool fits = cs.size() == stack.size() + 1 ||
+                              (!cs.empty() && cs.size() == stack.size() && HoldsEnumeration(*cs.back(), 0, en));
+            if (pre.empty() && fits) {
+                cond = Negate(cs.back());
+                cs.pop_back();
+                stack = std::move(cs);
+                bodyStart = j + 1;
+            } else {
+                Restore(saved);
+            }
+            break;
+        }
+        if (acts_[j].code == kJump || acts_[j].code == kIf) break;
+    }
+    const bool infinite = cond == nullptr;
+    if (infinite) cond = BooleanExpr(true);
+
+    const uint32_t bodyPos = acts_[bodyStart].position;
+    const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
+    const size_t mark = usedContinues_.size();
+    Region br = Inner(r, bodyPos, split != kNone ? split : bpos, split != kNone ? split : bpos);
+    br.breakTarget = exitPos;
+    br.cont[0] = head;
+    br.cont[1] = bpos;
+    br.cont[2] = split;
+    Stack bs = Copy(stack);
+    StmtList body = Decode(br, bs);
+    bool continuedToSplit = false, continuedToHead = false;
+    for (size_t k = mark; k < usedContinues_.size(); ++k) {
+        if (split != kNone && usedContinues_[k] == split) continuedToSplit = true;
+        if (usedContinues_[k] == head || usedContinues_[k] == bpos) continuedToHead = true;
+    }
+    usedContinues_.resize(mark);
+    StmtList tail;
+    if (split != kNone) {
+        Region tr = Inner(r, split, bpos, bpos);
+        tr.breakTarget = exitPos;
+        tr.cont[0] = head;
+        tr.cont[1] = bpos;
+        tr.cont[2] = kNone;
+        Stack ts = Copy(stack);
+        tail = Decode(tr, ts);
+        usedContinues_.resize(mark);
+    }
+
+    // for (var k in o)
+    ExprPtr enumeration;
+    if (!infinite && HoldsEnumeration(*cond, 0, enumeration)) {
+        for (Stmt& t : tail) body.push_back(std::move(t));
+        ExprPtr var;
+        std::string prefix;
+        if (!body.empty() && !body[0].isBlock && body[0].head.expr) {
+            const Expr& first = *body[0].head.expr;
+            if (first.kind == ExprKind::Assign && first.text == "=" && IsEnumerationValue(*first.args[1])) {
+                var = first.args[0];
+                prefix = body[0].head.prefix;
+            }
+        }
+        if (var) {
+            body.erase(body.begin());
+        } else {
+            var = NameExpr("_");
+            Marker(sink, "// [for-in variable not found]");
+        }
+        ExprPtr header = NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}),
+                                                             enumeration->args[0]});
+        sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
+        if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
+        return s + 1;
+    }
+
+    auto plainExpr = [](const Stmt& st) {
+        return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
+               st.head.suffix == ";";
+    };
+    auto updates = [](const Expr& e) -> ExprPtr {
+        if (e.kind == ExprKind::Assign || e.kind == ExprKind::Postfix) return e.args[0];
+        return nullptr;
+    };
+
+    // for (init; cond; update): the update is the part continue jumps to, or
+    // the body's last statement when the statement before the loop
+    // initialises what it updates.
+    ExprPtr update;
+    if (continuedToSplit) {
+        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), plainExpr)) {
+            std::vector<ExprPtr> ups;
+            for (const Stmt& t : tail) ups.push_back(t.head.expr);
+            update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
+            tail.clear();
+        } else {
+            Marker(sink, "// [continue of a loop whose update is not an expression]");
+        }
+    }
+    for (Stmt& t : tail) body.push_back(std::move(t));
+    StmtList& cur = sink.Current();
+    ExprPtr init;
+    if (!infinite && !continuedToHead) {
+        ExprPtr candidate = update;
+        if (!candidate && !body.empty() && plainExpr(body.back())) candidate = body.back().head.expr;
+        ExprPtr updated = candidate ? updates(*candidate) : nullptr;
+        if (updated && !cur.empty()) {
+            Stmt& prev = cur.back();
+            const bool initOk = !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
+                                prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" &&
+                                (prev.head.prefix.empty() || prev.head.prefix == "var ") && prev.head.suffix == ";";
+            if (initOk && SameExpr(*prev.head.expr->args[0], *updated)) {
+                init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
+                cur.pop_back();
+                if (!update) {
+                    update = candidate;
+                    body.pop_back();
+                }
+            }
+        }
+    }
+    if (update) {
+        ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
+        sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
+        return s + 1;
+    }
+    sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
+    return s + 1;
+}
+
+size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    ExprPtr cond = Pop(stack);
+    uint32_t t = 0;
+    if (!Target(a, t)) {
+        Marker(sink, "// [unstructured branch]");
+        return i + 1;
+    }
+    auto jumpBlock = [&](const char* word) {
+        StmtList body;
+        body.push_back(LineStmt(word, nullptr, ""));
+        sink.Emit(BlockStmt(StmtKind::If, {"if (", cond, ") {"}, std::move(body)));
+    };
+    if (r.IsExit(t) && t != r.end && t > a.position) t = r.end;
+    if (t != r.end && r.IsContinue(t)) {
+        usedContinues_.push_back(t);
+        jumpBlock("continue;");
+        return i + 1;
+    }
+    if (t != r.end && t == r.breakTarget) {
+        jumpBlock("break;");
+        return i + 1;
+    }
+    if (t <= a.position || t > r.end) {
+        Marker(sink, "// [unstructured branch]");
+        return i + 1;
+    }
+
+    // a && b, a || b: the left value duplicated, tested, and dropped for the right side.
+    if (!stack.empty() && i + 1 < acts_.size() && acts_[i + 1].code == kPop && acts_[i + 1].Next() <= t) {
+        const ExprPtr& top = stack.back();
+        const char* op = nullptr;
+        if (cond == top) op = "||";
+        else if (cond->kind == ExprKind::Unary && cond->text == "!" && cond->args[0] == top) op = "&&";
+        if (op) {
+            Saved saved = Save();
+            Stack rs = Copy(stack);
+            rs.pop_back();
+            Region rr = Inner(r, acts_[i + 1].Next(), t, t);
+            StmtList pre = Decode(rr, rs);
+            if (pre.empty() && rs.size() == stack.size()) {
+                ExprPtr right = rs.back();
+                rs.pop_back();
+                ExprPtr left = stack.back();
+                stack = std::move(rs);
+                stack.push_back(NodeExpr(ExprKind::Binary, op, {left, right}));
+                return IndexAt(t);
+            }
+            Restore(saved);
+        }
+    }
+
+    if (cond->kind == ExprKind::Binary && cond->text == "===") {
+        const size_t next = TrySwitch(r, stack, i, cond, t, sink);
+        if (next != kNoIndex) return next;
+    }
+
+    // if / else / ?:
+    const size_t ti = IndexAt(t);
+    uint32_t thenEnd = t, elseEnd = kNone;
+    if (ti > i + 1 && acts_[ti - 1].code == kJump) {
+        uint32_t t2 = 0;
+        const ActionView& last = acts_[ti - 1];
+        if (Target(last, t2)) {
+            // A then part that only jumps to a loop's continue or break
+            // point reads better as continue/break than as an else.
+            const bool jumpStatement =
+                (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
+            if (!jumpStatement) {
+                if (t2 > t && t2 <= r.end) {
+                    elseEnd = t2;
+                    thenEnd = last.position;
+                } else if (r.IsExit(t2) && t2 > t) {
+                    elseEnd = r.end;
+                    thenEnd = last.position;
+                }
+            }
+        }
+    }
+    Stack ts = Copy(stack);
+    StmtList thenBody = Decode(Inner(r, a.Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts);
+    StmtList elseBody;
+    Stack es = Copy(stack);
+    if (elseEnd != kNone) elseBody = Decode(Inner(r, t, elseEnd, elseEnd), es);
+    const size_t resume = IndexAt(elseEnd != kNone ? elseEnd : t);
+    if (elseEnd != kNone && thenBody.empty() && elseBody.empty() && ts.size() == stack.size() + 1 &&
+        es.size() == stack.size() + 1) {
+        // The branch is taken (to the else part) when cond holds.
+        if (cond->kind == ExprKind::Unary && cond->text == "!") {
+            stack.push_back(NodeExpr(ExprKind::Ternary, "", {cond->args[0], ts.back(), es.back()}));
+        } else {
+            stack.push_back(NodeExpr(ExprKind::Ternary, "", {cond, es.back(), ts.back()}));
+        }
+        return resume;
+    }
+    ExprPtr shown = Negate(cond);
+    if (thenBody.empty() && !elseBody.empty()) {
+        shown = cond;
+        thenBody = std::move(elseBody);
+        elseBody.clear();
+    }
+    Stmt s = BlockStmt(StmtKind::If, {"if (", shown, ") {"}, std::move(thenBody));
+    if (elseBody.size() == 1 && elseBody[0].kind == StmtKind::If) {
+        Stmt& inner = elseBody[0];
+        s.more.push_back({{"} else if (", inner.head.expr, ") {"}, std::move(inner.body)});
+        for (auto& m : inner.more) s.more.push_back(std::move(m));
+    } else if (!elseBody.empty()) {
+        for (Stmt& c : elseBody) c.depth = StatementDepth(c);
+        s.more.push_back({{"} else {", nullptr, ""}, std::move(elseBody)});
+    }
+    sink.Emit(std::move(s));
+    return resume;
+}
+
+// switch (x) { case a: ... }: a chain of strictEquals tests of one subject,
+// each branching to its case, closed by a jump to the default or the end.
+size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink) {
+    ExprPtr subject = cond->args[0];
+    int subjectReg = -1;
+    if (subject->kind == ExprKind::StoreRegister) {
+        subjectReg = subject->reg;
+        subject = subject->args[0];
+    }
+    auto matches = [&](const Expr& e) {
+        if (subjectReg >= 0 && e.kind == ExprKind::Register && e.reg == subjectReg) return true;
+        return SameExpr(e, *subject);
+    };
+    std::vector<std::pair<ExprPtr, uint32_t>> cases{{cond->args[1], t}};
+    Saved saved = Save();
+    Stack ss = Copy(stack);
+    uint32_t defaultTarget = kNone, dispatchEnd = kNone;
+    size_t j = i + 1;
+    bool ok = false;
+    while (!budgetOut_) {
+        size_t k = j;
+        while (k < acts_.size() && acts_[k].position < r.end && acts_[k].code != kJump && acts_[k].code != kIf) {
+            const uint8_t c = acts_[k].code;
+            if (c == kDefineFunction || c == kDefineFunction2 || c == kTry || c == kWith || c == kWaitForFrame ||
+                c == kWaitForFrame2 || c == kEnd)
+                break;
+            Tick();
+            ++k;
+        }
+        if (k >= acts_.size() || acts_[k].position >= r.end || (acts_[k].code != kJump && acts_[k].code != kIf)) break;
+        Region er = Inner(r, acts_[j].position, acts_[k].position, acts_[k].position);
+        if (k > j) {
+            StmtList pre = Decode(er, ss);
+            if (!pre.empty()) break;
+        }
+        uint32_t tk = 0;
+        if (!Target(acts_[k], tk) || tk <= acts_[k].position) break;
+        if (r.IsExit(tk) && tk > r.end) tk = r.end;
+        if (tk > r.end) break;
+        if (acts_[k].code == kIf) {
+            if (ss.size() != stack.size() + 1) break;
+            ExprPtr c = ss.back();
+            ss.pop_back();
+            if (c->kind != ExprKind::Binary || c->text != "===" || !matches(*c->args[0])) break;
+            cases.emplace_back(c->args[1], tk);
+            j = k + 1;
+            continue;
+        }
+        if (ss.size() != stack.size()) break;
+        defaultTarget = tk;
+        dispatchEnd = acts_[k].Next();
+        ok = true;
+        break;
+    }
+    uint32_t first = defaultTarget;
+    for (const auto& c : cases) first = std::min(first, c.second);
+    if (ok && first != dispatchEnd) ok = false;
+    if (!ok) {
+        Restore(saved);
+        return kNoIndex;
+    }
+    uint32_t end = defaultTarget;
+    for (const auto& c : cases) end = std::max(end, c.second);
+    // Breaks of the last cases reach past every case start.
+    for (size_t q = IndexAt(dispatchEnd); q < acts_.size() && acts_[q].position < end; ++q) {
+        Tick();
+        uint32_t tq = 0;
+        if (acts_[q].code == kJump && Target(acts_[q], tq) && tq > end && tq <= r.end && !r.IsContinue(tq))
+            end = tq;
+    }
+    const bool hasDefault = defaultTarget < end;
+    std::vector<uint32_t> starts;
+    for (const auto& c : cases) starts.push_back(c.second);
+    if (hasDefault) starts.push_back(defaultTarget);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+    StmtList sections;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const uint32_t from = starts[k];
+        const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : end;
+        std::vector<Line> labels;
+        for (const auto& c : cases) {
+            if (c.second == from) labels.push_back({"case ", c.first, ":"});
+        }
+        if (hasDefault && from == defaultTarget) labels.push_back({"default:", nullptr, ""});
+        Region sr = Inner(r, from, to, to);
+        sr.breakTarget = end;
+        Stack cs = Copy(ss);
+        StmtList body = from < to ? Decode(sr, cs) : StmtList{};
+        for (size_t l = 0; l < labels.size(); ++l) {
+            Stmt label = BlockStmt(StmtKind::Other, labels[l], l + 1 == labels.size() ? std::move(body) : StmtList{});
+            label.hasClose = false;
+            label.depth = StatementDepth(label);
+            sections.push_back(std::move(label));
+        }
+    }
+    stack = std::move(ss);
+    sink.Emit(BlockStmt(StmtKind::Other, {"switch (", subject, ") {"}, std::move(sections)));
+    const size_t resume = IndexAt(end);
+    return resume == kNoIndex ? IndexFrom(end) : resume;
+}
+
+size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    FunctionOperands f;
+    const bool ok = a.code == kDefineFunction2 ? ReadDefineFunction2(a.operands, options_.swfVersion, f)
+                                               : ReadDefineFunction(a.operands, options_.swfVersion, f);
+    if (!ok) {
+        Marker(sink, "// [malformed function definition]");
+        return i + 1;
+    }
+    const uint32_t bodyEnd = ClampEnd(r, static_cast<uint64_t>(a.Next()) + f.codeSize, sink);
+    Registers outer = std::move(regs_);
+    std::vector<std::string> outerPool = pool_;
+    regs_ = Registers(256);
+    if (f.v2) {
+        // Preloaded values take the registers from 1 in this order.
+        unsigned next = 1;
+        auto preload = [&](bool flag, const char* name) {
+            if (!flag || next > 255) return;
+            regs_[next].name = name;
+            regs_[next].named = true;
+            ++next;
+        };
+        preload(f.PreloadThis(), "this");
+        preload(f.PreloadArguments(), "arguments");
+        preload(f.PreloadSuper(), "super");
+        preload(f.PreloadRoot(), "_root");
+        preload(f.PreloadParent(), "_parent");
+        preload(f.preloadGlobal, "_global");
+    }
+    auto body = std::make_shared<FunctionBody>();
+    body->name = f.name;
+    for (const FunctionParameter& p : f.parameters) {
+        body->parameters.push_back(p.name);
+        if (p.reg != 0) {
+            regs_[p.reg].name = p.name;
+            regs_[p.reg].named = true;
+        }
+    }
+    Region br;
+    br.start = a.Next();
+    br.end = bodyEnd;
+    br.exit[0] = bodyEnd;
+    br.nesting = r.nesting + 1;
+    Stack fs;
+    body->body = Decode(br, fs);
+    for (Stmt& s : body->body) s.depth = StatementDepth(s);
+    regs_ = std::move(outer);
+    pool_ = std::move(outerPool);
+    if (f.name.empty()) {
+        Expr e;
+        e.kind = ExprKind::Function;
+        e.function = std::move(body);
+        stack.push_back(MakeExpr(std::move(e)));
+    } else {
+        std::string head = "function " + f.name + "(";
+        for (size_t k = 0; k < f.parameters.size(); ++k) head += (k ? ", " : "") + f.parameters[k].name;
+        head += ") {";
+        sink.Emit(BlockStmt(StmtKind::Other, {head, nullptr, ""}, std::move(body->body)));
+    }
+    return IndexFrom(bodyEnd);
+}
+
+size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    TryOperands op;
+    if (!ReadTry(a.operands, options_.swfVersion, op)) {
+        Marker(sink, "// [malformed try]");
+        return i + 1;
+    }
+    const uint32_t p0 = a.Next();
+    const uint32_t p1 = ClampEnd(r, static_cast<uint64_t>(p0) + op.trySize, sink);
+    const uint32_t p2 = ClampEnd(r, static_cast<uint64_t>(p1) + op.catchSize, sink);
+    const uint32_t p3 = ClampEnd(r, static_cast<uint64_t>(p2) + op.finallySize, sink);
+    auto part = [&](uint32_t from, uint32_t to, uint32_t natural) {
+        Region pr = Inner(r, from, to, natural);
+        pr.exit[1] = p3;
+        Stack ps = Copy(stack);
+        return from < to ? Decode(pr, ps) : StmtList{};
+    };
+    Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""}, part(p0, p1, p2));
+    if (op.hasCatch || op.catchSize > 0) {
+        ExprPtr name;
+        if (op.catchInRegister) {
+            regs_[op.catchRegister].declared = true;
+            name = RegisterRead(op.catchRegister);
+        } else {
+            name = NameExpr(op.catchName);
+        }
+        s.more.push_back({{"} catch (", name, ") {"}, part(p1, p2, p2)});
+    }
+    if (op.hasFinally || op.finallySize > 0 || s.more.empty())
+        s.more.push_back({{"} finally {", nullptr, ""}, part(p2, p3, p3)});
+    sink.Emit(std::move(s));
+    return IndexFrom(p3);
+}
+
+size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    const uint8_t ver = options_.swfVersion;
+    auto push = [&](ExprPtr e) { st.push_back(std::move(e)); };
+    auto unary = [&](const char* op) { push(NodeExpr(ExprKind::Unary, op, {Pop(st)})); };
+    auto binary = [&](const char* op) {
+        ExprPtr right = Pop(st);
+        ExprPtr left = Pop(st);
+        push(NodeExpr(ExprKind::Binary, op, {left, right}));
+    };
+    auto call1 = [&](const char* fn) { push(CallExpr(fn, {Pop(st)})); };
+    auto statement = [&](const char* fn, std::vector<ExprPtr> args) { sink.Emit(ExprStmt(CallExpr(fn, std::move(args)))); };
+    auto nextIs = [&](uint8_t code) {
+        return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
+               backSources_[i + 1].empty();
+    };
+
+    switch (a.code) {
+        case kEnd: return i + 1;
+        case 0x04: statement("nextFrame", {}); return i + 1;
+        case 0x05: statement("prevFrame", {}); return i + 1;
+        case kPlay: statement("play", {}); return i + 1;
+        case kStop: statement("stop", {}); return i + 1;
+        case 0x08: statement("toggleHighQuality", {}); return i + 1;
+        case 0x09: statement("stopAllSounds", {}); return i + 1;
+        case 0x0A: case 0x47: binary("+"); return i + 1;
+        case 0x0B: binary("-"); return i + 1;
+        case 0x0C: binary("*"); return i + 1;
+        case 0x0D: binary("/"); return i + 1;
+        case 0x0E: case 0x49: binary("=="); return i + 1;
+        case 0x0F: case 0x48: binary("<"); return i + 1;
+        case 0x10: binary("&&"); return i + 1;
+        case 0x11: binary("||"); return i + 1;
+        case 0x12: unary("!"); return i + 1;
+        case 0x13: binary("eq"); return i + 1;
+        case 0x14: call1("length"); return i + 1;
+        case 0x15: case 0x35: {
+            ExprPtr count = Pop(st), index = Pop(st), str = Pop(st);
+            push(CallExpr(a.code == 0x15 ? "substring" : "mbsubstring", {str, index, count}));
+            return i + 1;
+        }
+        case kPop: {
+            ExprPtr v = Pop(st);
+            if (!st.empty() && st.back() == v) return i + 1;  // the copy of a duplicated value
+            if (IsLiteral(*v) || v->kind == ExprKind::Name || v->kind == ExprKind::Register ||
+                v->kind == ExprKind::Enumeration)
+                return i + 1;
+            if (v->kind == ExprKind::StoreRegister) {
+                sink.Emit(StoreStatement(*v));
+            } else {
+                sink.Emit(ExprStmt(v));
+            }
+            return i + 1;
+        }
+        case 0x18: call1("int"); return i + 1;
+        case 0x1C: push(VariableValue(Pop(st))); return i + 1;
+        case 0x1D: {
+            ExprPtr value = Pop(st), name = Pop(st);
+            if (ExprPtr ref = VariableRef(name)) {
+                sink.Emit(ExprStmt(AssignExpr(ref, value)));
+            } else {
+                statement("set", {name, value});
+            }
+            return i + 1;
+        }
+        case 0x20: {
+            ExprPtr target = Pop(st);
+            sink.CloseTell();
+            if (!(target->kind == ExprKind::String && target->text.empty())) sink.OpenTell(target);
+            return i + 1;
+        }
+        case 0x21: binary("add"); return i + 1;
+        case 0x22: {
+            ExprPtr index = Pop(st), target = Pop(st);
+            ExprPtr prop = PropertyName(index);
+            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
+                push(prop);
+            } else {
+                push(CallExpr("getProperty", {target, prop}));
+            }
+            return i + 1;
+        }
+        case 0x23: {
+            ExprPtr value = Pop(st), index = Pop(st), target = Pop(st);
+            ExprPtr prop = PropertyName(index);
+            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
+                sink.Emit(ExprStmt(AssignExpr(prop, value)));
+            } else {
+                statement("setProperty", {target, prop, value});
+            }
+            return i + 1;
+        }
+        case 0x24: {
+            ExprPtr depth = Pop(st), name = Pop(st), source = Pop(st);
+            statement("duplicateMovieClip", {source, name, depth});
+            return i + 1;
+        }
+        case 0x25: statement("removeMovieClip", {Pop(st)}); return i + 1;
+        case 0x26: statement("trace", {Pop(st)}); return i + 1;
+        case 0x27: {
+            ExprPtr target = Pop(st), lock = Pop(st), constrain = Pop(st);
+            double c = 0;
+            std::vector<ExprPtr> args{target, lock};
+            if (LiteralNumber(*constrain, c) && c != 0) {
+                ExprPtr y2 = Pop(st), x2 = Pop(st), y1 = Pop(st), x1 = Pop(st);
+                args.insert(args.end(), {x1, y1, x2, y2});
+            }
+            statement("startDrag", std::move(args));
+            return i + 1;
+        }
+        case 0x28: statement("stopDrag", {}); return i + 1;
+        case 0x29: binary("lt"); return i + 1;
+        case 0x2A: sink.Emit(LineStmt("throw ", Pop(st), ";")); return i + 1;
+        case 0x2B: {
+            ExprPtr object = Pop(st), ctor = Pop(st);
+            push(NodeExpr(ExprKind::Call, "", {ctor, object}));
+            return i + 1;
+        }
+        case 0x2C: {
+            ExprPtr ctor = Pop(st);
+            std::vector<ExprPtr> interfaces = PopArgs(st, sink);
+            std::string text = PrintExpr(*ctor, 0) + " implements ";
+            for (size_t k = 0; k < interfaces.size(); ++k) text += (k ? ", " : "") + PrintExpr(*interfaces[k], 0);
+            sink.Emit(ExprStmt(RawExpr(text, Precedence::Comma)));
+            return i + 1;
+        }
+        case 0x30: call1("random"); return i + 1;
+        case 0x31: call1("mblength"); return i + 1;
+        case 0x32: call1("ord"); return i + 1;
+        case 0x33: call1("chr"); return i + 1;
+        case 0x34: push(CallExpr("getTimer", {})); return i + 1;
+        case 0x36: call1("mbord"); return i + 1;
+        case 0x37: call1("mbchr"); return i + 1;
+        case 0x3A: {
+            ExprPtr name = Pop(st), object = Pop(st);
+            push(NodeExpr(ExprKind::Unary, "delete ", {NodeExpr(ExprKind::Member, "", {object, name})}));
+            return i + 1;
+        }
+        case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
+        case 0x3C: {
+            ExprPtr value = Pop(st), name = Pop(st);
+            if (ExprPtr ref = VariableRef(name)) {
+                sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
+            } else {
+                statement("set", {name, value});
+            }
+            return i + 1;
+        }
+        case 0x41: {
+            ExprPtr name = Pop(st);
+            if (ExprPtr ref = VariableRef(name)) sink.Emit(LineStmt("var ", ref, ";"));
+            return i + 1;
+        }
+        case 0x3D: {
+            ExprPtr name = Pop(st);
+            std::vector<ExprPtr> args = PopArgs(st, sink);
+            if (name->kind == ExprKind::String && !PathLike(name->text)) name = CallExpr("eval", {name});
+            args.insert(args.begin(), name);
+            push(NodeExpr(ExprKind::Call, "", std::move(args)));
+            return i + 1;
+        }
+        case 0x3E: {
+            ExprPtr v = Pop(st);
+            if (v->kind == ExprKind::Undefined) sink.Emit(LineStmt("return;", nullptr, ""));
+            else sink.Emit(LineStmt("return ", v, ";"));
+            return i + 1;
+        }
+        case 0x3F: binary("%"); return i + 1;
+        case 0x40: {
+            ExprPtr name = Pop(st);
+            std::vector<ExprPtr> args = PopArgs(st, sink);
+            args.insert(args.begin(), name);
+            push(NodeExpr(ExprKind::New, "", std::move(args)));
+            return i + 1;
+        }
+        case 0x42: push(NodeExpr(ExprKind::ArrayLiteral, "", PopArgs(st, sink))); return i + 1;
+        case 0x43: {
+            const size_t n = PopCount(st, sink, 2);
+            std::vector<ExprPtr> items;
+            for (size_t k = 0; k < n; ++k) {
+                ExprPtr value = Pop(st), name = Pop(st);
+                items.push_back(name);
+                items.push_back(value);
+            }
+            push(NodeExpr(ExprKind::ObjectLiteral, "", std::move(items)));
+            return i + 1;
+        }
+        case 0x44: unary("typeof "); return i + 1;
+        case 0x45: call1("targetPath"); return i + 1;
+        case 0x46: push(NodeExpr(ExprKind::Enumeration, "", {VariableValue(Pop(st))})); return i + 1;
+        case 0x4A: call1("Number"); return i + 1;
+        case 0x4B: call1("String"); return i + 1;
+        case 0x4C: {
+            ExprPtr v = Pop(st);
+            push(v);
+            push(v);
+            return i + 1;
+        }
+        case 0x4D: {
+            ExprPtr x = Pop(st), y = Pop(st);
+            push(x);
+            push(y);
+            return i + 1;
+        }
+        case 0x4E: {
+            ExprPtr name = Pop(st), object = Pop(st);
+            push(NodeExpr(ExprKind::Member, "", {object, name}));
+            return i + 1;
+        }
+        case 0x4F: {
+            ExprPtr value = Pop(st), name = Pop(st), object = Pop(st);
+            sink.Emit(ExprStmt(AssignExpr(NodeExpr(ExprKind::Member, "", {object, name}), value)));
+            return i + 1;
+        }
+        case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
+        case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;
+        case 0x52: case 0x53: {
+            ExprPtr method = Pop(st), object = Pop(st);
+            std::vector<ExprPtr> args = PopArgs(st, sink);
+            args.insert(args.begin(), {object, method});
+            push(NodeExpr(a.code == 0x52 ? ExprKind::MethodCall : ExprKind::NewMethod, "", std::move(args)));
+            return i + 1;
+        }
+        case 0x54: binary("instanceof"); return i + 1;
+        case 0x55: push(NodeExpr(ExprKind::Enumeration, "", {Pop(st)})); return i + 1;
+        case 0x60: binary("&"); return i + 1;
+        case 0x61: binary("|"); return i + 1;
+        case 0x62: binary("^"); return i + 1;
+        case 0x63: binary("<<"); return i + 1;
+        case 0x64: binary(">>"); return i + 1;
+        case 0x65: binary(">>>"); return i + 1;
+        case 0x66: binary("==="); return i + 1;
+        case 0x67: binary(">"); return i + 1;
+        case 0x68: binary("gt"); return i + 1;
+        case 0x69: {
+            ExprPtr super = Pop(st), sub = Pop(st);
+            sink.Emit(ExprStmt(RawExpr(PrintExpr(*sub, 0) + " extends " + PrintExpr(*super, 0), Precedence::Comma)));
+            return i + 1;
+        }
+        case 0x9E: statement("call", {Pop(st)}); return i + 1;
+
+        case kGotoFrame: case kGotoLabel: {
+            ExprPtr frame;
+            uint16_t f = 0;
+            std::string label;
+            if (a.code == kGotoFrame ? !ReadU16(a.operands, f) : !ReadStringOperand(a.operands, ver, label)) {
+                Marker(sink, "// [malformed goto]");
+                return i + 1;
+            }
+            frame = a.code == kGotoFrame ? NumberExpr(f + 1.0) : StringExpr(label);
+            if (nextIs(kPlay)) {
+                statement("gotoAndPlay", {frame});
+                return i + 2;
+            }
+            statement("gotoAndStop", {frame});
+            return nextIs(kStop) ? i + 2 : i + 1;
+        }
+        case 0x83: {
+            GetUrlOperands u;
+            if (!ReadGetUrl(a.operands, ver, u)) {
+                Marker(sink, "// [malformed getURL]");
+                return i + 1;
+            }
+            std::vector<ExprPtr> args{StringExpr(u.url)};
+            if (!u.target.empty()) args.push_back(StringExpr(u.target));
+            statement("getURL", std::move(args));
+            return i + 1;
+        }
+        case 0x9A: {
+            GetUrl2Operands u;
+            ReadGetUrl2(a.operands, u);
+            ExprPtr target = Pop(st), url = Pop(st);
+            std::vector<ExprPtr> args{url, target};
+            if (u.method == 1) args.push_back(StringExpr("GET"));
+            if (u.method == 2) args.push_back(StringExpr("POST"));
+            statement(u.loadVariables ? "loadVariables" : u.loadTarget ? "loadMovie" : "getURL", std::move(args));
+            return i + 1;
+        }
+        case 0x9F: {
+            GotoFrame2Operands g;
+            ReadGotoFrame2(a.operands, g);
+            ExprPtr frame = Pop(st);
+            if (g.hasSceneBias) frame = NodeExpr(ExprKind::Binary, "+", {frame, NumberExpr(g.sceneBias)});
+            statement(g.play ? "gotoAndPlay" : "gotoAndStop", {frame});
+            return i + 1;
+        }
+        case 0x87: {
+            uint8_t reg = 0;
+            if (!ReadRegisterNumber(a.operands, reg)) {
+                Marker(sink, "// [malformed storeRegister]");
+                return i + 1;
+            }
+            ExprPtr v = Pop(st);
+            if (IsEnumerationValue(*v)) {
+                regs_[reg].enumeration = v->kind == ExprKind::Enumeration ? v : v->args[0];
+                push(v);
+                return i + 1;
+            }
+            regs_[reg].enumeration = nullptr;
+            Expr e;
+            e.kind = ExprKind::StoreRegister;
+            e.reg = reg;
+            e.text = RegisterName(reg);
+            e.args.push_back(v);
+            push(MakeExpr(std::move(e)));
+            return i + 1;
+        }
+        case 0x88: {
+            if (!ReadConstantPool(a.operands, ver, pool_)) Marker(sink, "// [malformed constant pool]");
+            return i + 1;
+        }
+        case 0x96: {
+            std::vector<PushValue> values;
+            const bool ok = ReadPushValues(a.operands, ver, values);
+            for (const PushValue& v : values) {
+                switch (v.type) {
+                    case PushType::String: push(StringExpr(v.text)); break;
+                    case PushType::Float:
+                    case PushType::Double: push(NumberExpr(v.number)); break;
+                    case PushType::Null: push(NullExpr()); break;
+                    case PushType::Undefined: push(UndefinedExpr()); break;
+                    case PushType::Register: push(RegisterRead(v.reg)); break;
+                    case PushType::Boolean: push(BooleanExpr(v.boolean)); break;
+                    case PushType::Integer: push(NumberExpr(v.integer)); break;
+                    case PushType::Constant8:
+                    case PushType::Constant16:
+                        if (v.index < pool_.size()) {
+                            push(StringExpr(pool_[v.index]));
+                        } else {
+                            complete_ = false;
+                            push(RawExpr("undefined /* [missing constant " + std::to_string(v.index) + "] */"));
+                        }
+                        break;
+                }
+            }
+            if (!ok) Marker(sink, "// [malformed push]");
+            return i + 1;
+        }
+        case 0x8B: {
+            std::string target;
+            ReadStringOperand(a.operands, ver, target);
+            sink.CloseTell();
+            if (!target.empty()) sink.OpenTell(StringExpr(target));
+            return i + 1;
+        }
+        case kWaitForFrame: case kWaitForFrame2: {
+            WaitForFrameOperands w;
+            const bool ok = a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
+            if (!ok) {
+                Marker(sink, "// [malformed waitForFrame]");
+                return i + 1;
+            }
+            ExprPtr frame = a.code == kWaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
+            size_t endIdx = i + 1;
+            while (endIdx < acts_.size() && endIdx - (i + 1) < w.skip && acts_[endIdx].position < r.end) ++endIdx;
+            const uint32_t end = endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
+            Stack ws = Copy(st);
+            StmtList body = Decode(Inner(r, a.Next(), end, end), ws);
+            sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
+            return IndexFrom(end);
+        }
+        case kWith: {
+            uint16_t size = 0;
+            ExprPtr object = Pop(st);
+            if (!ReadU16(a.operands, size)) {
+                Marker(sink, "// [malformed with]");
+                return i + 1;
+            }
+            const uint32_t end = ClampEnd(r, static_cast<uint64_t>(a.Next()) + size, sink);
+            Stack ws = Copy(st);
+            StmtList body = Decode(Inner(r, a.Next(), end, end), ws);
+            sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
+            return IndexFrom(end);
+        }
+        case kTry: return HandleTry(r, st, i, sink);
+        case kDefineFunction: case kDefineFunction2: return HandleFunction(r, st, i, sink);
+        case kIf: return HandleIf(r, st, i, sink);
+        case kJump: {
+            uint32_t t = 0;
+            if (!Target(a, t)) {
+                Marker(sink, "// [unstructured branch]");
+                return i + 1;
+            }
+            if (t == a.Next()) return i + 1;
+            if (a.Next() >= r.end && (r.IsExit(t) || t == r.end)) return i + 1;
+            if (r.IsContinue(t)) {
+                usedContinues_.push_back(t);
+                sink.Emit(LineStmt("continue;", nullptr, ""));
+                return i + 1;
+            }
+            if (t == r.breakTarget) {
+                sink.Emit(LineStmt("break;", nullptr, ""));
+                return i + 1;
+            }
+            // A jump over code that nothing else reaches: that code never runs.
+            if (t > a.position && t <= r.end && !Reached(i + 1, IndexAt(t))) return IndexAt(t);
+            Marker(sink, "// [unstructured branch]");
+            return i + 1;
+        }
+        default:
+            if (a.code < 0x80) sink.Emit(ExprStmt(RawExpr(ActionNameTable::Text(a.code) + "()")));
+            return i + 1;
+    }
+}
+
+DecompileResult Decoder::Run() {
+    uint32_t stop = 0;
+    const bool scanned = ScanActions(bytes_, acts_, stop);
+    endAll_ = acts_.empty() ? 0 : acts_.back().Next();
+    budget_ = 64 * static_cast<uint64_t>(acts_.size()) + 100000;
+    backSources_.assign(acts_.size() + 1, {});
+    targeted_.assign(acts_.size() + 1, false);
+    for (size_t j = 0; j < acts_.size(); ++j) {
+        uint32_t t = 0;
+        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t)) {
+            targeted_[IndexAt(t)] = true;
+            if (t <= acts_[j].position) backSources_[IndexAt(t)].push_back(static_cast<uint32_t>(j));
+        }
+    }
+    // The script runs to the first end action; code after it counts only
+    // when a branch before it leads there.
+    auto endFrom = [&](uint32_t pos) {
+        for (size_t k = IndexFrom(pos); k < acts_.size(); ++k) {
+            if (acts_[k].code == kEnd) return acts_[k].position;
+        }
+        return endAll_;
+    };
+    uint32_t top = endFrom(0);
+    for (size_t j = 0; j < acts_.size() && acts_[j].position < top; ++j) {
+        uint32_t t = 0;
+        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t) && t > top) top = endFrom(t);
+    }
+    Region r;
+    r.start = 0;
+    r.end = top;
+    r.exit[0] = top;
+    Stack stack;
+    StmtList out = Decode(r, stack);
+    if (!scanned && top == endAll_) {
+        complete_ = false;
+        out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));
+    }
+    DecompileResult result;
+    result.text = PrintStatements(out, options_.startDepth);
+    result.complete = complete_;
+    return result;
+}
+
+} // namespace
+
+DecompileResult DecompileActions(std::span<const uint8_t> actions, const DecompileOptions& options) {
+    Decoder d(actions, options);
+    return d.Run();
+}
+
+} // namespace tarnel::as2

@@ -1,0 +1,321 @@
+#include "engine/as2/action_decompiler.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "as2/action_assembler.h"
+#include "as2/text_checks.h"
+
+namespace tarnel::as2 {
+namespace {
+
+using namespace tarnel::as2::test;
+
+// Codes used below.
+enum : uint8_t {
+    kNextFrame = 0x04, kPlay = 0x06, kStop = 0x07, kSubtract = 0x0B, kMultiply = 0x0C, kNot = 0x12, kPop = 0x17,
+    kGetVariable = 0x1C, kSetVariable = 0x1D, kTrace = 0x26, kThrow = 0x2A, kDelete = 0x3A, kDelete2 = 0x3B,
+    kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kNewObject = 0x40, kInitArray = 0x42,
+    kInitObject = 0x43, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kPushDuplicate = 0x4C, kGetMember = 0x4E,
+    kSetMember = 0x4F, kIncrement = 0x50, kCallMethod = 0x52, kNewMethod = 0x53, kInstanceOf = 0x54,
+    kEnumerate2 = 0x55, kStrictEquals = 0x66,
+};
+
+// push name; getVariable
+Asm& Get(Asm& a, const std::string& name) { return a.Push({S(name)}).Op(kGetVariable); }
+
+struct Case {
+    const char* name;
+    std::function<void(Asm&)> build;
+    const char* text;
+    uint8_t version = 10;
+};
+
+std::string Decompiled(const std::vector<uint8_t>& bytes, uint8_t version = 10, int depth = 0) {
+    return DecompileActions(bytes, {.swfVersion = version, .startDepth = depth}).text;
+}
+
+TEST(DecompileActions, HandAssembledLists) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"quoted and escaped strings",
+         [](Asm& a) { a.Push({S("a"), S("it's \"q\"\n\\")}).Op(kSetVariable); },
+         "a = \"it's \\\"q\\\"\\n\\\\\";\n"},
+        {"null and undefined",
+         [](Asm& a) { a.Push({S("a"), Null()}).Op(kSetVariable).Push({S("b"), Undef()}).Op(kSetVariable); },
+         "a = null;\nb = undefined;\n"},
+        {"numbers",
+         [nan](Asm& a) {
+             a.Push({S("x"), D(2.5)}).Op(kSetVariable).Push({S("y"), D(1e21)}).Op(kSetVariable);
+             a.Push({S("z"), D(nan)}).Op(kSetVariable).Push({S("w"), F(2.5f), I(-7)}).Op(kSubtract).Op(kSetVariable);
+             a.Push({S("v"), D(-std::numeric_limits<double>::infinity())}).Op(kSetVariable);
+         },
+         "x = 2.5;\ny = 1e21;\nz = NaN;\nw = 2.5 - -7;\nv = -Infinity;\n"},
+        {"latin-1 text of old movies",
+         [](Asm& a) { a.Push({S("a"), S("caf\xE9")}).Op(kSetVariable); }, "a = \"caf\xC3\xA9\";\n", 5},
+        {"parentheses only where precedence needs them",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "a");
+             Get(a, "b");
+             Get(a, "c");
+             a.Op(kSubtract).Op(kSubtract).Op(kSetVariable);
+             a.Push({S("s")});
+             Get(a, "a");
+             Get(a, "b");
+             Get(a, "c");
+             a.Op(kMultiply).Op(kAdd2).Op(kSetVariable);
+             a.Push({I(0)});
+             Get(a, "a");
+             Get(a, "b");
+             a.Op(kAdd2).Push({S("toString")}).Op(kCallMethod).Op(kPop);
+         },
+         "r = a - (b - c);\ns = a + b * c;\n(a + b).toString();\n"},
+        {"trace, return, throw",
+         [](Asm& a) {
+             Get(a, "x").Op(kTrace);
+             Get(a, "e").Op(kThrow);
+             a.Push({I(1)}).Op(kReturn);
+         },
+         "trace(x);\nthrow e;\nreturn 1;\n"},
+        {"new, calls and delete",
+         [](Asm& a) {
+             a.Push({S("x"), D(5), I(1)});
+             Get(a, "o");
+             a.Push({S("m")}).Op(kNewMethod).Op(kSetVariable);
+             a.Push({S("y"), I(3), I(1), S("Array")}).Op(kNewObject).Op(kSetVariable);
+             a.Push({S("b"), S("a"), I(2), S("f")}).Op(kCallFunction).Op(kPop);
+             Get(a, "o");
+             a.Push({S("p")}).Op(kDelete).Op(kPop);
+             a.Push({S("v")}).Op(kDelete2).Op(kPop);
+         },
+         "x = new o.m(5);\ny = new Array(3);\nf(\"a\", \"b\");\ndelete o.p;\ndelete v;\n"},
+        {"object and array literals",
+         [](Asm& a) {
+             a.Push({S("o"), S("b"), I(2), S("a"), I(1), I(2)}).Op(kInitObject).Op(kSetVariable);
+             a.Push({S("r"), I(2), I(1), I(2)}).Op(kInitArray).Op(kSetVariable);
+             a.Push({S("e"), S("x y"), S("q"), I(1)}).Op(kInitObject).Op(kSetVariable);
+         },
+         "o = {a: 1, b: 2};\nr = [1, 2];\ne = {\"x y\": \"q\"};\n"},
+        {"members that are not identifiers",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "o").Push({S("x y")}).Op(kGetMember);
+             Get(a, "a").Push({I(0)}).Op(kGetMember);
+             a.Op(kAdd2).Op(kSetVariable);
+         },
+         "r = o[\"x y\"] + a[0];\n"},
+        {"increments only of the same name",
+         [](Asm& a) {
+             a.Push({S("i")});
+             Get(a, "i").Op(kIncrement).Op(kSetVariable);
+             a.Push({S("s")});
+             Get(a, "s").Push({I(5)}).Op(kAdd2).Op(kSetVariable);
+             a.Push({S("s"), S("C++")}).Op(kSetVariable);
+             a.Push({S("t")});
+             Get(a, "u").Push({I(1)}).Op(kAdd2).Op(kSetVariable);
+             Get(a, "o").Push({S("n")});
+             Get(a, "o").Push({S("n")}).Op(kGetMember).Push({I(1)}).Op(kAdd2).Op(kSetMember);
+         },
+         "i++;\ns += 5;\ns = \"C++\";\nt = u + 1;\no.n++;\n"},
+        {"register stores",
+         [](Asm& a) { a.Push({I(5)}).StoreRegister(1).Op(kPop).Push({I(6)}).StoreRegister(1).Op(kPop); },
+         "var _local1 = 5;\n_local1 = 6;\n"},
+        {"preloaded registers and parameters in registers",
+         [](Asm& a) {
+             a.DefineFunction2("f", 4, 0x0100 | 0x4000, {{3, "a"}}, "end");
+             a.Push({R(1), S("x"), R(3)}).Op(kSetMember);
+             a.Push({R(2), S("y"), I(1)}).Op(kSetMember);
+             a.Label("end");
+         },
+         "function f(a) {\n\tthis.x = a;\n\t_root.y = 1;\n}\n"},
+        {"if",
+         [](Asm& a) {
+             Get(a, "a").Op(kNot).If("L");
+             a.Push({S("b"), I(1)}).Op(kSetVariable);
+             a.Label("L");
+         },
+         "if (a) {\n\tb = 1;\n}\n"},
+        {"if else-if else",
+         [](Asm& a) {
+             Get(a, "a").Op(kNot).If("L1");
+             a.Push({S("b"), I(1)}).Op(kSetVariable).Jump("end");
+             a.Label("L1");
+             Get(a, "c").Op(kNot).If("L2");
+             a.Push({S("b"), I(2)}).Op(kSetVariable).Jump("end");
+             a.Label("L2");
+             a.Push({S("b"), I(3)}).Op(kSetVariable);
+             a.Label("end");
+         },
+         "if (a) {\n\tb = 1;\n} else if (c) {\n\tb = 2;\n} else {\n\tb = 3;\n}\n"},
+        {"while",
+         [](Asm& a) {
+             a.Label("top");
+             Get(a, "i").Push({I(10)}).Op(kLess2).Op(kNot).If("end");
+             Get(a, "i").Op(kTrace);
+             a.Jump("top").Label("end");
+         },
+         "while (i < 10) {\n\ttrace(i);\n}\n"},
+        {"for",
+         [](Asm& a) {
+             a.Push({S("i"), I(0)}).Op(kSetVariable);
+             a.Label("top");
+             Get(a, "i").Push({I(10)}).Op(kLess2).Op(kNot).If("end");
+             Get(a, "i").Op(kTrace);
+             a.Push({S("i")});
+             Get(a, "i").Op(kIncrement).Op(kSetVariable);
+             a.Jump("top").Label("end");
+         },
+         "for (i = 0; i < 10; i++) {\n\ttrace(i);\n}\n"},
+        {"for with continue",
+         [](Asm& a) {
+             a.Push({S("i"), I(0)}).Op(kSetVariable);
+             a.Label("top");
+             Get(a, "i").Push({I(10)}).Op(kLess2).Op(kNot).If("end");
+             Get(a, "i").Push({I(5)}).Op(kEquals2).Op(kNot).If("skip");
+             a.Jump("inc").Label("skip");
+             Get(a, "i").Op(kTrace);
+             a.Label("inc").Push({S("i")});
+             Get(a, "i").Op(kIncrement).Op(kSetVariable);
+             a.Jump("top").Label("end");
+         },
+         "for (i = 0; i < 10; i++) {\n\tif (i == 5) {\n\t\tcontinue;\n\t}\n\ttrace(i);\n}\n"},
+        {"nested do-while",
+         [](Asm& a) {
+             a.Label("top").Push({I(1)}).Op(kTrace);
+             Get(a, "b").If("top");
+             Get(a, "a").If("top");
+         },
+         "do {\n\tdo {\n\t\ttrace(1);\n\t} while (b);\n} while (a);\n"},
+        {"break and continue",
+         [](Asm& a) {
+             a.Label("top");
+             Get(a, "a").Op(kNot).If("s1");
+             a.Jump("end").Label("s1");
+             Get(a, "b").Op(kNot).If("s2");
+             a.Jump("top").Label("s2");
+             a.Push({I(1)}).Op(kTrace).Jump("top").Label("end");
+         },
+         "while (true) {\n\tif (a) {\n\t\tbreak;\n\t}\n\tif (b) {\n\t\tcontinue;\n\t}\n\ttrace(1);\n}\n"},
+        {"switch",
+         [](Asm& a) {
+             Get(a, "x").StoreRegister(0).Push({I(1)}).Op(kStrictEquals).If("c1");
+             a.Push({R(0), I(2)}).Op(kStrictEquals).If("c2");
+             a.Jump("def");
+             a.Label("c1").Push({S("one")}).Op(kTrace).Jump("end");
+             a.Label("c2").Push({S("two")}).Op(kTrace).Jump("end");
+             a.Label("def").Push({S("other")}).Op(kTrace);
+             a.Label("end");
+         },
+         "switch (x) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
+         "\tdefault:\n\t\ttrace(\"other\");\n}\n"},
+        {"for-in",
+         [](Asm& a) {
+             Get(a, "o").Op(kEnumerate2);
+             a.Label("top").StoreRegister(0).Push({Null()}).Op(kEquals2).If("end");
+             a.Push({S("k"), R(0)}).Op(kDefineLocal);
+             Get(a, "k").Op(kTrace);
+             a.Jump("top").Label("end");
+         },
+         "for (var k in o) {\n\ttrace(k);\n}\n"},
+        {"try, catch and finally",
+         [](Asm& a) {
+             a.Try("e", true, "t1", "t2", "t3");
+             a.Push({S("a")}).Op(kTrace).Jump("t2");
+             a.Label("t1");
+             Get(a, "e").Op(kTrace);
+             a.Label("t2").Push({S("f")}).Op(kTrace);
+             a.Label("t3");
+         },
+         "try {\n\ttrace(\"a\");\n} catch (e) {\n\ttrace(e);\n} finally {\n\ttrace(\"f\");\n}\n"},
+        {"with",
+         [](Asm& a) {
+             Get(a, "mc").With("end");
+             a.Push({S("x"), I(1)}).Op(kSetVariable);
+             a.Label("end");
+         },
+         "with (mc) {\n\tx = 1;\n}\n"},
+        {"tellTarget",
+         [](Asm& a) { a.SetTarget("mc").Op(kPlay).SetTarget("").Op(kStop); },
+         "tellTarget(\"mc\") {\n\tplay();\n}\nstop();\n"},
+        {"ifFrameLoaded",
+         [](Asm& a) { a.WaitForFrame(4, 1).Op(kPlay).Op(kNextFrame); },
+         "ifFrameLoaded(5) {\n\tplay();\n}\nnextFrame();\n"},
+        {"and, or",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "a").Op(kPushDuplicate).Op(kNot).If("l1").Op(kPop);
+             Get(a, "b").Label("l1").Op(kSetVariable);
+             a.Push({S("s")});
+             Get(a, "a").Op(kPushDuplicate).If("l2").Op(kPop);
+             Get(a, "b").Label("l2").Op(kSetVariable);
+         },
+         "r = a && b;\ns = a || b;\n"},
+        {"conditional expression",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "c").If("t");
+             a.Push({I(2)}).Jump("e").Label("t").Push({I(1)}).Label("e").Op(kSetVariable);
+         },
+         "r = c ? 1 : 2;\n"},
+        {"instanceof",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "a");
+             Get(a, "B").Op(kInstanceOf).Op(kSetVariable);
+         },
+         "r = a instanceof B;\n"},
+        {"nested functions",
+         [](Asm& a) {
+             a.DefineFunction("outer", {"a"}, "e1");
+             a.DefineFunction("", {"b"}, "e2");
+             Get(a, "b").Op(kReturn);
+             a.Label("e2").Op(kReturn);
+             a.Label("e1");
+         },
+         "function outer(a) {\n\treturn function(b) {\n\t\treturn b;\n\t};\n}\n"},
+        {"method defined by a function expression",
+         [](Asm& a) {
+             Get(a, "o").Push({S("m")});
+             a.DefineFunction("", {}, "e");
+             a.Push({S("hi")}).Op(kTrace).Label("e").Op(kSetMember);
+         },
+         "o.m = function() {\n\ttrace(\"hi\");\n};\n"},
+        {"goto and play or stop",
+         [](Asm& a) { a.GotoFrame(4).Op(kPlay).GotoFrame(4).Op(kStop).GotoFrame(0); },
+         "gotoAndPlay(5);\ngotoAndStop(5);\ngotoAndStop(1);\n"},
+        {"constant pool strings",
+         [](Asm& a) { a.Constants({"x", "hello"}).Push({C(0), C(1)}).Op(kSetVariable); }, "x = \"hello\";\n"},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        c.build(a);
+        const DecompileResult r = DecompileActions(a.Bytes(), {.swfVersion = c.version});
+        EXPECT_EQ(r.text, c.text) << c.name;
+        EXPECT_TRUE(r.complete) << c.name;
+    }
+}
+
+TEST(DecompileActions, StartDepthIndentsEveryLine) {
+    Asm a;
+    Get(a, "a").Op(kNot).If("L").Op(kPlay).Label("L");
+    EXPECT_EQ(Decompiled(a.Bytes(), 10, 1), "\tif (a) {\n\t\tplay();\n\t}\n");
+}
+
+TEST(DecompileActions, CodeAfterTheEndActionIsReachedByBranches) {
+    // jump over an end action to code that stands after it
+    Asm a;
+    a.Jump("far").Op(0x00).Label("far").Op(kPlay);
+    EXPECT_EQ(Decompiled(a.Bytes()), "play();\n");
+}
+
+TEST(DecompileActions, UnknownShortActionPrintsItsCode) {
+    EXPECT_EQ(Decompiled({0x2D, 0x00}), "0x2D();\n");
+}
+
+} // namespace
+} // namespace tarnel::as2
