@@ -1,0 +1,18 @@
+#pragma once
+// The imports a class file needs: every name of another package that its
+// declarations and code refer to by qualified name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/as3/abc_model.h"
+
+namespace tarnel::as3 {
+
+// "pkg.Name" for each package-level definition of another package that class
+// classIndex names: super class, interfaces, member types and signatures,
+// and the multiname operands of the code of its initialisers, methods,
+// accessors and the functions nested in them. Distinct, in the order found.
+std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex);
+
+}  // namespace tarnel::as3
