@@ -53,7 +53,7 @@ public:
         std::vector<Instruction> code;
         std::string error;
         // A body that does not decode still gives the names before the fault.
-        DecodeCode(body->code, code, error);
+        DecodeBody(*body, code, error);
         for (const Instruction& ins : code) {
             for (uint8_t i = 0; i < ins.info->operandCount; ++i) {
                 if (ins.info->operands[i] == Operand::Multiname) Name(ins.args[i]);

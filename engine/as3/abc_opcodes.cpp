@@ -1,6 +1,7 @@
 #include "engine/as3/abc_opcodes.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <initializer_list>
 
 namespace tarnel::as3 {
@@ -241,13 +242,8 @@ struct CodeCursor {
 
 std::string At(uint32_t offset) { return " at code offset " + std::to_string(offset); }
 
-// Absolute target of a relative offset, or false when it leaves the code.
-bool Target(int64_t base, int32_t relative, size_t codeSize, uint32_t& out) {
-    int64_t t = base + relative;
-    if (t < 0 || t >= static_cast<int64_t>(codeSize)) return false;
-    out = static_cast<uint32_t>(t);
-    return true;
-}
+// Relative offsets may point anywhere; kept as 64-bit until checked.
+int64_t RawTarget(int64_t base, int32_t relative) { return base + relative; }
 
 }  // namespace
 
@@ -256,8 +252,13 @@ const OpcodeInfo* FindOpcode(uint8_t code) {
     return t.known[code] ? &t.entries[code] : nullptr;
 }
 
-bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, std::string& error) {
+namespace {
+
+bool Decode(std::span<const uint8_t> code, std::span<const uint32_t> entries, std::vector<Instruction>& out,
+            std::string& error) {
     out.clear();
+    // Targets as read, per instruction, before they are checked.
+    std::vector<std::vector<int64_t>> raw;
     CodeCursor cur{code};
     while (cur.pos < code.size()) {
         Instruction ins;
@@ -270,11 +271,14 @@ bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, st
             error = std::string("unknown opcode ") + hex + At(ins.offset);
             return false;
         }
+        std::vector<int64_t> targets;
         for (uint8_t i = 0; i < ins.info->operandCount && !cur.failed; ++i) {
             switch (ins.info->operands[i]) {
                 case Operand::None: break;
                 case Operand::U8: ins.args[i] = cur.U8(); break;
-                case Operand::S8: ins.args[i] = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(cur.U8()))); break;
+                case Operand::S8:
+                    ins.args[i] = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(cur.U8())));
+                    break;
                 case Operand::S24: ins.args[i] = static_cast<uint32_t>(cur.S24()); break;
                 case Operand::LookupSwitch: {
                     int32_t defaultOffset = cur.S24();
@@ -288,21 +292,9 @@ bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, st
                         cur.failed = true;
                         break;
                     }
-                    ins.targets.reserve(static_cast<size_t>(cases) + 1);
-                    uint32_t target = 0;
-                    if (!Target(ins.offset, defaultOffset, code.size(), target)) {
-                        error = "lookupswitch default target outside the code" + At(ins.offset);
-                        return false;
-                    }
-                    ins.targets.push_back(target);
-                    for (uint64_t c = 0; c < cases; ++c) {
-                        int32_t rel = cur.S24();
-                        if (!Target(ins.offset, rel, code.size(), target)) {
-                            error = "lookupswitch case target outside the code" + At(ins.offset);
-                            return false;
-                        }
-                        ins.targets.push_back(target);
-                    }
+                    targets.reserve(static_cast<size_t>(cases) + 1);
+                    targets.push_back(RawTarget(ins.offset, defaultOffset));
+                    for (uint64_t c = 0; c < cases; ++c) targets.push_back(RawTarget(ins.offset, cur.S24()));
                     break;
                 }
                 default: ins.args[i] = cur.U30(); break;
@@ -313,26 +305,71 @@ bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, st
             return false;
         }
         ins.length = static_cast<uint32_t>(cur.pos - ins.offset);
-        if (ins.info->flow & (flow::Branch | flow::Jump)) {
-            uint32_t target = 0;
-            if (!Target(int64_t{ins.offset} + ins.length, ins.Signed(0), code.size(), target)) {
-                error = std::string(ins.info->name) + " target outside the code" + At(ins.offset);
-                return false;
-            }
-            ins.targets.push_back(target);
-        }
+        if (ins.info->flow & (flow::Branch | flow::Jump))
+            targets.push_back(RawTarget(int64_t{ins.offset} + ins.length, ins.Signed(0)));
         out.push_back(std::move(ins));
+        raw.push_back(std::move(targets));
     }
-    std::vector<bool> starts(code.size(), false);
-    for (const Instruction& ins : out) starts[ins.offset] = true;
-    for (const Instruction& ins : out)
-        for (uint32_t t : ins.targets)
-            if (!starts[t]) {
+
+    // Instruction number at each instruction start, -1 elsewhere.
+    std::vector<int32_t> at(code.size(), -1);
+    for (size_t i = 0; i < out.size(); ++i) at[out[i].offset] = static_cast<int32_t>(i);
+    auto valid = [&](int64_t t) { return t >= 0 && t < static_cast<int64_t>(code.size()) && at[static_cast<size_t>(t)] >= 0; };
+
+    // Only code that can run must branch to instruction starts: compilers
+    // leave dead jumps after a return whose target lies beyond the code.
+    for (Instruction& ins : out) ins.reachable = false;
+    std::vector<uint32_t> work;
+    auto visit = [&](int64_t t) {
+        Instruction& ins = out[static_cast<size_t>(at[static_cast<size_t>(t)])];
+        if (!ins.reachable) {
+            ins.reachable = true;
+            work.push_back(static_cast<uint32_t>(at[static_cast<size_t>(t)]));
+        }
+    };
+    if (!out.empty()) visit(0);
+    for (uint32_t e : entries) {
+        if (!valid(e)) {
+            error = "exception handler at " + std::to_string(e) + " is not an instruction start";
+            return false;
+        }
+        visit(e);
+    }
+    while (!work.empty()) {
+        size_t i = work.back();
+        work.pop_back();
+        const Instruction& ins = out[i];
+        for (int64_t t : raw[i]) {
+            if (!valid(t)) {
                 error = std::string(ins.info->name) + " target " + std::to_string(t) +
-                        " is inside an instruction" + At(ins.offset);
+                        (t >= 0 && t < static_cast<int64_t>(code.size()) ? " is inside an instruction"
+                                                                          : " is outside the code") +
+                        At(ins.offset);
                 return false;
             }
+            visit(t);
+        }
+        bool fallsThrough = !(ins.info->flow & (flow::Jump | flow::Switch | flow::Return | flow::Throw));
+        if (fallsThrough && i + 1 < out.size()) visit(out[i + 1].offset);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].targets.reserve(raw[i].size());
+        for (int64_t t : raw[i])
+            out[i].targets.push_back(static_cast<uint32_t>(t < 0 ? 0 : std::min<int64_t>(t, code.size())));
+    }
     return true;
+}
+
+}  // namespace
+
+bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, std::string& error) {
+    return Decode(code, {}, out, error);
+}
+
+bool DecodeBody(const AbcMethodBody& body, std::vector<Instruction>& out, std::string& error) {
+    std::vector<uint32_t> entries;
+    for (const AbcException& e : body.exceptions) entries.push_back(e.target);
+    return Decode(body.code, entries, out, error);
 }
 
 bool CheckOperands(const Instruction& ins, const AbcBlock& abc, const AbcMethodBody& body, std::string& error) {

@@ -100,6 +100,35 @@ TEST(AbcOpcodes, BackwardBranchIsAbsolute) {
     EXPECT_EQ(ins[2].targets, std::vector<uint32_t>{0});
 }
 
+TEST(AbcOpcodes, DeadJumpsMayPointAnywhere) {
+    // returnvalue ends the code that runs; the jump after it leaves the code
+    // (compilers emit this), the one after that lands inside an instruction.
+    Code c;
+    c.Op(0x24).U8(1).Op(0x48).Op(0x10).S24(40).Op(0x10).S24(-6).Op(0x47);
+    std::vector<Instruction> ins = Decode(c);
+    ASSERT_EQ(ins.size(), 5u);
+    EXPECT_TRUE(ins[1].reachable);
+    EXPECT_FALSE(ins[2].reachable);
+    EXPECT_EQ(ins[2].targets, std::vector<uint32_t>{static_cast<uint32_t>(c.bytes.size())});
+    EXPECT_FALSE(ins[3].reachable);
+    EXPECT_EQ(ins[3].targets, std::vector<uint32_t>{5});
+}
+
+TEST(AbcOpcodes, ExceptionHandlersAreEntries) {
+    AbcMethodBody body;
+    // 0: returnvoid; 1: handler: jump into the middle of itself.
+    body.code = Code().Op(0x47).Op(0x10).S24(-2).bytes;
+    std::vector<Instruction> out;
+    std::string error;
+    EXPECT_TRUE(DecodeCode(body.code, out, error)) << error;
+    body.exceptions.push_back({0, 1, 1, 0, 0});
+    EXPECT_FALSE(DecodeBody(body, out, error));
+    EXPECT_NE(error.find("inside an instruction"), std::string::npos) << error;
+    body.exceptions[0].target = 2;
+    EXPECT_FALSE(DecodeBody(body, out, error));
+    EXPECT_NE(error.find("exception handler"), std::string::npos) << error;
+}
+
 TEST(AbcOpcodes, RejectsBrokenCode) {
     const struct {
         const char* what;
