@@ -92,4 +92,18 @@ std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex
     return c.Take();
 }
 
+std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait& trait) {
+    if (trait.Type() == trait_type::Class) {
+        if (trait.index < abc.instances.size() && !abc.instances[trait.index].imports.empty())
+            return abc.instances[trait.index].imports;
+        return CollectImports(abc, trait.index);
+    }
+    const AbcMultiname& name = abc.Multiname(trait.name);
+    std::string ownPackage = name.IsQName() ? abc.String(abc.Namespace(name.ns).name) : std::string();
+    ImportCollector c(abc, ownPackage);
+    std::vector<AbcTrait> one{trait};
+    c.Traits(one);
+    return c.Take();
+}
+
 }  // namespace tarnel::as3

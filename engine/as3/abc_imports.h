@@ -15,4 +15,9 @@ namespace tarnel::as3 {
 // accessors and the functions nested in them. Distinct, in the order found.
 std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex);
 
+// The same for one script trait printed as its own file: a class trait
+// gives its class's list; a function, variable or constant the names of
+// its type, signature and code.
+std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait& trait);
+
 }  // namespace tarnel::as3
