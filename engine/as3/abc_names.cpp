@@ -1,14 +1,134 @@
 #include "engine/as3/abc_names.h"
 
-namespace tarnel::as3 {
+#include "engine/as2/value_text.h"
 
-std::string NameText(const AbcBlock&, uint32_t) { return {}; }
-std::string NamespaceText(const AbcBlock&, uint32_t) { return {}; }
-std::string QualifiedName(const AbcBlock&, uint32_t) { return {}; }
-std::string TypeText(const AbcBlock&, uint32_t) { return "*"; }
-std::string AccessWord(const AbcBlock&, uint32_t) { return {}; }
-std::string TraitKindWord(uint8_t) { return {}; }
-std::string ValueText(const AbcBlock&, const AbcValue&) { return {}; }
-std::string MetadataText(const AbcBlock&, uint32_t) { return {}; }
+namespace tarnel::as3 {
+namespace {
+
+// TypeName parameters may refer back to themselves in a hostile block.
+constexpr int kMaxTypeDepth = 16;
+
+std::string TypeTextAt(const AbcBlock& abc, uint32_t index, int depth) {
+    if (index == 0) return "*";
+    const AbcMultiname& mn = abc.Multiname(index);
+    if (mn.kind == mn_kind::TypeName) {
+        if (depth >= kMaxTypeDepth) return "*";
+        std::string text = TypeTextAt(abc, mn.typeBase, depth + 1) + ".<";
+        for (size_t i = 0; i < mn.typeParams.size(); ++i) {
+            if (i) text += ",";
+            text += TypeTextAt(abc, mn.typeParams[i], depth + 1);
+        }
+        return text + ">";
+    }
+    const std::string& name = abc.String(mn.name);
+    return name.empty() ? "*" : name;
+}
+
+// The namespace that decides the access of a name: its own, or the first of its set.
+const AbcNamespace* FirstNamespace(const AbcBlock& abc, const AbcMultiname& mn) {
+    if (mn.IsQName()) return &abc.Namespace(mn.ns);
+    if (mn.kind == mn_kind::Multiname || mn.kind == mn_kind::MultinameA || mn.kind == mn_kind::MultinameL ||
+        mn.kind == mn_kind::MultinameLA) {
+        const AbcNamespaceSet& set = abc.NamespaceSet(mn.nsSet);
+        if (!set.namespaces.empty()) return &abc.Namespace(set.namespaces.front());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string NameText(const AbcBlock& abc, uint32_t multiname) {
+    const AbcMultiname& mn = abc.Multiname(multiname);
+    switch (mn.kind) {
+        case mn_kind::TypeName: return TypeText(abc, multiname);
+        case mn_kind::RTQNameL: case mn_kind::RTQNameLA: case mn_kind::MultinameL: case mn_kind::MultinameLA:
+            return {};
+        default: return abc.String(mn.name);
+    }
+}
+
+std::string NamespaceText(const AbcBlock& abc, uint32_t multiname) {
+    const AbcMultiname& mn = abc.Multiname(multiname);
+    if (mn.IsQName()) return abc.String(abc.Namespace(mn.ns).name);
+    if (mn.kind == mn_kind::TypeName) {
+        if (mn.typeBase == multiname) return {};
+        const AbcMultiname& base = abc.Multiname(mn.typeBase);
+        return base.IsQName() ? abc.String(abc.Namespace(base.ns).name) : std::string();
+    }
+    if (mn.kind == mn_kind::Multiname || mn.kind == mn_kind::MultinameA || mn.kind == mn_kind::MultinameL ||
+        mn.kind == mn_kind::MultinameLA) {
+        const AbcNamespaceSet& set = abc.NamespaceSet(mn.nsSet);
+        if (set.namespaces.size() == 1) return abc.String(abc.Namespace(set.namespaces[0]).name);
+        if (set.namespaces.empty()) return {};
+        std::string text = "[";
+        for (size_t i = 0; i < set.namespaces.size(); ++i) {
+            if (i) text += ",";
+            text += abc.String(abc.Namespace(set.namespaces[i]).name);
+        }
+        return text + "]";
+    }
+    return {};
+}
+
+std::string QualifiedName(const AbcBlock& abc, uint32_t multiname) {
+    std::string ns = NamespaceText(abc, multiname);
+    std::string name = NameText(abc, multiname);
+    return ns.empty() ? name : ns + "." + name;
+}
+
+std::string TypeText(const AbcBlock& abc, uint32_t multiname) { return TypeTextAt(abc, multiname, 0); }
+
+std::string AccessWord(const AbcBlock& abc, uint32_t multiname) {
+    if (multiname == 0) return {};  // the any-name has no namespace of its own
+    const AbcNamespace* ns = FirstNamespace(abc, abc.Multiname(multiname));
+    if (!ns) return {};
+    switch (ns->kind) {
+        case ns_kind::Package: return "public ";
+        case ns_kind::Namespace: return abc.String(ns->name).empty() ? "public " : "";
+        case ns_kind::Private: return "private ";
+        case ns_kind::Protected: case ns_kind::StaticProtected: return "protected ";
+        case ns_kind::PackageInternal: return "internal ";
+        default: return {};
+    }
+}
+
+std::string TraitKindWord(uint8_t traitKind) {
+    static const char* const words[] = {"var", "function", "function get", "function set", "class", "function", "const"};
+    uint8_t type = traitKind & 0x0F;
+    return type < 7 ? words[type] : "";
+}
+
+std::string ValueText(const AbcBlock& abc, const AbcValue& value) {
+    switch (value.kind) {
+        case value_kind::Undefined: return "undefined";
+        case value_kind::Utf8: return QuotedString(abc.String(value.index));
+        case value_kind::Int: return std::to_string(abc.Int(value.index));
+        case value_kind::UInt: return std::to_string(abc.UInt(value.index));
+        case value_kind::Double: return NumberText(abc.Double(value.index));
+        case value_kind::False: return "false";
+        case value_kind::True: return "true";
+        case value_kind::Null: return "null";
+        default:
+            if (value.IsNamespace()) return QuotedString(abc.String(abc.Namespace(value.index).name));
+            return {};
+    }
+}
+
+std::string MetadataText(const AbcBlock& abc, uint32_t metadata) {
+    if (metadata >= abc.metadata.size()) return {};
+    const AbcMetadata& md = abc.metadata[metadata];
+    std::string text = "[" + abc.String(md.name);
+    if (!md.items.empty()) {
+        text += "(";
+        for (size_t i = 0; i < md.items.size(); ++i) {
+            if (i) text += ",";
+            const auto& [key, val] = md.items[i];
+            if (key != 0) text += abc.String(key) + "=";
+            text += QuotedString(abc.String(val));
+        }
+        text += ")";
+    }
+    return text + "]";
+}
 
 }  // namespace tarnel::as3

@@ -73,21 +73,29 @@ struct Instruction {
     uint32_t length = 0;              // opcode byte and all operands
     std::array<uint32_t, 4> args{};   // operands in table order (S8/S24 as int32 bits;
                                       // lookupswitch: args[0] default offset, args[1] case count - 1)
-    // Absolute code offsets, each checked to be an instruction start: the
-    // target of a branch or jump; for lookupswitch the default first, then
-    // every case in order.
+    // Absolute code offsets: the target of a branch or jump; for
+    // lookupswitch the default first, then every case in order. Targets of
+    // reachable instructions are checked instruction starts; those of dead
+    // code are not (clamped to 0..code size, they may fall inside an
+    // instruction or equal the code size).
     std::vector<uint32_t> targets;
     const OpcodeInfo* info = nullptr;  // never null in a decoded instruction
+    // Reached from the entry (or an exception handler, with DecodeBody) by
+    // following fall-through and targets.
+    bool reachable = true;
 
     int32_t Signed(size_t i) const { return static_cast<int32_t>(args[i]); }
     uint32_t Next() const { return offset + length; }
 };
 
 // Decodes a whole body. Every instruction is read whole; an unknown opcode,
-// an operand past the end or a branch target that is not an instruction
-// start fails with a message naming the offset. On failure out holds the
-// instructions decoded before the faulty one (targets unchecked).
+// an operand past the end, or a reachable branch whose target is not an
+// instruction start fails with a message naming the offset. On failure out
+// holds the instructions decoded so far (targets empty).
 bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, std::string& error);
+// The same for a method body, with its exception handlers as further entry
+// points (each must be an instruction start).
+bool DecodeBody(const AbcMethodBody& body, std::vector<Instruction>& out, std::string& error);
 
 // Checks the pool and list indexes of one instruction's operands against a
 // block (strings, multinames, methods, classes, exception index of the body).

@@ -24,12 +24,17 @@ struct ClassText {
     bool complete = true;   // false when something was left out (a marker comment says where)
 };
 
-// traitIndex counts in the order of ScriptTraitNames. An index beyond the
-// traits gives an empty, incomplete text.
+// The file of one script trait: "package a.b\n{\n", imports, then the class
+// (metadata, header with extends/implements, static initialiser code,
+// constructor, instance members, static members) or the function, variable
+// or namespace; one tab per level. traitIndex counts in the order of
+// ScriptTraitNames; an index beyond the traits gives an empty, incomplete text.
 ClassText PrintScriptTrait(const AbcBlock& abc, size_t traitIndex, const BodyPrinter& bodies);
 
-// The parameter list and return type of a method: "(param1:int, param2:String = \"a\", ...rest):void".
-// Used for named members and, after "function", for nested functions.
+// The parameter list and return type of a method, as members print them:
+// "( param1:int, param2:String=\"a\", ...rest ):void", "(  )" without
+// parameters, no return type when the method declares none (*). A nested
+// function prints "function" and this.
 std::string MethodSignature(const AbcBlock& abc, uint32_t methodIndex);
 
 // The longest text PrintScriptTrait makes; beyond it the rest is left out.

@@ -1,0 +1,109 @@
+#include "engine/as3/abc_imports.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/as3/abc_opcodes.h"
+
+namespace tarnel::as3 {
+namespace {
+
+// Vector and friends need no import.
+constexpr const char* kBuiltinVectorPackage = "__AS3__.vec";
+constexpr int kMaxTypeDepth = 16;
+
+class ImportCollector {
+public:
+    ImportCollector(const AbcBlock& abc, std::string ownPackage) : abc_(abc), ownPackage_(std::move(ownPackage)) {}
+
+    void Name(uint32_t multiname, int depth = 0) {
+        if (multiname == 0 || multiname >= abc_.multinames.size() || depth > kMaxTypeDepth) return;
+        const AbcMultiname& mn = abc_.multinames[multiname];
+        if (mn.kind == mn_kind::TypeName) {
+            Name(mn.typeBase, depth + 1);
+            for (uint32_t p : mn.typeParams) Name(p, depth + 1);
+            return;
+        }
+        // Only a public name of a package is a package-level definition that can be imported.
+        if (!mn.IsQName()) return;
+        const AbcNamespace& ns = abc_.Namespace(mn.ns);
+        if (ns.kind != ns_kind::Package) return;
+        const std::string& pkg = abc_.String(ns.name);
+        const std::string& name = abc_.String(mn.name);
+        if (pkg.empty() || name.empty() || pkg == ownPackage_ || pkg == kBuiltinVectorPackage) return;
+        Add(pkg + "." + name);
+    }
+
+    void Traits(const std::vector<AbcTrait>& traits) {
+        for (const AbcTrait& t : traits) {
+            if (t.IsSlotLike()) Name(t.index);
+            else if (t.IsMethodLike()) Method(t.index);
+        }
+    }
+
+    void Method(uint32_t index) {
+        if (index >= abc_.methods.size() || !visited_.insert(index).second) return;
+        const AbcMethod& m = abc_.methods[index];
+        for (uint32_t p : m.paramTypes) Name(p);
+        Name(m.returnType);
+        const AbcMethodBody* body = abc_.BodyOf(index);
+        if (!body) return;
+        for (const AbcException& e : body->exceptions) Name(e.type);
+        Traits(body->traits);
+        std::vector<Instruction> code;
+        std::string error;
+        // A body that does not decode still gives the names before the fault.
+        DecodeBody(*body, code, error);
+        for (const Instruction& ins : code) {
+            for (uint8_t i = 0; i < ins.info->operandCount; ++i) {
+                if (ins.info->operands[i] == Operand::Multiname) Name(ins.args[i]);
+                if (ins.info->operands[i] == Operand::Method) Method(ins.args[i]);
+            }
+        }
+    }
+
+    std::vector<std::string> Take() { return std::move(imports_); }
+
+private:
+    void Add(std::string text) {
+        if (std::find(imports_.begin(), imports_.end(), text) == imports_.end()) imports_.push_back(std::move(text));
+    }
+
+    const AbcBlock& abc_;
+    std::string ownPackage_;
+    std::set<uint32_t> visited_;
+    std::vector<std::string> imports_;
+};
+
+}  // namespace
+
+std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex) {
+    if (classIndex >= abc.instances.size() || classIndex >= abc.classes.size()) return {};
+    const AbcInstance& in = abc.instances[classIndex];
+    const AbcMultiname& name = abc.Multiname(in.name);
+    std::string ownPackage = name.IsQName() ? abc.String(abc.Namespace(name.ns).name) : std::string();
+    ImportCollector c(abc, ownPackage);
+    c.Name(in.superName);
+    for (uint32_t i : in.interfaces) c.Name(i);
+    c.Method(in.init);
+    c.Traits(in.traits);
+    c.Method(abc.classes[classIndex].init);
+    c.Traits(abc.classes[classIndex].traits);
+    return c.Take();
+}
+
+std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait& trait) {
+    if (trait.Type() == trait_type::Class) {
+        if (trait.index < abc.instances.size() && !abc.instances[trait.index].imports.empty())
+            return abc.instances[trait.index].imports;
+        return CollectImports(abc, trait.index);
+    }
+    const AbcMultiname& name = abc.Multiname(trait.name);
+    std::string ownPackage = name.IsQName() ? abc.String(abc.Namespace(name.ns).name) : std::string();
+    ImportCollector c(abc, ownPackage);
+    std::vector<AbcTrait> one{trait};
+    c.Traits(one);
+    return c.Take();
+}
+
+}  // namespace tarnel::as3

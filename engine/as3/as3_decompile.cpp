@@ -1,0 +1,90 @@
+#include "engine/as3/as3_decompile.h"
+
+#include <algorithm>
+
+#include "engine/as3/abc_reader.h"
+#include "engine/as3/as3_opcode_values.h"
+#include "engine/as3/as3_structure.h"
+
+namespace tarnel::as3 {
+
+namespace {
+
+struct NestState {
+    int level = 0;
+    std::vector<uint32_t> active;  // methods being decompiled, outermost first
+};
+
+std::string Tabs(int depth) { return std::string(static_cast<size_t>(std::max(0, depth)), '\t'); }
+
+BodyText Failed(int depth, const std::string& why) {
+    return {Tabs(depth) + "// decompilation failed: " + why + "\n", false};
+}
+
+BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, NestState& nest) {
+    const AbcMethod* method = abc.Method(methodIndex);
+    const AbcMethodBody* body = abc.BodyOf(methodIndex);
+    if (!method || !body) return Failed(depth, "method has no body");
+    FlowGraph graph;
+    std::string error;
+    if (!BuildFlowGraph(abc, *body, graph, error)) return Failed(depth, error);
+
+    BodyContext ctx{abc, *method, *body, graph, {}, {}, false, {}, 0, 0};
+    ctx.stepBudget = 64 * graph.code.size() + 20000;
+    for (const Instruction& ins : graph.code)
+        if (ins.opcode == op::Kill) ctx.killedRegisters.insert(ins.args[0]);
+    ctx.nestedFunction = [&](uint32_t inner) -> ExprPtr {
+        const bool cycle = std::find(nest.active.begin(), nest.active.end(), inner) != nest.active.end();
+        if (cycle || nest.level >= kMaxNestedFunctions || !abc.BodyOf(inner)) {
+            ctx.Problem(cycle ? "function nested in itself" : "functions nested too deeply");
+            return MakeLeaf("function () { /* not decompiled */ }", "Function", ExprRole::Function,
+                            tarnel::Precedence::Assignment);
+        }
+        ++nest.level;
+        nest.active.push_back(inner);
+        BodyText text = DecompileBody(abc, inner, 1, nest);
+        nest.active.pop_back();
+        --nest.level;
+        if (!text.complete) ctx.Problem("nested function incomplete");
+        return MakeLeaf("function " + MethodSignature(abc, inner) + "\n{\n" + text.text + "}", "Function",
+                        ExprRole::Function, tarnel::Precedence::Assignment);
+    };
+    nest.active.push_back(methodIndex);
+    StmtList statements = StructureBody(ctx);
+    nest.active.pop_back();
+    TidyBody(statements);
+
+    BodyText out;
+    PrintStatements(statements, depth, out.text, kBodyTextCap);
+    if (out.text.size() > kBodyTextCap) {
+        size_t cut = out.text.rfind('\n', kBodyTextCap);
+        out.text.resize(cut == std::string::npos ? 0 : cut + 1);
+        ctx.Problem("text too long");
+    }
+    if (ctx.incomplete) {
+        out.complete = false;
+        out.text += Tabs(depth) + "// decompilation incomplete: " + ctx.firstProblem + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+BodyText DecompileMethodBody(const AbcBlock& abc, uint32_t methodIndex, int depth) {
+    NestState nest;
+    return DecompileBody(abc, methodIndex, depth, nest);
+}
+
+std::vector<ClassText> DecompileAbcBlock(std::span<const uint8_t> bytes, std::string& error) {
+    std::vector<ClassText> classes;
+    AbcBlock abc;
+    if (!ParseAbc(bytes, abc, error)) return classes;
+    const size_t count = ScriptTraits(abc).size();
+    const BodyPrinter bodies = [](const AbcBlock& block, uint32_t method, int depth) {
+        return DecompileMethodBody(block, method, depth);
+    };
+    for (size_t i = 0; i < count; ++i) classes.push_back(PrintScriptTrait(abc, i, bodies));
+    return classes;
+}
+
+}  // namespace tarnel::as3

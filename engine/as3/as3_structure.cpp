@@ -1,0 +1,696 @@
+#include "engine/as3/as3_structure.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/as3/abc_names.h"
+#include "engine/as3/as3_opcode_values.h"
+
+namespace tarnel::as3 {
+
+namespace {
+
+constexpr int kEnded = -2;         // control does not go on after the construct
+constexpr int kMaxNesting = 120;   // nested constructs before the body is cut
+constexpr int kMaxEmitsPerBlock = 8;
+
+struct Frame {
+    bool isLoop = true;
+    int continueTarget = -1;
+    int breakTarget = -1;
+    std::string label;
+};
+
+struct TryGroup {
+    uint32_t from = 0, to = 0;
+    std::vector<uint32_t> entries;  // indexes into graph.exceptions
+    bool done = false;
+};
+
+struct HeaderCondition {
+    ExprPtr cond;
+    int taken = -1, fall = -1;
+    SimState state;
+};
+
+class Structurer {
+public:
+    explicit Structurer(BodyContext& ctx) : ctx_(ctx), g_(ctx.graph) {
+        const size_t n = g_.blocks.size();
+        emitCount_.assign(n, 0);
+        handlerBlock_.assign(n, 0);
+        for (const FlowException& fe : g_.exceptions) {
+            handlerBlock_[static_cast<size_t>(fe.target)] = 1;
+            auto it = std::find_if(groups_.begin(), groups_.end(),
+                                   [&](const TryGroup& t) { return t.from == fe.from && t.to == fe.to; });
+            if (it == groups_.end()) {
+                groups_.push_back({fe.from, fe.to, {}, false});
+                it = groups_.end() - 1;
+            }
+            it->entries.push_back(static_cast<uint32_t>(&fe - g_.exceptions.data()));
+        }
+        empty_.assign(n, 0);
+        for (size_t b = 0; b < n; ++b) empty_[b] = IsEmptyJump(static_cast<int>(b)) ? 1 : 0;
+        openLoops_.assign(g_.loops.size(), 0);
+    }
+
+    StmtList Run() {
+        StmtList out;
+        SimState st;
+        EmitSeq(0, -1, st, out, false);
+        return out;
+    }
+
+private:
+    bool IsTryStart(int b) const {
+        for (const TryGroup& t : groups_)
+            if (t.from == g_.blocks[static_cast<size_t>(b)].offset) return true;
+        return false;
+    }
+    bool IsEmptyJump(int b) const {
+        const FlowBlock& fb = g_.blocks[static_cast<size_t>(b)];
+        if (g_.loopOfHeader[static_cast<size_t>(b)] >= 0 || handlerBlock_[static_cast<size_t>(b)] || IsTryStart(b) ||
+            fb.succ.size() != 1)
+            return false;
+        for (uint32_t i = fb.first; i < fb.end; ++i) {
+            uint8_t o = g_.code[i].opcode;
+            if (o != op::Label && o != op::Nop && o != op::Jump && o != 0xEF && o != 0xF0 && o != 0xF1) return false;
+        }
+        return true;
+    }
+    // Skips blocks that only jump on.
+    int R(int b) const {
+        for (int hops = 0; b >= 0 && hops < 64 && empty_[static_cast<size_t>(b)]; ++hops)
+            b = g_.blocks[static_cast<size_t>(b)].succ[0];
+        return b;
+    }
+    const std::vector<int>& PostDoms(int loop) {
+        auto it = pdoms_.find(loop);
+        if (it == pdoms_.end()) it = pdoms_.emplace(loop, RegionPostDominators(g_, loop)).first;
+        return it->second;
+    }
+    int Merge(int b) {
+        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
+        return R(PostDoms(loop)[static_cast<size_t>(b)]);
+    }
+    bool OverBudget() const { return ctx_.steps > ctx_.stepBudget; }
+
+    void Cut(StmtList& out, const std::string& why) {
+        ctx_.Problem(why);
+        out.push_back(CommentStmt("decompilation stopped here: " + why));
+    }
+
+    bool BreakOrContinue(int b, StmtList& out) {
+        for (size_t i = frames_.size(); i-- > 0;) {
+            Frame& f = frames_[i];
+            const bool isContinue = f.isLoop && b == f.continueTarget;
+            const bool isBreak = b == f.breakTarget;
+            if (!isContinue && !isBreak) continue;
+            bool inner = false;  // a nearer frame that an unlabelled statement would leave instead
+            for (size_t j = i + 1; j < frames_.size(); ++j)
+                if (isBreak || frames_[j].isLoop) inner = true;
+            Stmt s;
+            s.kind = isContinue ? StmtKind::Continue : StmtKind::Break;
+            if (inner) {
+                if (f.label.empty()) f.label = "loop" + std::to_string(++labelCount_);
+                s.text = f.label;
+            }
+            out.push_back(std::move(s));
+            return true;
+        }
+        return false;
+    }
+
+    int TryGroupAt(int b) const {
+        int best = -1;
+        for (size_t i = 0; i < groups_.size(); ++i) {
+            const TryGroup& t = groups_[i];
+            if (t.done || t.from != g_.blocks[static_cast<size_t>(b)].offset) continue;
+            if (best < 0 || t.to > groups_[static_cast<size_t>(best)].to) best = static_cast<int>(i);
+        }
+        return best;
+    }
+
+    // Whether the try range holds every block of the loop headed by b.
+    bool TryHoldsLoop(int group, int loop) const {
+        const TryGroup& t = groups_[static_cast<size_t>(group)];
+        for (int v : g_.loops[static_cast<size_t>(loop)].body) {
+            uint32_t off = g_.blocks[static_cast<size_t>(v)].offset;
+            if (off < t.from || off >= t.to) return false;
+        }
+        return true;
+    }
+
+    // Returns whether control reached follow.
+    bool EmitSeq(int b, int follow, SimState& st, StmtList& out, bool first) {
+        if (++nesting_ > kMaxNesting) {
+            --nesting_;
+            Cut(out, "nesting too deep");
+            return false;
+        }
+        bool arrived = EmitSeqInner(b, R(follow), st, out, first);
+        --nesting_;
+        return arrived;
+    }
+
+    bool EmitSeqInner(int b, int follow, SimState& st, StmtList& out, bool first) {
+        for (;;) {
+            b = R(b);
+            if (b < 0) return false;
+            if (!first && b == follow) return true;
+            if (!first && BreakOrContinue(b, out)) return false;
+            first = false;
+            if (OverBudget()) {
+                Cut(out, "step budget used up");
+                return false;
+            }
+            const int group = TryGroupAt(b);
+            const int loop = g_.loopOfHeader[static_cast<size_t>(b)];
+            const bool loopHere = loop >= 0 && !openLoops_[static_cast<size_t>(loop)];
+            if (group >= 0 && (!loopHere || TryHoldsLoop(group, loop))) {
+                b = EmitTry(group, b, st, out);
+                if (b == kEnded) return false;
+                if (b == follow) return true;
+                first = true;  // the try's follow may itself be a loop or another try
+                if (BreakOrContinue(b, out)) return false;
+                continue;
+            }
+            if (loopHere) {
+                b = EmitLoop(loop, st, out);
+                if (b == kEnded || b < 0) return false;
+                if (b == follow) return true;
+                if (BreakOrContinue(b, out)) return false;
+                first = true;
+                continue;
+            }
+            if (++emitCount_[static_cast<size_t>(b)] > kMaxEmitsPerBlock) {
+                Cut(out, "unstructured jump");
+                return false;
+            }
+            BlockExit ex = TranslateBlock(ctx_, b, st, out);
+            switch (ex.kind) {
+                case BlockExit::Kind::Return:
+                case BlockExit::Kind::Throw: return false;
+                case BlockExit::Kind::Fall:
+                case BlockExit::Kind::Jump: b = ex.taken; break;
+                case BlockExit::Kind::Cond: b = EmitIf(b, ex, st, out); break;
+                case BlockExit::Kind::Switch: b = EmitSwitch(b, ex, st, out); break;
+            }
+            if (b == kEnded) return false;
+        }
+    }
+
+    // A block that only computes a branch condition from nothing on the stack.
+    bool ConditionOnly(int b, const SimState& st, ExprPtr& cond, int& taken, int& fall) {
+        if (b < 0 || g_.blocks[static_cast<size_t>(b)].pred.size() != 1 || g_.loopOfHeader[static_cast<size_t>(b)] >= 0 ||
+            IsTryStart(b) || handlerBlock_[static_cast<size_t>(b)])
+            return false;
+        SimState s = st;
+        StmtList scratch;
+        BlockExit ex = TranslateBlock(ctx_, b, s, scratch);
+        if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() != st.stack.size()) return false;
+        for (size_t i = 0; i < s.stack.size(); ++i)
+            if (!SameValue(s.stack[i], st.stack[i])) return false;
+        cond = ex.value;
+        taken = R(ex.taken);
+        fall = R(ex.fall);
+        return true;
+    }
+
+    // Folds chains of condition-only blocks into one && / || condition.
+    void AbsorbChain(ExprPtr& cond, int& taken, int& fall, const SimState& st) {
+        for (int round = 0; round < 64; ++round) {
+            ExprPtr c2;
+            int t2 = -1, f2 = -1;
+            if (ConditionOnly(fall, st, c2, t2, f2)) {
+                if (t2 == taken) {
+                    cond = MakeBinary("||", cond, c2, "Boolean");
+                    fall = f2;
+                    continue;
+                }
+                if (f2 == taken) {
+                    cond = MakeBinary("||", cond, Negate(c2), "Boolean");
+                    fall = t2;
+                    continue;
+                }
+            }
+            if (ConditionOnly(taken, st, c2, t2, f2)) {
+                if (f2 == fall) {
+                    cond = MakeBinary("&&", cond, c2, "Boolean");
+                    taken = t2;
+                    continue;
+                }
+                if (t2 == fall) {
+                    cond = MakeBinary("&&", cond, Negate(c2), "Boolean");
+                    taken = f2;
+                    continue;
+                }
+            }
+            return;
+        }
+    }
+
+    // Joins the states of two branches that both reach the merge point;
+    // values that differ become cond ? taken : fall.
+    SimState Join(const SimState& t, const SimState& f, const ExprPtr& cond) {
+        SimState r = f;
+        const size_t n = std::min(t.stack.size(), f.stack.size());
+        if (t.stack.size() != f.stack.size()) {
+            ctx_.Problem("branches join with different stack depths");
+            r.stack.resize(n);
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (!SameValue(t.stack[i], f.stack[i])) r.stack[i] = MakeConditional(cond, t.stack[i], f.stack[i]);
+        for (const auto& d : t.declared) r.declared.insert(d);
+        r.declaredSlots.insert(t.declaredSlots.begin(), t.declaredSlots.end());
+        for (const auto& s : t.specialRegisters) r.specialRegisters.insert(s);
+        return r;
+    }
+
+    static void JoinDeclarations(SimState& into, const SimState& from) {
+        for (const auto& d : from.declared) into.declared.insert(d);
+        into.declaredSlots.insert(from.declaredSlots.begin(), from.declaredSlots.end());
+    }
+
+    int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out) {
+        ExprPtr cond = ex.value;
+        int taken = R(ex.taken), fall = R(ex.fall);
+        AbsorbChain(cond, taken, fall, st);
+        const int m = Merge(b);
+        if (taken == fall) {
+            if (HasEffect(cond)) out.push_back(ExprStmt(cond));
+            return taken;
+        }
+        SimState ts = st, fs = st;
+        StmtList tOut, fOut;
+        const bool fArrived = EmitSeq(fall, m, fs, fOut, false);
+        const bool tArrived = EmitSeq(taken, m, ts, tOut, false);
+        bool valueJoin = false;
+        if (tArrived && fArrived) {
+            valueJoin = ts.stack.size() != fs.stack.size() ||
+                        !std::equal(ts.stack.begin(), ts.stack.end(), fs.stack.begin(),
+                                    [](const ExprPtr& x, const ExprPtr& y) { return SameValue(x, y); });
+            st = Join(ts, fs, cond);
+        } else if (tArrived) {
+            st = ts;
+            JoinDeclarations(st, fs);
+        } else {
+            st = fs;
+            JoinDeclarations(st, ts);
+        }
+        if (!tOut.empty() || !fOut.empty()) {
+            Stmt s;
+            s.kind = StmtKind::If;
+            s.expr = Negate(cond);
+            s.body = std::move(fOut);
+            s.elseBody = std::move(tOut);
+            out.push_back(std::move(s));
+        } else if (!valueJoin && HasEffect(cond)) {
+            out.push_back(ExprStmt(cond));
+        }
+        if (!tArrived && !fArrived) return kEnded;
+        return m;
+    }
+
+    // The loop condition when the header only tests (while form).
+    bool TestingHeader(int h, const SimState& st, HeaderCondition& hc) {
+        SimState s = st;
+        StmtList scratch;
+        BlockExit ex = TranslateBlock(ctx_, h, s, scratch);
+        if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() != st.stack.size()) return false;
+        hc.cond = ex.value;
+        hc.taken = R(ex.taken);
+        hc.fall = R(ex.fall);
+        AbsorbChain(hc.cond, hc.taken, hc.fall, s);
+        hc.state = std::move(s);
+        return true;
+    }
+
+    int ChooseExit(int loop) {
+        const FlowLoop& l = g_.loops[static_cast<size_t>(loop)];
+        const uint32_t headerOffset = g_.blocks[static_cast<size_t>(l.header)].offset;
+        int best = -1, fallback = -1;
+        for (int v : l.body)
+            for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
+                if (g_.InLoop(s, loop)) continue;
+                int r = R(s);
+                if (r < 0 || g_.InLoop(r, loop)) continue;
+                uint32_t off = g_.blocks[static_cast<size_t>(r)].offset;
+                if (off > headerOffset && (best < 0 || off < g_.blocks[static_cast<size_t>(best)].offset)) best = r;
+                if (fallback < 0 || off < g_.blocks[static_cast<size_t>(fallback)].offset) fallback = r;
+            }
+        return best >= 0 ? best : fallback;
+    }
+
+    static bool HasOwnContinue(const StmtList& list) {
+        for (const Stmt& s : list) {
+            if (s.kind == StmtKind::Continue && s.text.empty()) return true;
+            if (s.kind == StmtKind::While || s.kind == StmtKind::DoWhile || s.kind == StmtKind::For ||
+                s.kind == StmtKind::ForIn || s.kind == StmtKind::ForEach)
+                continue;
+            if (HasOwnContinue(s.body) || HasOwnContinue(s.elseBody) || HasOwnContinue(s.finallyBody)) return true;
+            for (const SwitchCase& c : s.cases)
+                if (HasOwnContinue(c.body)) return true;
+            for (const CatchClause& c : s.catches)
+                if (HasOwnContinue(c.body)) return true;
+        }
+        return false;
+    }
+
+    // The value a statement stores into register r, when it is such a statement.
+    static ExprPtr StoredValue(const Stmt& s, int64_t r) {
+        if (s.reg != r) return nullptr;
+        if (s.kind == StmtKind::Var) return s.expr;
+        if (s.kind == StmtKind::Expression && s.expr && s.expr->kind == ExprKind::Assign && s.expr->text == "=")
+            return s.expr->parts[1];
+        return nullptr;
+    }
+
+    // Takes back the statement (among the last few) that stored register r.
+    ExprPtr TakeStored(StmtList& out, int64_t r) {
+        for (size_t k = out.size(), seen = 0; k-- > 0 && seen < 4; ++seen) {
+            ExprPtr v = StoredValue(out[k], r);
+            if (v) {
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+                return v;
+            }
+        }
+        return nullptr;
+    }
+
+    bool MakeForIn(Stmt& loop, StmtList& out) {
+        const ExprPtr& cond = loop.expr;
+        if (!cond || cond->role != ExprRole::HasNext || loop.body.empty()) return false;
+        const Stmt& first = loop.body[0];
+        ExprPtr value;
+        std::string variable;
+        if (first.kind == StmtKind::Var) {
+            value = first.expr;
+            variable = "var " + first.text + ":" + first.type;
+        } else if (first.kind == StmtKind::Expression && first.expr && first.expr->kind == ExprKind::Assign &&
+                   first.expr->text == "=") {
+            value = first.expr->parts[1];
+            variable = PrintExpr(first.expr->parts[0]);
+        }
+        if (!value || (value->role != ExprRole::NextName && value->role != ExprRole::NextValue)) return false;
+        loop.kind = value->role == ExprRole::NextName ? StmtKind::ForIn : StmtKind::ForEach;
+        loop.text = variable;
+        loop.body.erase(loop.body.begin());
+        ExprPtr collection = TakeStored(out, cond->number);
+        ExprPtr index = TakeStored(out, cond->number2);
+        (void)index;
+        loop.expr = collection ? collection : RegisterExpr(ctx_, static_cast<uint32_t>(cond->number));
+        return true;
+    }
+
+    // while (c) { ...; i++; } after an assignment to i reads as a for loop.
+    void MakeFor(Stmt& loop, StmtList& out, std::vector<ExprPtr> update) {
+        if (update.empty()) {
+            if (loop.body.empty() || HasOwnContinue(loop.body)) return;
+            const Stmt& last = loop.body.back();
+            if (last.kind != StmtKind::Expression || (last.reg < 0 && !(last.expr && last.expr->kind == ExprKind::Postfix)))
+                return;
+            std::string updated = last.expr->kind == ExprKind::Postfix ? PrintExpr(last.expr->parts[0])
+                                  : last.expr->kind == ExprKind::Assign ? PrintExpr(last.expr->parts[0])
+                                                                        : std::string();
+            if (updated.empty() || out.empty()) return;
+            const Stmt& before = out.back();
+            std::string initName = before.kind == StmtKind::Var ? before.text
+                                   : before.kind == StmtKind::Expression && before.expr &&
+                                           before.expr->kind == ExprKind::Assign
+                                       ? PrintExpr(before.expr->parts[0])
+                                       : std::string();
+            if (initName != updated || PrintExpr(loop.expr).find(updated) == std::string::npos) return;
+            update.push_back(last.expr);
+            loop.body.pop_back();
+        }
+        loop.kind = StmtKind::For;
+        loop.update = std::move(update);
+        if (!out.empty()) {
+            const Stmt& before = out.back();
+            std::string initName = before.kind == StmtKind::Var ? before.text
+                                   : before.kind == StmtKind::Expression && before.expr &&
+                                           before.expr->kind == ExprKind::Assign
+                                       ? PrintExpr(before.expr->parts[0])
+                                       : std::string();
+            std::string updateText;
+            for (const ExprPtr& u : loop.update) updateText += PrintExpr(u) + ";";
+            if (!initName.empty() && updateText.find(initName) != std::string::npos) {
+                loop.init.push_back(out.back());
+                out.pop_back();
+            }
+        }
+    }
+
+    int EmitLoop(int loop, SimState& st, StmtList& out) {
+        const FlowLoop& l = g_.loops[static_cast<size_t>(loop)];
+        const int h = l.header;
+        openLoops_[static_cast<size_t>(loop)] = 1;
+        Stmt s;
+        int exitTarget = -1;
+        HeaderCondition hc;
+        const bool whileForm = TestingHeader(h, st, hc) &&
+                               (g_.InLoop(hc.taken, loop) != g_.InLoop(hc.fall, loop)) && hc.taken != h && hc.fall != h;
+        if (whileForm && ++emitCount_[static_cast<size_t>(h)] <= kMaxEmitsPerBlock) {
+            const bool takenInside = g_.InLoop(hc.taken, loop);
+            const int inside = takenInside ? hc.taken : hc.fall;
+            exitTarget = takenInside ? hc.fall : hc.taken;
+            // A single latch that only updates, reached by continue as well: the update of a for loop.
+            int update = -1;
+            if (l.latches.size() == 1) {
+                const int latch = l.latches[0];
+                if (latch != h && latch != inside && g_.blocks[static_cast<size_t>(latch)].pred.size() >= 2 &&
+                    g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
+                    update = latch;
+            }
+            frames_.push_back({true, update >= 0 ? update : h, exitTarget, {}});
+            SimState bs = hc.state;
+            EmitSeq(inside, update >= 0 ? update : h, bs, s.body, false);
+            std::vector<ExprPtr> updates;
+            bool updateOk = update >= 0;
+            if (update >= 0) {
+                StmtList scratch;
+                TranslateBlock(ctx_, update, bs, scratch);
+                for (const Stmt& u : scratch) {
+                    if (u.kind == StmtKind::Expression)
+                        updates.push_back(u.expr);
+                    else
+                        updateOk = false;
+                }
+                if (!updateOk) {
+                    // Not a plain update: keep it as the body's tail; continue then skips it, so say so.
+                    for (Stmt& u : scratch) s.body.push_back(std::move(u));
+                    ctx_.Problem("loop continue target holds statements");
+                }
+            }
+            s.label = frames_.back().label;
+            frames_.pop_back();
+            s.kind = StmtKind::While;
+            s.expr = takenInside ? hc.cond : Negate(hc.cond);
+            JoinDeclarations(st, bs);
+            if (!MakeForIn(s, out)) {
+                if (updateOk && !updates.empty())
+                    MakeFor(s, out, std::move(updates));
+                else if (update < 0)
+                    MakeFor(s, out, {});
+            }
+        } else {
+            // do { } while (c): a latch that tests and leaves.
+            int latch = -1;
+            ExprPtr latchCond;
+            for (int cand : l.latches) {
+                SimState probe = st;
+                StmtList scratch;
+                BlockExit ex = TranslateBlock(ctx_, cand, probe, scratch);
+                if (ex.kind != BlockExit::Kind::Cond) continue;
+                const int t = R(ex.taken), f = R(ex.fall);
+                if ((t == h && !g_.InLoop(f, loop)) || (f == h && !g_.InLoop(t, loop))) {
+                    if (latch < 0 || g_.blocks[static_cast<size_t>(cand)].offset > g_.blocks[static_cast<size_t>(latch)].offset) {
+                        latch = cand;
+                        exitTarget = t == h ? f : t;
+                    }
+                }
+            }
+            if (latch >= 0) {
+                frames_.push_back({true, latch, exitTarget, {}});
+                bool reached = true;
+                if (latch != h) reached = EmitSeq(h, latch, st, s.body, true);
+                if (reached && ++emitCount_[static_cast<size_t>(latch)] <= kMaxEmitsPerBlock) {
+                    BlockExit ex = TranslateBlock(ctx_, latch, st, s.body);
+                    latchCond = R(ex.taken) == h ? ex.value : Negate(ex.value);
+                } else {
+                    latchCond = MakeLeaf("true", "Boolean", ExprRole::Literal);
+                }
+                s.label = frames_.back().label;
+                frames_.pop_back();
+                s.kind = StmtKind::DoWhile;
+                s.expr = latchCond;
+            } else {
+                exitTarget = ChooseExit(loop);
+                frames_.push_back({true, h, exitTarget, {}});
+                EmitSeq(h, h, st, s.body, true);
+                s.label = frames_.back().label;
+                frames_.pop_back();
+                s.kind = StmtKind::While;
+                s.expr = MakeLeaf("true", "Boolean", ExprRole::Literal);
+            }
+        }
+        openLoops_[static_cast<size_t>(loop)] = 0;
+        out.push_back(std::move(s));
+        return exitTarget >= 0 ? exitTarget : kEnded;
+    }
+
+    // switch (x) { case a: ... } from the compare-and-index chain before lookupswitch.
+    bool CaseLabels(const ExprPtr& index, size_t caseCount, ExprPtr& subject,
+                    std::vector<std::pair<ExprPtr, size_t>>& labels, size_t& defaultCase) {
+        ExprPtr e = index;
+        std::string subjectText;
+        for (int guard = 0; e && e->kind == ExprKind::Conditional && guard < 4096; ++guard) {
+            const ExprPtr& c = e->parts[0];
+            const ExprPtr& pick = e->parts[1];
+            if (c->kind != ExprKind::Binary || (c->text != "===" && c->text != "==") || pick->role != ExprRole::IntLiteral)
+                return false;
+            const ExprPtr& right = c->parts[1];
+            std::string text = PrintExpr(right);
+            if (subjectText.empty()) {
+                subjectText = text;
+                subject = right;
+            } else if (text != subjectText) {
+                return false;
+            }
+            labels.push_back({c->parts[0], static_cast<size_t>(pick->number)});
+            e = e->parts[2];
+        }
+        if (!e || e->role != ExprRole::IntLiteral || labels.empty()) return false;
+        defaultCase = static_cast<size_t>(e->number);
+        for (auto& l : labels)
+            if (l.second >= caseCount) l.second = caseCount;  // out of range selects the default
+        return true;
+    }
+
+    int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out) {
+        const int m = Merge(b);
+        std::vector<int> targets;
+        for (int t : ex.targets) targets.push_back(R(t));
+        if (targets.empty()) return kEnded;
+        const size_t caseCount = targets.size() - 1;  // targets[0] is the default
+        // Which lookupswitch slot each source label selects.
+        ExprPtr subject;
+        std::vector<std::pair<ExprPtr, size_t>> labels;
+        size_t defaultSlot = caseCount;
+        const bool recognised = CaseLabels(ex.value, caseCount, subject, labels, defaultSlot);
+        auto targetOfSlot = [&](size_t slot) { return slot < caseCount ? targets[slot + 1] : targets[0]; };
+        if (!recognised) {
+            subject = ex.value;
+            labels.clear();
+            for (size_t i = 0; i < caseCount; ++i) labels.push_back({MakeInt(static_cast<int64_t>(i), "int"), i});
+            defaultSlot = caseCount;
+        } else if (subject->role == ExprRole::Register && ctx_.killedRegisters.count(static_cast<uint32_t>(subject->number))) {
+            if (ExprPtr v = TakeStored(out, subject->number)) subject = v;
+        }
+        const int defaultTarget = targetOfSlot(defaultSlot);
+        std::vector<int> order;
+        for (const auto& l : labels) order.push_back(targetOfSlot(l.second));
+        order.push_back(defaultTarget);
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            auto off = [&](int v) { return v < 0 ? UINT32_MAX : g_.blocks[static_cast<size_t>(v)].offset; };
+            return off(x) < off(y);
+        });
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        Stmt s;
+        s.kind = StmtKind::Switch;
+        s.expr = subject;
+        frames_.push_back({false, -1, m, {}});
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int t = order[k];
+            SwitchCase c;
+            for (const auto& l : labels)
+                if (targetOfSlot(l.second) == t && !(l.second >= caseCount && t == defaultTarget)) c.labels.push_back(l.first);
+            c.isDefault = t == defaultTarget;
+            if (c.isDefault && t == m && c.labels.empty()) continue;  // no default clause
+            if (t == m || t < 0) {
+                Stmt br;
+                br.kind = StmtKind::Break;
+                c.body.push_back(br);
+            } else {
+                const int next = k + 1 < order.size() && order[k + 1] != m ? order[k + 1] : m;
+                SimState cs = st;
+                EmitSeq(t, next, cs, c.body, false);
+                JoinDeclarations(st, cs);
+                if (next == m && k + 1 < order.size() && !EndsAbruptly(c.body)) {
+                    Stmt br;
+                    br.kind = StmtKind::Break;
+                    c.body.push_back(br);
+                }
+            }
+            s.cases.push_back(std::move(c));
+        }
+        s.label = frames_.back().label;
+        frames_.pop_back();
+        out.push_back(std::move(s));
+        return m >= 0 ? m : kEnded;
+    }
+
+    int TryFollow(const TryGroup& t) {
+        int best = -1;
+        for (size_t v = 0; v < g_.blocks.size(); ++v) {
+            const FlowBlock& fb = g_.blocks[v];
+            if (fb.offset < t.from || fb.offset >= t.to) continue;
+            for (int s : fb.succ) {
+                const uint32_t off = g_.blocks[static_cast<size_t>(s)].offset;
+                if (off >= t.from && off < t.to) continue;
+                int r = R(s);
+                if (r < 0) continue;
+                if (best < 0 || g_.blocks[static_cast<size_t>(r)].offset < g_.blocks[static_cast<size_t>(best)].offset)
+                    best = r;
+            }
+        }
+        return best;
+    }
+
+    int EmitTry(int group, int b, SimState& st, StmtList& out) {
+        TryGroup& t = groups_[static_cast<size_t>(group)];
+        t.done = true;
+        const int follow = TryFollow(t);
+        Stmt s;
+        s.kind = StmtKind::Try;
+        SimState ts = st;
+        bool arrived = EmitSeq(b, follow, ts, s.body, true);
+        JoinDeclarations(st, ts);
+        const AbcMethodBody& body = ctx_.body;
+        for (uint32_t e : t.entries) {
+            const FlowException& fe = g_.exceptions[e];
+            const AbcException& ax = body.exceptions[fe.index];
+            CatchClause c;
+            c.name = ax.varName ? NameText(ctx_.abc, ax.varName) : std::string("error");
+            c.type = ax.type ? TypeText(ctx_.abc, ax.type) : std::string("*");
+            SimState hs = st;
+            hs.stack.assign(1, MakeLeaf(c.name, c.type));
+            hs.scopes.clear();
+            arrived = EmitSeq(fe.target, follow, hs, c.body, false) || arrived;
+            JoinDeclarations(st, hs);
+            s.catches.push_back(std::move(c));
+        }
+        out.push_back(std::move(s));
+        return follow >= 0 && arrived ? follow : (follow >= 0 ? follow : kEnded);
+    }
+
+    BodyContext& ctx_;
+    const FlowGraph& g_;
+    std::map<int, std::vector<int>> pdoms_;
+    std::vector<Frame> frames_;
+    std::vector<TryGroup> groups_;
+    std::vector<int> emitCount_;
+    std::vector<uint8_t> handlerBlock_, empty_, openLoops_;
+    int nesting_ = 0;
+    int labelCount_ = 0;
+};
+
+}  // namespace
+
+StmtList StructureBody(BodyContext& ctx) {
+    Structurer s(ctx);
+    return s.Run();
+}
+
+}  // namespace tarnel::as3

@@ -1,0 +1,556 @@
+#include "engine/as3/as3_translate.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/as3/abc_names.h"
+#include "engine/as3/as3_opcode_values.h"
+
+namespace tarnel::as3 {
+
+std::string BodyContext::RegisterName(uint32_t r) const {
+    if (r == 0) return "this";
+    const size_t params = method.paramTypes.size();
+    if (r <= params) return "param" + std::to_string(r);
+    if (r == params + 1 && (method.flags & method_flag::NeedRest)) return "rest";
+    if (r == params + 1 && (method.flags & method_flag::NeedArguments)) return "arguments";
+    return "_local_" + std::to_string(r);
+}
+
+bool BodyContext::IsParameter(uint32_t r) const {
+    const size_t params = method.paramTypes.size();
+    if (r <= params) return true;
+    return r == params + 1 && (method.flags & (method_flag::NeedRest | method_flag::NeedArguments));
+}
+
+std::string BodyContext::RegisterType(uint32_t r) const {
+    if (r >= 1 && r <= method.paramTypes.size()) return TypeText(abc, method.paramTypes[r - 1]);
+    if (IsParameter(r) && r > 0) return "Array";
+    return {};
+}
+
+namespace {
+
+ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) {
+    auto copy = std::make_shared<Expr>(*e);
+    copy->role = role;
+    copy->number = n1;
+    copy->number2 = n2;
+    copy->origin = copy.get();
+    return copy;
+}
+
+struct NameRef {
+    uint32_t multiname = 0;
+    ExprPtr runtimeName;
+};
+
+class Translator {
+public:
+    Translator(BodyContext& ctx, SimState& st, StmtList& out) : ctx_(ctx), abc_(ctx.abc), st_(st), out_(out) {}
+
+    BlockExit Run(int block);
+
+private:
+    ExprPtr Pop() {
+        if (st_.stack.empty()) {
+            ctx_.Problem("operand stack underflow");
+            return MakeLeaf("undefined");
+        }
+        ExprPtr v = st_.stack.back();
+        st_.stack.pop_back();
+        return v;
+    }
+    void Push(ExprPtr e) { st_.stack.push_back(std::move(e)); }
+    std::vector<ExprPtr> PopArgs(uint32_t count) {
+        const size_t have = st_.stack.size();
+        const size_t take = std::min<size_t>(count, have);
+        if (take < count) ctx_.Problem("operand stack underflow");
+        std::vector<ExprPtr> args(st_.stack.end() - static_cast<std::ptrdiff_t>(take), st_.stack.end());
+        st_.stack.resize(have - take);
+        return args;
+    }
+    NameRef PopName(uint32_t mn) {
+        NameRef n{mn, nullptr};
+        const AbcMultiname& m = abc_.Multiname(mn);
+        if (m.HasRuntimeName()) n.runtimeName = Pop();
+        if (m.HasRuntimeNamespace()) Pop();
+        return n;
+    }
+    ExprPtr MemberOf(const ExprPtr& obj, const NameRef& n, MemberStyle style = MemberStyle::Dot) {
+        const AbcMultiname& m = abc_.Multiname(n.multiname);
+        if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
+        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
+        return MakeMember(obj, NameText(abc_, n.multiname), style);
+    }
+    void Emit(Stmt s) { out_.push_back(std::move(s)); }
+    void EmitExpr(ExprPtr e) { Emit(ExprStmt(std::move(e))); }
+    void EmitReturn(ExprPtr e) {
+        Stmt s;
+        s.kind = StmtKind::Return;
+        s.expr = std::move(e);
+        Emit(std::move(s));
+    }
+
+    ExprPtr ReadRegister(uint32_t r) {
+        auto special = st_.specialRegisters.find(r);
+        if (special != st_.specialRegisters.end()) return special->second;
+        ExprPtr e = RegisterExpr(ctx_, r);
+        auto declared = st_.declared.find(r);
+        if (declared != st_.declared.end() && e->type.empty()) e = Retyped(e, declared->second);
+        return e;
+    }
+    void WriteRegister(uint32_t r, ExprPtr v);
+    ExprPtr SlotName(const ExprPtr& obj, uint32_t slot, std::string* type);
+    void WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v);
+    bool Handle(const Instruction& ins, BlockExit& exit);
+    ExprPtr Binary(const char* op, std::string type, ExprRole role = ExprRole::Plain) {
+        ExprPtr r = Pop();
+        ExprPtr l = Pop();
+        return MakeBinary(op, l, r, std::move(type), role);
+    }
+
+    BodyContext& ctx_;
+    const AbcBlock& abc_;
+    SimState& st_;
+    StmtList& out_;
+};
+
+void Translator::WriteRegister(uint32_t r, ExprPtr v) {
+    if (v->role == ExprRole::Activation || v->role == ExprRole::CatchScope) {
+        st_.specialRegisters[r] = v;
+        return;
+    }
+    st_.specialRegisters.erase(r);
+    if (r == 0 || ctx_.IsParameter(r) || st_.declared.count(r)) {
+        Stmt s = ExprStmt(MakeAssign(RegisterExpr(ctx_, r), v));
+        s.reg = r;
+        Emit(std::move(s));
+        return;
+    }
+    std::string type = v->type.empty() ? "*" : v->type;
+    st_.declared[r] = type;
+    Stmt s;
+    s.kind = StmtKind::Var;
+    s.text = ctx_.RegisterName(r);
+    s.type = type;
+    s.expr = std::move(v);
+    s.reg = r;
+    Emit(std::move(s));
+}
+
+// The name of slot `slot` of an activation, a catch scope or another object.
+ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* type) {
+    if (obj->role == ExprRole::Activation) {
+        for (const AbcTrait& t : ctx_.body.traits) {
+            if (t.slotId == slot && t.IsSlotLike()) {
+                if (type) *type = TypeText(abc_, t.index);
+                return MakeLeaf(NameText(abc_, t.name));
+            }
+        }
+    }
+    if (obj->role == ExprRole::CatchScope) {
+        const auto& ex = ctx_.body.exceptions;
+        if (obj->number >= 0 && static_cast<size_t>(obj->number) < ex.size())
+            return MakeLeaf(NameText(abc_, ex[static_cast<size_t>(obj->number)].varName));
+    }
+    return MakeMember(obj, "slot" + std::to_string(slot));
+}
+
+void Translator::WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v) {
+    if (obj->role == ExprRole::CatchScope) return;  // the handler storing the caught value
+    std::string type;
+    ExprPtr target = SlotName(obj, slot, &type);
+    if (obj->role == ExprRole::Activation && !st_.declaredSlots.count(slot)) {
+        st_.declaredSlots.insert(slot);
+        Stmt s;
+        s.kind = StmtKind::Var;
+        s.text = PrintExpr(target);
+        s.type = type.empty() ? "*" : type;
+        s.expr = std::move(v);
+        Emit(std::move(s));
+        return;
+    }
+    EmitExpr(MakeAssign(target, std::move(v)));
+}
+
+bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
+    const uint32_t a0 = ins.args[0], a1 = ins.args[1];
+    switch (ins.opcode) {
+        case op::Nop: case op::Label: case 0x01: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0xF3:
+        case op::CheckFilter:
+            return true;
+        case op::Throw: {
+            Stmt s;
+            s.kind = StmtKind::Throw;
+            s.expr = Pop();
+            Emit(std::move(s));
+            exit.kind = BlockExit::Kind::Throw;
+            return true;
+        }
+        case op::GetSuper: {
+            NameRef n = PopName(a0);
+            Pop();
+            Push(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n));
+            return true;
+        }
+        case op::SetSuper: {
+            ExprPtr v = Pop();
+            NameRef n = PopName(a0);
+            Pop();
+            EmitExpr(MakeAssign(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), v));
+            return true;
+        }
+        case op::Dxns:
+            EmitExpr(MakeAssign(MakeLeaf("default xml namespace"), MakeString(abc_.String(a0))));
+            return true;
+        case op::DxnsLate: EmitExpr(MakeAssign(MakeLeaf("default xml namespace"), Pop())); return true;
+        case op::Kill: st_.specialRegisters.erase(a0); return true;
+        case op::IfNlt: case op::IfNle: case op::IfNgt: case op::IfNge: case op::IfEq: case op::IfNe:
+        case op::IfLt: case op::IfLe: case op::IfGt: case op::IfGe: case op::IfStrictEq: case op::IfStrictNe: {
+            static const char* kOps[] = {"<", "<=", ">", ">=", "==", "!=", "<", "<=", ">", ">=", "===", "!=="};
+            const int index = ins.opcode <= op::IfNge ? ins.opcode - op::IfNlt : ins.opcode - op::IfEq + 4;
+            ExprPtr cmp = Binary(kOps[index], "Boolean");
+            exit.value = ins.opcode <= op::IfNge ? MakeUnary("!", cmp, "Boolean") : cmp;
+            exit.kind = BlockExit::Kind::Cond;
+            return true;
+        }
+        case op::IfTrue: exit.value = Pop(); exit.kind = BlockExit::Kind::Cond; return true;
+        case op::IfFalse: exit.value = Negate(Pop()); exit.kind = BlockExit::Kind::Cond; return true;
+        case op::Jump: exit.kind = BlockExit::Kind::Jump; return true;
+        case op::LookupSwitch: exit.value = Pop(); exit.kind = BlockExit::Kind::Switch; return true;
+        case op::PushWith: st_.scopes.push_back(Pop()); return true;
+        case op::PushScope: st_.scopes.push_back(Pop()); return true;
+        case op::PopScope: if (!st_.scopes.empty()) st_.scopes.pop_back(); return true;
+        case op::NextName: case op::NextValue: {
+            ExprPtr idx = Pop();
+            ExprPtr obj = Pop();
+            const bool name = ins.opcode == op::NextName;
+            Push(Tagged(MakeCall(MakeLeaf(name ? "nextname" : "nextvalue"), {obj, idx}),
+                        name ? ExprRole::NextName : ExprRole::NextValue));
+            return true;
+        }
+        case op::HasNext: {
+            ExprPtr idx = Pop();
+            ExprPtr obj = Pop();
+            Push(MakeCall(MakeLeaf("hasnext"), {obj, idx}));
+            return true;
+        }
+        case op::HasNext2:
+            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {RegisterExpr(ctx_, a0), RegisterExpr(ctx_, a1)}),
+                        ExprRole::HasNext, a0, a1));
+            return true;
+        case op::PushNull: Push(MakeLeaf("null", {}, ExprRole::Literal)); return true;
+        case op::PushUndefined: Push(MakeLeaf("undefined", {}, ExprRole::Literal)); return true;
+        case op::PushByte: Push(MakeInt(static_cast<int8_t>(ins.Signed(0)), "int")); return true;
+        case op::PushShort: {
+            int64_t v = a0 <= 0xFFFF ? static_cast<int16_t>(a0) : static_cast<int32_t>(a0);
+            Push(MakeInt(v, "int"));
+            return true;
+        }
+        case op::PushTrue: Push(MakeLeaf("true", "Boolean", ExprRole::Literal)); return true;
+        case op::PushFalse: Push(MakeLeaf("false", "Boolean", ExprRole::Literal)); return true;
+        case op::PushNaN: Push(MakeNumber(std::numeric_limits<double>::quiet_NaN())); return true;
+        case op::Pop: {
+            ExprPtr v = Pop();
+            if (HasEffect(v)) EmitExpr(v);
+            return true;
+        }
+        case op::Dup: {
+            ExprPtr v = Pop();
+            Push(v);
+            Push(v);
+            return true;
+        }
+        case op::Swap: {
+            ExprPtr x = Pop();
+            ExprPtr y = Pop();
+            Push(x);
+            Push(y);
+            return true;
+        }
+        case op::PushString: Push(MakeString(abc_.String(a0))); return true;
+        case op::PushInt: Push(MakeInt(abc_.Int(a0), "int")); return true;
+        case op::PushUInt: Push(MakeInt(abc_.UInt(a0), "uint")); return true;
+        case op::PushDouble: Push(MakeNumber(abc_.Double(a0))); return true;
+        case op::PushNamespace: {
+            const AbcNamespace& ns = abc_.Namespace(a0);
+            Push(MakeString(abc_.String(ns.name)));
+            return true;
+        }
+        case op::Li8: case op::Li16: case op::Li32: case op::Lf32: case op::Lf64:
+        case op::Sxi1: case op::Sxi8: case op::Sxi16: {
+            ExprPtr v = Pop();
+            Push(MakeCall(MakeLeaf(ins.info->name), {v}));
+            return true;
+        }
+        case op::Si8: case op::Si16: case op::Si32: case op::Sf32: case op::Sf64: {
+            ExprPtr addr = Pop();
+            ExprPtr v = Pop();
+            EmitExpr(MakeCall(MakeLeaf(ins.info->name), {v, addr}));
+            return true;
+        }
+        case op::NewFunction:
+            Push(ctx_.nestedFunction ? ctx_.nestedFunction(a0) : MakeLeaf("function () {}"));
+            return true;
+        case op::Call: {
+            std::vector<ExprPtr> args = PopArgs(a0);
+            Pop();  // the receiver (this inside the callee)
+            ExprPtr fn = Pop();
+            Push(MakeCall(fn, std::move(args)));
+            return true;
+        }
+        case op::Construct: {
+            std::vector<ExprPtr> args = PopArgs(a0);
+            ExprPtr type = Pop();
+            Push(MakeNew(type, std::move(args)));
+            return true;
+        }
+        case op::CallMethod: case op::CallStatic: {
+            std::vector<ExprPtr> args = PopArgs(a1);
+            ExprPtr recv = Pop();
+            std::string name = (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
+            Push(MakeCall(MakeMember(recv, name), std::move(args)));
+            return true;
+        }
+        case op::CallSuper: case op::CallSuperVoid: {
+            std::vector<ExprPtr> args = PopArgs(a1);
+            NameRef n = PopName(a0);
+            Pop();
+            ExprPtr call = MakeCall(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), std::move(args));
+            if (ins.opcode == op::CallSuperVoid)
+                EmitExpr(call);
+            else
+                Push(call);
+            return true;
+        }
+        case op::CallProperty: case op::CallPropLex: case op::CallPropVoid: {
+            std::vector<ExprPtr> args = PopArgs(a1);
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            ExprPtr call = MakeCall(MemberOf(obj, n), std::move(args));
+            if (ins.opcode == op::CallPropVoid)
+                EmitExpr(call);
+            else
+                Push(call);
+            return true;
+        }
+        case op::ReturnVoid: EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
+        case op::ReturnValue: EmitReturn(Pop()); exit.kind = BlockExit::Kind::Return; return true;
+        case op::ConstructSuper: {
+            std::vector<ExprPtr> args = PopArgs(a0);
+            Pop();
+            EmitExpr(MakeCall(MakeLeaf("super", {}, ExprRole::Super), std::move(args)));
+            return true;
+        }
+        case op::ConstructProp: {
+            std::vector<ExprPtr> args = PopArgs(a1);
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            Push(MakeNew(MemberOf(obj, n), std::move(args)));
+            return true;
+        }
+        case op::ApplyType: {
+            std::vector<ExprPtr> params = PopArgs(a0);
+            ExprPtr base = Pop();
+            Push(MakeTypeApply(base, std::move(params)));
+            return true;
+        }
+        case op::NewObject: {
+            std::vector<ExprPtr> parts = PopArgs(a0 > (1u << 29) ? (1u << 30) : a0 * 2);
+            Push(MakeObject(std::move(parts)));
+            return true;
+        }
+        case op::NewArray: Push(MakeArray(PopArgs(a0))); return true;
+        case op::NewActivation: Push(MakeLeaf("activation", {}, ExprRole::Activation)); return true;
+        case op::NewClass: {
+            Pop();
+            const AbcInstance* inst = a0 < abc_.instances.size() ? &abc_.instances[a0] : nullptr;
+            Push(MakeLeaf(inst ? NameText(abc_, inst->name) : "Class"));
+            return true;
+        }
+        case op::GetDescendants: {
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            Push(MemberOf(obj, n, MemberStyle::Descendants));
+            return true;
+        }
+        case op::NewCatch: Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0)); return true;
+        case op::FindPropStrict: case op::FindProperty: case op::FindDef: {
+            if (ins.opcode != op::FindDef) PopName(a0);
+            Push(MakeLeaf(NameText(abc_, a0), {}, ExprRole::Implicit));
+            return true;
+        }
+        case op::GetLex: Push(MakeLeaf(NameText(abc_, a0))); return true;
+        case op::SetProperty: case op::InitProperty: {
+            ExprPtr v = Pop();
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            EmitExpr(MakeAssign(MemberOf(obj, n), v));
+            return true;
+        }
+        case op::GetLocal: Push(ReadRegister(a0)); return true;
+        case op::SetLocal: WriteRegister(a0, Pop()); return true;
+        case op::GetGlobalScope: Push(MakeLeaf("global", {}, ExprRole::Implicit)); return true;
+        case op::GetScopeObject:
+            if (a0 < st_.scopes.size())
+                Push(st_.scopes[a0]);
+            else
+                Push(MakeLeaf("scope", {}, ExprRole::Implicit));
+            return true;
+        case op::GetOuterScope: Push(MakeLeaf("outer", {}, ExprRole::Implicit)); return true;
+        case op::GetProperty: {
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            Push(MemberOf(obj, n));
+            return true;
+        }
+        case op::DeleteProperty: {
+            NameRef n = PopName(a0);
+            ExprPtr obj = Pop();
+            Push(MakeUnary("delete ", MemberOf(obj, n), "Boolean"));
+            return true;
+        }
+        case op::GetSlot: {
+            ExprPtr obj = Pop();
+            std::string type;
+            ExprPtr v = SlotName(obj, a0, &type);
+            Push(type.empty() ? v : Retyped(v, type));
+            return true;
+        }
+        case op::SetSlot: {
+            ExprPtr v = Pop();
+            ExprPtr obj = Pop();
+            WriteSlot(obj, a0, v);
+            return true;
+        }
+        case op::GetGlobalSlot: Push(MakeLeaf("slot" + std::to_string(a0))); return true;
+        case op::SetGlobalSlot: EmitExpr(MakeAssign(MakeLeaf("slot" + std::to_string(a0)), Pop())); return true;
+        case op::ConvertS: case op::CoerceS: Push(Retyped(Pop(), "String")); return true;
+        case op::ConvertI: case op::CoerceI: Push(Retyped(Pop(), "int")); return true;
+        case op::ConvertU: case op::CoerceU: Push(Retyped(Pop(), "uint")); return true;
+        case op::ConvertD: case op::CoerceD: Push(Retyped(Pop(), "Number")); return true;
+        case op::ConvertB: case op::CoerceB: Push(Retyped(Pop(), "Boolean")); return true;
+        case op::ConvertO: case op::CoerceO: Push(Retyped(Pop(), "Object")); return true;
+        case op::CoerceA: Push(Retyped(Pop(), "*")); return true;
+        case op::Coerce: Push(Retyped(Pop(), TypeText(abc_, a0))); return true;
+        case op::EscXElem: case op::EscXAttr: return true;
+        case op::AsType: Push(MakeBinary("as", Pop(), MakeLeaf(TypeText(abc_, a0)), TypeText(abc_, a0))); return true;
+        case op::AsTypeLate: Push(Binary("as", {})); return true;
+        case op::IsType: Push(MakeBinary("is", Pop(), MakeLeaf(TypeText(abc_, a0)), "Boolean")); return true;
+        case op::IsTypeLate: Push(Binary("is", "Boolean")); return true;
+        case op::InstanceOf: Push(Binary("instanceof", "Boolean")); return true;
+        case op::In: Push(Binary("in", "Boolean")); return true;
+        case op::Negate: Push(MakeUnary("-", Pop(), "Number")); return true;
+        case op::NegateI: Push(MakeUnary("-", Pop(), "int")); return true;
+        case op::Increment: case op::IncrementI:
+            Push(MakeBinary("+", Pop(), MakeInt(1, "int"), ins.opcode == op::Increment ? "Number" : "int",
+                            ExprRole::Increment));
+            return true;
+        case op::Decrement: case op::DecrementI:
+            Push(MakeBinary("-", Pop(), MakeInt(1, "int"), ins.opcode == op::Decrement ? "Number" : "int",
+                            ExprRole::Decrement));
+            return true;
+        case op::IncLocal: case op::IncLocalI: EmitExpr(MakePostfix("++", ReadRegister(a0))); return true;
+        case op::DecLocal: case op::DecLocalI: EmitExpr(MakePostfix("--", ReadRegister(a0))); return true;
+        case op::TypeOf: Push(MakeUnary("typeof ", Pop(), "String")); return true;
+        case op::Not: Push(Negate(Pop())); return true;
+        case op::BitNot: Push(MakeUnary("~", Pop(), "int")); return true;
+        case op::Add: {
+            ExprPtr r = Pop();
+            ExprPtr l = Pop();
+            std::string type = l->type == r->type && (l->type == "int" || l->type == "Number" || l->type == "String")
+                                   ? (l->type == "int" ? "Number" : l->type)
+                                   : std::string();
+            Push(MakeBinary("+", l, r, type));
+            return true;
+        }
+        case op::AddI: Push(Binary("+", "int")); return true;
+        case op::Subtract: Push(Binary("-", "Number")); return true;
+        case op::SubtractI: Push(Binary("-", "int")); return true;
+        case op::Multiply: Push(Binary("*", "Number")); return true;
+        case op::MultiplyI: Push(Binary("*", "int")); return true;
+        case op::Divide: Push(Binary("/", "Number")); return true;
+        case op::Modulo: Push(Binary("%", "Number")); return true;
+        case op::LShift: Push(Binary("<<", "int")); return true;
+        case op::RShift: Push(Binary(">>", "int")); return true;
+        case op::URShift: Push(Binary(">>>", "uint")); return true;
+        case op::BitAnd: Push(Binary("&", "int")); return true;
+        case op::BitOr: Push(Binary("|", "int")); return true;
+        case op::BitXor: Push(Binary("^", "int")); return true;
+        case op::Equals: Push(Binary("==", "Boolean")); return true;
+        case op::StrictEquals: Push(Binary("===", "Boolean")); return true;
+        case op::LessThan: Push(Binary("<", "Boolean")); return true;
+        case op::LessEquals: Push(Binary("<=", "Boolean")); return true;
+        case op::GreaterThan: Push(Binary(">", "Boolean")); return true;
+        case op::GreaterEquals: Push(Binary(">=", "Boolean")); return true;
+        default:
+            if (ins.opcode >= op::GetLocal0 && ins.opcode <= op::GetLocal3) {
+                Push(ReadRegister(ins.opcode - op::GetLocal0));
+                return true;
+            }
+            if (ins.opcode >= op::SetLocal0 && ins.opcode <= op::SetLocal3) {
+                WriteRegister(ins.opcode - op::SetLocal0, Pop());
+                return true;
+            }
+            return false;
+    }
+}
+
+BlockExit Translator::Run(int block) {
+    const FlowBlock& fb = ctx_.graph.blocks[static_cast<size_t>(block)];
+    BlockExit exit;
+    for (uint32_t i = fb.first; i < fb.end; ++i) {
+        const Instruction& ins = ctx_.graph.code[i];
+        ++ctx_.steps;
+        const size_t before = st_.stack.size();
+        const StackEffect se = StackEffectOf(ins, abc_);
+        if (!Handle(ins, exit)) {
+            // Not modelled: keep the stack in step and say so where it happened.
+            std::vector<ExprPtr> args = PopArgs(static_cast<uint32_t>(std::max(0, se.pops)));
+            for (int k = 0; k < se.pushes; ++k) Push(MakeCall(MakeLeaf(ins.info->name), args));
+            if (se.pushes == 0) Emit(CommentStmt(std::string("unsupported instruction ") + ins.info->name));
+            ctx_.Problem(std::string("unsupported instruction ") + ins.info->name);
+        }
+        const size_t expected = static_cast<size_t>(std::max<long long>(0, static_cast<long long>(before) - se.pops)) +
+                                static_cast<size_t>(std::max(0, se.pushes));
+        if (st_.stack.size() != expected) {
+            // The stack never falls out of step with the instruction table.
+            while (st_.stack.size() > expected) st_.stack.pop_back();
+            while (st_.stack.size() < expected) st_.stack.push_back(MakeLeaf("undefined"));
+            ctx_.Problem(std::string("stack effect mismatch at ") + ins.info->name);
+        }
+    }
+    const std::vector<int>& succ = fb.succ;
+    switch (exit.kind) {
+        case BlockExit::Kind::Cond:
+            exit.taken = !succ.empty() ? succ[0] : -1;
+            exit.fall = succ.size() > 1 ? succ[1] : -1;
+            break;
+        case BlockExit::Kind::Switch: exit.targets = succ; break;
+        case BlockExit::Kind::Return:
+        case BlockExit::Kind::Throw: break;
+        default:
+            if (succ.empty()) {
+                exit.kind = BlockExit::Kind::Return;  // fell off the end of the code
+            } else {
+                exit.taken = succ[0];
+            }
+    }
+    return exit;
+}
+
+}  // namespace
+
+ExprPtr RegisterExpr(const BodyContext& ctx, uint32_t r) {
+    if (r == 0) return Tagged(MakeLeaf("this", {}, ExprRole::This), ExprRole::This, 0);
+    std::string type = ctx.RegisterType(r);
+    return Tagged(MakeLeaf(ctx.RegisterName(r), type), ExprRole::Register, r);
+}
+
+BlockExit TranslateBlock(BodyContext& ctx, int block, SimState& state, StmtList& out) {
+    Translator t(ctx, state, out);
+    return t.Run(block);
+}
+
+}  // namespace tarnel::as3

@@ -1,0 +1,61 @@
+#include "engine/as3/abc_imports.h"
+
+#include <gtest/gtest.h>
+
+#include "as3/abc_builder.h"
+#include "engine/as3/abc_reader.h"
+
+namespace tarnel::as3 {
+namespace {
+
+using test::AbcBuilder;
+using test::Code;
+
+TEST(AbcImports, CollectsPackageDefinitionsTheClassFileNames) {
+    AbcBuilder b;
+    uint32_t c = b.Class(b.Public("com.acme", "Widget"), b.Public("flash.display", "Sprite"));
+    AbcInstance& in = b.abc.instances[c];
+    in.interfaces = {b.Public("flash.events", "IEventDispatcher")};
+    uint32_t point = b.Public("flash.geom", "Point");
+    uint32_t vecOfText = b.TypeName(b.Public("__AS3__.vec", "Vector"), {b.Public("flash.text", "TextField")});
+
+    // Code: a QName construction, an own-package lookup, a lookup through a
+    // namespace set (unknown package), a private name, and a nested function.
+    uint32_t nested = b.MethodWithBody({}, 0, Code().Op(0x80).U30(b.Public("mx.core", "UIComponent")).Op(0x47).bytes);
+    Code code;
+    code.Op(0x5D).U30(b.Public("flash.utils", "Timer")).Op(0x4A).U30(b.Public("flash.utils", "Timer")).U30(0);
+    code.Op(0x60).U30(b.Public("com.acme", "Helper"));
+    code.Op(0x60).U30(b.Multiname("Unknown", b.NamespaceSet({b.Package("a.b"), b.Package("c.d")})));
+    code.Op(0x60).U30(b.QName(b.Namespace(ns_kind::Private, "x"), "Hidden"));
+    code.Op(0x40).U30(nested).Op(0x29).Op(0x47);
+    uint32_t draw = b.MethodWithBody({point}, b.Public("flash.geom", "Point"), code.bytes);
+    uint32_t load = b.MethodWithBody({b.Public("flash.net", "URLRequest")});
+    in.traits = {AbcBuilder::Slot(b.Public("", "labels"), vecOfText),
+                 AbcBuilder::MethodTrait(b.Public("", "draw"), draw)};
+    b.abc.classes[c].traits = {AbcBuilder::MethodTrait(b.Public("", "load"), load)};
+    b.ScriptForClass(c);
+
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(abc.instances[0].imports,
+              (std::vector<std::string>{"flash.display.Sprite", "flash.events.IEventDispatcher", "flash.text.TextField",
+                                        "flash.geom.Point", "flash.utils.Timer", "mx.core.UIComponent",
+                                        "flash.net.URLRequest"}));
+}
+
+TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {
+    AbcBuilder b;
+    uint32_t c = b.Class(b.Public("", "Top"), 0);
+    Code code;
+    code.Op(0x60).U30(b.Public("flash.media", "Sound")).Op(0x33);
+    b.Body(b.abc.instances[c].init = b.Method(), code.bytes);
+    b.ScriptForClass(c);
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(abc.instances[0].imports, std::vector<std::string>{"flash.media.Sound"});
+}
+
+}  // namespace
+}  // namespace tarnel::as3
