@@ -383,10 +383,10 @@ struct FontAlignZonesRec {
 // DoABC 82 (flags and name, then the ABC block) and its older form 72 (the
 // block alone). The ABC block stays as bytes.
 struct DoAbcRec {
-    bool hasFlagsAndName = true;  // false for code 72
     uint32_t flags = 0;
     std::string name;
     ByteVec abc;
+    bool hasFlagsAndName = true;  // false for code 72
     bool operator==(const DoAbcRec&) const = default;
 };
 
