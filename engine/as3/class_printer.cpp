@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/as3/abc_imports.h"
 #include "engine/as3/abc_names.h"
@@ -72,6 +73,9 @@ public:
         if (!imports_.empty()) out_ += "\n";
         out_ += members;
         out_ += "}\n";
+        // Statements outside the package block run when the script starts;
+        // the file of the script's first trait carries them.
+        if (ref.trait == 0) PrintScriptStatements(abc_.scripts[ref.script]);
         if (out_.size() > kClassTextCap) {
             size_t cut = out_.rfind('\n', kClassTextCap - 128);
             out_.resize(cut == std::string::npos ? 0 : cut + 1);
@@ -264,6 +268,31 @@ private:
         for (const AbcTrait& member : in.traits) PrintTrait(member, inner, "", in.IsInterface());
         for (const AbcTrait& member : cls.traits) PrintTrait(member, inner, "static ");
         Line(depth, "}");
+    }
+
+    // The script initialiser less what only sets up its classes: the
+    // compiler's "Name = Name;" of each class trait.
+    void PrintScriptStatements(const AbcScript& script) {
+        if (!bodies_ || IsTrivialInitialiser(abc_, script.init)) return;
+        BodyText body = bodies_(abc_, script.init, 0);
+        if (!body.complete) complete_ = false;
+        std::set<std::string> classSetUps;
+        for (const AbcTrait& t : script.traits) {
+            if (t.Type() != trait_type::Class) continue;
+            const std::string name = NameText(abc_, t.name);
+            classSetUps.insert(name + " = " + name + ";");
+        }
+        std::string statements;
+        size_t start = 0;
+        while (start < body.text.size()) {
+            size_t end = body.text.find('\n', start);
+            if (end == std::string::npos) end = body.text.size();
+            const std::string line = body.text.substr(start, end - start);
+            if (!classSetUps.count(line)) statements += line + "\n";
+            start = end + 1;
+        }
+        if (statements.find_first_not_of(" \t\n") == std::string::npos) return;
+        out_ += "\n" + statements;
     }
 
     static std::string Join(const std::vector<std::string>& parts) {

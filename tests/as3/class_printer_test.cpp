@@ -277,3 +277,34 @@ TEST(ClassPrinter, HugeBodiesAreCutAtTheCap) {
 
 }  // namespace
 }  // namespace tarnel::as3
+
+namespace tarnel::as3 {
+namespace {
+
+// Code after the package block runs when the script starts: the file of the
+// script's first trait shows it, without the compiler's class set-up.
+TEST(ClassPrinter, ScriptStatementsFollowThePackageOfTheFirstTrait) {
+    AbcBuilder b;
+    const uint32_t c = b.Class(b.Public("", "Gadget"), b.Public("", "Object"));
+    const uint32_t s = b.Script({AbcBuilder::ClassTrait(b.abc.instances[c].name, c),
+                                 AbcBuilder::ClassTrait(b.abc.instances[c].name, c)});
+    const uint32_t init = b.abc.scripts[s].init;
+    b.abc.bodies.back().code = {0x20, 0x29, 0x47};  // pushnull, pop, returnvoid: more than set-up
+    AbcBlock abc = ParseBuilt(b);
+    const BodyPrinter bodies = [&](const AbcBlock& a, uint32_t method, int depth) {
+        if (method == init) return BodyText{"Gadget = Gadget;\ntrace(1);\n", true};
+        return StubBody(a, method, depth);
+    };
+    const std::string first = PrintScriptTrait(abc, 0, bodies).text;
+    EXPECT_EQ(first.substr(first.size() - 13), "}\n\ntrace(1);\n") << first;
+    EXPECT_EQ(first.find("Gadget = Gadget"), std::string::npos);
+    EXPECT_EQ(PrintScriptTrait(abc, 1, bodies).text.find("trace(1)"), std::string::npos);
+
+    AbcBuilder plain;
+    plain.ScriptForClass(plain.Class(plain.Public("", "Gadget"), plain.Public("", "Object")));
+    const std::string text = Print(plain);
+    EXPECT_EQ(text.substr(text.size() - 5), "\t}\n}\n") << text;
+}
+
+} // namespace
+} // namespace tarnel::as3
