@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/as3/script_items.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/movie_file.h"
 #include "support/test_support.h"
@@ -128,7 +129,7 @@ TEST(CommandsThroughTheEngineObject, PrintWhatTheCatalogSays) {
         const std::string what = fs::relative(p, test::CorpusDir()).string();
         const int kind = CheckFileKind(p.string());
         auto doc = CreateDocument(p.string(), kind == 2 ? SourceKind::Projector : SourceKind::Swf);
-        const bool loads = (kind == 1 || kind == 2) && LoadDocument(*doc);
+        const bool loads = (kind == 1 || kind == 2) && LoadDocument(*doc, nullptr, as3::ListAbcScriptItems);
 
         const test::RunResult list = Tarnel({"list", p.string(), "--json"});
         const test::RunResult frames = Tarnel({"frames", p.string(), "--json"});
