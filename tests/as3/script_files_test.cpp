@@ -86,3 +86,46 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
 
 } // namespace
 } // namespace tarnel::as3
+
+#include "as3/abc_builder.h"
+#include "engine/as3/script_items.h"
+
+namespace tarnel::as3 {
+namespace {
+
+// Two real DoABC blocks, one class each under the same package: both class
+// files are written, each with its own class.
+TEST(ScriptFiles, EveryDoAbcBlockExportsItsClasses) {
+    auto block = [](const std::string& name) {
+        test::AbcBuilder b;
+        b.ScriptForClass(b.Class(b.Public("com.acme", name), b.Public("", "Object")));
+        return b.Bytes();
+    };
+    auto doAbc = [](const Bytes& abc) {
+        return tarnel::test::Body([&](BitWriter& w) {
+            w.UI32(1);
+            w.UI8(0);  // empty name
+            w.Bytes(abc);
+        });
+    };
+    const Bytes movie = BuildMovie(MovieLayout{}, {{tag::DoABC, doAbc(block("First"))},
+                                                   {tag::DoABC, doAbc(block("Second"))},
+                                                   {tag::ShowFrame, {}},
+                                                   {tag::End, {}}});
+    auto doc = CreateDocument("m.swf", SourceKind::Swf);
+    ASSERT_TRUE(LoadDocumentFrom(*doc, MemorySource(movie.data(), movie.size()), nullptr, ListAbcScriptItems));
+    ASSERT_EQ(doc->parser->catalog.scripts.size(), 2u);
+
+    tarnel::test::TempDir dir;
+    const ScriptFilesResult result = WriteScriptFiles(*doc, dir.path());
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_FALSE(result.incomplete);
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"com/acme/First.as", "com/acme/Second.as"}));
+    for (const char* name : {"First", "Second"}) {
+        const Bytes text = tarnel::test::ReadFileBytes(dir / (std::string("com/acme/") + name + ".as"));
+        EXPECT_NE(std::string(text.begin(), text.end()).find(std::string("public class ") + name), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace tarnel::as3
