@@ -282,17 +282,41 @@ private:
             const std::string name = NameText(abc_, t.name);
             classSetUps.insert(name + " = " + name + ";");
         }
-        std::string statements;
+        std::vector<std::string> lines;
         size_t start = 0;
         while (start < body.text.size()) {
             size_t end = body.text.find('\n', start);
             if (end == std::string::npos) end = body.text.size();
-            const std::string line = body.text.substr(start, end - start);
-            if (!classSetUps.count(line)) statements += line + "\n";
+            std::string line = body.text.substr(start, end - start);
+            if (!classSetUps.count(line)) lines.push_back(std::move(line));
             start = end + 1;
         }
+        DropCompletionValue(lines);
+        std::string statements;
+        for (const std::string& line : lines) statements += line + "\n";
         if (statements.find_first_not_of(" \t\n") == std::string::npos) return;
         out_ += "\n" + statements;
+    }
+
+    // A script hands the value of its last expression statement back to the
+    // player: "var _local_1:* = f(); return _local_1;" is "f();" in source,
+    // and a return outside a function would not compile.
+    static void DropCompletionValue(std::vector<std::string>& lines) {
+        if (!lines.empty() && lines.back() == "return;") {
+            lines.pop_back();
+            return;
+        }
+        if (lines.size() < 2) return;
+        const std::string& ret = lines.back();
+        const std::string& def = lines[lines.size() - 2];
+        static const std::string kReturn = "return ", kVar = "var ";
+        if (ret.rfind(kReturn, 0) != 0 || ret.back() != ';') return;
+        const std::string local = ret.substr(kReturn.size(), ret.size() - kReturn.size() - 1);
+        const std::string head = kVar + local + ":* = ";
+        if (def.rfind(head, 0) != 0) return;
+        const std::string value = def.substr(head.size());
+        lines.pop_back();
+        lines.back() = value;
     }
 
     static std::string Join(const std::vector<std::string>& parts) {

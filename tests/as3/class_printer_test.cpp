@@ -292,11 +292,12 @@ TEST(ClassPrinter, ScriptStatementsFollowThePackageOfTheFirstTrait) {
     b.abc.bodies.back().code = {0x20, 0x29, 0x47};  // pushnull, pop, returnvoid: more than set-up
     AbcBlock abc = ParseBuilt(b);
     const BodyPrinter bodies = [&](const AbcBlock& a, uint32_t method, int depth) {
-        if (method == init) return BodyText{"Gadget = Gadget;\ntrace(1);\n", true};
+        if (method == init) return BodyText{"Gadget = Gadget;\ntrace(1);\nvar _local_1:* = f(2);\nreturn _local_1;\n", true};
         return StubBody(a, method, depth);
     };
     const std::string first = PrintScriptTrait(abc, 0, bodies).text;
-    EXPECT_EQ(first.substr(first.size() - 13), "}\n\ntrace(1);\n") << first;
+    // The completion value the script hands back is a plain statement in source.
+    EXPECT_EQ(first.substr(first.size() - 19), "}\n\ntrace(1);\nf(2);\n") << first;
     EXPECT_EQ(first.find("Gadget = Gadget"), std::string::npos);
     EXPECT_EQ(PrintScriptTrait(abc, 1, bodies).text.find("trace(1)"), std::string::npos);
 
