@@ -94,7 +94,7 @@ bool ReadJpeg(uint16_t code, BitReader& r, JpegImageDef& j) {
     return true;
 }
 
-bool ReadLossless(uint16_t code, BitReader& r, LosslessImageDef& img) {
+bool ReadLossless(BitReader& r, LosslessImageDef& img) {
     img.id = r.UI16();
     img.format = r.UI8();
     img.width = r.UI16();
@@ -102,7 +102,6 @@ bool ReadLossless(uint16_t code, BitReader& r, LosslessImageDef& img) {
     if (img.format == 3) img.colorTableSize = r.UI8();
     if (r.Overrun()) return false;
     img.zlibData = Rest(r);
-    InflateLossless(img, code == tag::DefineBitsLossless2);
     return true;
 }
 
@@ -339,7 +338,7 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
         case tag::DefineBits: case tag::DefineBitsJPEG2: case tag::DefineBitsJPEG3:
             return ReadJpeg(code, r, Emplace<JpegImageDef>(out));
         case tag::DefineBitsLossless: case tag::DefineBitsLossless2:
-            return ReadLossless(code, r, Emplace<LosslessImageDef>(out));
+            return ReadLossless(r, Emplace<LosslessImageDef>(out));
         case tag::PlaceObject: {
             auto& p = Emplace<PlaceObjectRec>(out);
             p.id = r.UI16();
@@ -559,29 +558,29 @@ uint64_t LosslessInflatedSize(uint8_t format, uint16_t width, uint16_t height, u
     }
 }
 
-void InflateLossless(LosslessImageDef& img, bool withAlpha) {
-    img.pixels.clear();
-    img.inflated = false;
+ByteVec InflateLosslessData(const LosslessImageDef& img, bool withAlpha) {
+    ByteVec pixels;
     uint64_t want = LosslessInflatedSize(img.format, img.width, img.height, img.colorTableSize, withAlpha);
-    if (want == 0 || img.zlibData.empty()) return;
+    if (want == 0 || img.zlibData.empty()) return pixels;
     // Never more than the image needs, nor more than the data could inflate to.
     want = std::min<uint64_t>(want, MaxInflatedSize(img.zlibData.size()));
-    img.pixels.resize(static_cast<size_t>(want));
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        img.pixels.clear();
-        return;
+    if (inflateInit(&zs) != Z_OK) return pixels;
+    try {
+        pixels.resize(static_cast<size_t>(want));
+    } catch (const std::bad_alloc&) {
+        inflateEnd(&zs);
+        return {};
     }
-    zs.next_in = img.zlibData.data();
+    zs.next_in = const_cast<Bytef*>(img.zlibData.data());
     zs.avail_in = static_cast<uInt>(std::min<size_t>(img.zlibData.size(), 0x7fffffff));
-    zs.next_out = img.pixels.data();
+    zs.next_out = pixels.data();
     zs.avail_out = static_cast<uInt>(std::min<uint64_t>(want, 0x7fffffff));
-    int rc = inflate(&zs, Z_FINISH);
-    size_t produced = zs.total_out;
+    inflate(&zs, Z_FINISH);
+    const size_t produced = zs.total_out;
     inflateEnd(&zs);
-    img.pixels.resize(produced);
-    img.inflated = (rc == Z_STREAM_END || zs.avail_out == 0) &&
-                   produced == LosslessInflatedSize(img.format, img.width, img.height, img.colorTableSize, withAlpha);
+    pixels.resize(produced);
+    return pixels;
 }
 
 bool HasStructureReader(uint16_t code) {

@@ -26,9 +26,10 @@ bool HasStructureReader(uint16_t code);
 // FILTERLIST (PlaceObject3, DefineButton2): measured and copied as stored.
 ByteVec ReadFilterList(BitReader& r);
 
-// Inflates the zlib data of a lossless bitmap, never producing more than the
-// image can hold. Sets pixels and inflated.
-void InflateLossless(LosslessImageDef& img, bool withAlpha);
+// The inflated data of a lossless bitmap: the colour table (format 3), then
+// padded rows. Never more than the image can hold nor than the data could
+// inflate to; data cut short gives what there is.
+ByteVec InflateLosslessData(const LosslessImageDef& img, bool withAlpha);
 // Bytes a lossless bitmap of this format and size holds once inflated.
 uint64_t LosslessInflatedSize(uint8_t format, uint16_t width, uint16_t height, uint8_t colorTableSize, bool withAlpha);
 

@@ -61,15 +61,14 @@ struct JpegImageDef {
 };
 
 // DefineBitsLossless 20, DefineBitsLossless2 36. zlibData is kept as stored
-// so that saving writes the record unchanged; pixels is its inflation.
+// so that saving writes the record unchanged; it is inflated only when the
+// pixels are needed (InflateLosslessData), so a walk never pays for bitmaps.
 struct LosslessImageDef {
     uint16_t id = 0;
     uint8_t format = 0;  // 3 colour-mapped, 4 15-bit (20 only), 5 32-bit
     uint16_t width = 0, height = 0;
     uint8_t colorTableSize = 0;  // format 3: entries - 1
     ByteVec zlibData;
-    ByteVec pixels;              // colour table (format 3) then padded rows
-    bool inflated = false;       // pixels hold the whole image
     bool operator==(const LosslessImageDef&) const = default;
 };
 

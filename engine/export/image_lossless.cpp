@@ -1,5 +1,7 @@
 #include "engine/export/image_lossless.h"
 
+#include "engine/core/record_read.h"
+
 #include <algorithm>
 
 #include "engine/core/tag_record.h"
@@ -63,7 +65,9 @@ bool DecodeLossless(uint16_t code, const LosslessImageDef& img, DibImage& out, s
     }
     out.SetPremultipliedAlpha(withAlpha);
 
-    DataCursor in(img.pixels);
+    // Inflated only now, and only once the bitmap's size has proved holdable.
+    const ByteVec data = InflateLosslessData(img, withAlpha);
+    DataCursor in(data);
     if (img.format == 3) {
         const int entries = int(img.colorTableSize) + 1;
         const size_t entrySize = withAlpha ? 4 : 3;

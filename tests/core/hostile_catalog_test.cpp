@@ -2,6 +2,8 @@
 // nesting, duplicate ids, very many frames. Each must end cleanly.
 #include <gtest/gtest.h>
 
+#include "engine/core/record_read.h"
+
 #include "core/catalog_helpers.h"
 #include "engine/core/movie_save.h"
 
@@ -44,7 +46,7 @@ TEST(HostileCatalog, CountsAndOffsetsPastTheirBodyKeepTheRecordWhole) {
         ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
         EXPECT_EQ(saved, movie);
         if (const auto* img = cat.mainTags[0]->As<LosslessImageDef>()) {
-            EXPECT_LT(img->pixels.size(), 1u << 20);
+            EXPECT_LT(InflateLosslessData(*img, true).size(), 1u << 20);
         }
     }
 }

@@ -2,6 +2,8 @@
 // the item reports, lossless BMPs and PNGs hold exactly the tag's pixels.
 #include <gtest/gtest.h>
 
+#include "engine/core/record_read.h"
+
 #include <array>
 
 #include "engine/core/tag_record.h"
@@ -18,18 +20,20 @@ using Px = std::array<uint8_t, 4>;  // RGBA as stored (premultiplied in DefineBi
 // The tag's own pixel at (x, y), read straight from the inflated data;
 // white where the data ends. For colour-mapped images alpha is the table's.
 struct TagPixels {
+    TagPixels(const LosslessImageDef& i, bool a) : img(i), alpha(a), pixels(InflateLosslessData(i, a)) {}
     const LosslessImageDef& img;
     bool alpha;
+    ByteVec pixels;
 
     size_t TableBytes() const { return img.format == 3 ? (size_t(img.colorTableSize) + 1) * (alpha ? 4 : 3) : 0; }
     Px Entry(size_t i) const {
         const size_t at = i * (alpha ? 4 : 3);
-        if (i > img.colorTableSize || at + (alpha ? 4 : 3) > img.pixels.size()) return {255, 255, 255, 255};
-        const uint8_t* e = img.pixels.data() + at;
+        if (i > img.colorTableSize || at + (alpha ? 4 : 3) > pixels.size()) return {255, 255, 255, 255};
+        const uint8_t* e = pixels.data() + at;
         return {e[0], e[1], e[2], alpha ? e[3] : uint8_t(255)};
     }
     Px At(int x, int y) const {
-        const ByteVec& d = img.pixels;
+        const ByteVec& d = pixels;
         if (img.format == 3) {
             const size_t at = TableBytes() + size_t(y) * ((size_t(img.width) + 3) & ~size_t{3}) + size_t(x);
             return Entry(at < d.size() ? d[at] : 255);
