@@ -194,6 +194,7 @@ private:
     uint64_t budget_ = 0;
     bool budgetOut_ = false;
     std::vector<uint32_t> usedContinues_;
+    int enumRegister_ = -1;  // the register the last for-in stored its names in
 
     Saved Save() const { return {regs_, complete_, usedContinues_.size()}; }
     void Restore(Saved& s) {
@@ -334,6 +335,7 @@ private:
     StmtList Decode(const Region& r, Stack& stack);
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
+    size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
     size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
     size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
@@ -443,6 +445,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
             Saved saved = Save();
             Stack cs = Copy(stack);
+            enumRegister_ = -1;
             Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
             cr.breakTarget = kNone;
             cr.cont[0] = cr.cont[1] = cr.cont[2] = kNone;
@@ -509,6 +512,12 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         }
         if (var) {
             body.erase(body.begin());
+        } else if (enumRegister_ > 0) {
+            // The names go straight into a local's register.
+            RegisterSlot& slot = regs_[enumRegister_];
+            var = RegisterRead(static_cast<uint8_t>(enumRegister_));
+            if (!slot.named && !slot.declared) prefix = "var ";
+            slot.declared = true;
         } else {
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
@@ -571,6 +580,86 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         return s + 1;
     }
     sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
+    return s + 1;
+}
+
+// jump entry; head: update or body; entry: condition; ... back branch.
+size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink) {
+    const ActionView& back = acts_[s];
+    const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
+    auto loopRegion = [&](uint32_t from, uint32_t to, uint32_t cont) {
+        Region lr = Inner(r, from, to, to);
+        lr.breakTarget = exitPos;
+        lr.cont[0] = cont;
+        lr.cont[1] = lr.cont[2] = kNone;
+        return lr;
+    };
+    if (back.code == kIf) {
+        // jump to the test; body; test: if (cond) back to the body.
+        Stack bs = Copy(stack);
+        StmtList body = Decode(loopRegion(head, entry, entry), bs);
+        Region cr = loopRegion(entry, bpos, entry);
+        StmtList more = Decode(cr, stack);
+        ExprPtr cond = Pop(stack);
+        if (!more.empty()) Marker(sink, "// [statements in a loop condition]");
+        for (Stmt& m : more) body.push_back(std::move(m));
+        sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
+        return s + 1;
+    }
+    // jump to the test; update; test: if (!cond) leave; body; jump back to the update.
+    size_t k = kNoIndex;
+    for (size_t j = IndexFrom(entry); j < s; ++j) {
+        Tick();
+        uint32_t t = 0;
+        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+            k = j;
+            break;
+        }
+        if (acts_[j].code == kJump || acts_[j].code == kIf) break;
+    }
+    if (k == kNoIndex) {
+        Marker(sink, "// [unstructured branch]");
+        return i;
+    }
+    Stack cs = Copy(stack);
+    StmtList pre = Decode(loopRegion(entry, acts_[k].position, kNone), cs);
+    ExprPtr cond = cs.size() > stack.size() ? Negate(cs.back()) : BooleanExpr(true);
+    if (!pre.empty()) Marker(sink, "// [statements in a loop condition]");
+    Stack us = Copy(stack);
+    StmtList update = Decode(loopRegion(head, entry, kNone), us);
+    Region br = loopRegion(acts_[k].Next(), bpos, head);
+    br.cont[1] = bpos;
+    Stack bs = Copy(stack);
+    StmtList body = Decode(br, bs);
+    for (Stmt& p : pre) body.insert(body.begin(), std::move(p));
+    const bool plain = std::all_of(update.begin(), update.end(), [](const Stmt& st) {
+        return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
+               st.head.suffix == ";";
+    });
+    if (!plain) {
+        Marker(sink, "// [loop update is not an expression]");
+        for (Stmt& u : update) body.push_back(std::move(u));
+        update.clear();
+    }
+    std::vector<ExprPtr> ups;
+    for (const Stmt& u : update) ups.push_back(u.head.expr);
+    ExprPtr init = RawExpr("");
+    StmtList& cur = sink.Current();
+    if (ups.size() == 1 && !cur.empty()) {
+        Stmt& prev = cur.back();
+        const Expr& u = *ups[0];
+        ExprPtr updated = (u.kind == ExprKind::Assign || u.kind == ExprKind::Postfix) ? u.args[0] : nullptr;
+        if (updated && !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
+            prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" && prev.head.suffix == ";" &&
+            (prev.head.prefix.empty() || prev.head.prefix == "var ") &&
+            SameExpr(*prev.head.expr->args[0], *updated)) {
+            init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
+            cur.pop_back();
+        }
+    }
+    ExprPtr update1 = ups.empty() ? RawExpr("") : ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
+    ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init, cond, update1});
+    sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
     return s + 1;
 }
 
@@ -1182,6 +1271,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             ExprPtr v = Pop(st);
             if (IsEnumerationValue(*v)) {
                 regs_[reg].enumeration = v->kind == ExprKind::Enumeration ? v : v->args[0];
+                enumRegister_ = reg;
                 push(v);
                 return i + 1;
             }
@@ -1280,6 +1370,13 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             if (t == r.breakTarget) {
                 sink.Emit(LineStmt("break;", nullptr, ""));
                 return i + 1;
+            }
+            // A jump into a loop that starts right after it: the loop is tested
+            // at its end (while) or runs its update first (for).
+            if (t > a.position && i + 1 < acts_.size()) {
+                const size_t s = LoopSource(i + 1, r);
+                if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
+                    return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
             }
             // A jump over code that nothing else reaches: that code never runs.
             if (t > a.position && t <= r.end && !Reached(i + 1, IndexAt(t))) return IndexAt(t);

@@ -222,6 +222,31 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Jump("top").Label("end");
          },
          "for (var k in o) {\n\ttrace(k);\n}\n"},
+        {"for-in into a local's register",
+         [](Asm& a) {
+             a.DefineFunction2("keys", 3, 0, {{1, "o"}}, "fend");
+             a.Push({R(1)}).Op(kEnumerate2);
+             a.Label("top").StoreRegister(2).Push({Null()}).Op(kEquals2).If("end");
+             a.Push({R(2)}).Op(kTrace).Jump("top").Label("end");
+             a.Label("fend");
+         },
+         "function keys(o) {\n\tfor (var _local2 in o) {\n\t\ttrace(_local2);\n\t}\n}\n"},
+        {"while tested at its end",
+         [](Asm& a) {
+             a.Jump("test").Label("top");
+             Get(a, "i").Op(kTrace);
+             a.Label("test");
+             Get(a, "i").Push({I(3)}).Op(kLess2).If("top");
+         },
+         "while (i < 3) {\n\ttrace(i);\n}\n"},
+        {"for entered at its condition",
+         [](Asm& a) {
+             a.Push({I(0)}).StoreRegister(1).Op(kPop).Jump("test");
+             a.Label("inc").Push({R(1)}).Op(kIncrement).StoreRegister(1).Op(kPop);
+             a.Label("test").Push({R(1), I(3)}).Op(kLess2).Op(kNot).If("end");
+             a.Push({R(1)}).Op(kTrace).Jump("inc").Label("end");
+         },
+         "for (var _local1 = 0; _local1 < 3; _local1++) {\n\ttrace(_local1);\n}\n"},
         {"try, catch and finally",
          [](Asm& a) {
              a.Try("e", true, "t1", "t2", "t3");
