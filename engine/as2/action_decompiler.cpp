@@ -194,7 +194,8 @@ private:
     uint64_t budget_ = 0;
     bool budgetOut_ = false;
     std::vector<uint32_t> usedContinues_;
-    int enumRegister_ = -1;  // the register the last for-in stored its names in
+    // Registers that received the names of an enumeration, in order.
+    std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
 
     Saved Save() const { return {regs_, complete_, usedContinues_.size()}; }
     void Restore(Saved& s) {
@@ -445,7 +446,6 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
             Saved saved = Save();
             Stack cs = Copy(stack);
-            enumRegister_ = -1;
             Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
             cr.breakTarget = kNone;
             cr.cont[0] = cr.cont[1] = cr.cont[2] = kNone;
@@ -512,13 +512,20 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         }
         if (var) {
             body.erase(body.begin());
-        } else if (enumRegister_ > 0) {
+        }
+        // The names stored straight into a local's register: the last such
+        // register of this enumeration (a temporary first, then the local).
+        int loopEnumRegister = -1;
+        for (const auto& [en, reg] : enumStores_) {
+            if (en == enumeration.get() && reg != 0) loopEnumRegister = reg;
+        }
+        if (!var && loopEnumRegister > 0) {
             // The names go straight into a local's register.
-            RegisterSlot& slot = regs_[enumRegister_];
-            var = RegisterRead(static_cast<uint8_t>(enumRegister_));
+            RegisterSlot& slot = regs_[loopEnumRegister];
+            var = RegisterRead(static_cast<uint8_t>(loopEnumRegister));
             if (!slot.named && !slot.declared) prefix = "var ";
             slot.declared = true;
-        } else {
+        } else if (!var) {
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
         }
@@ -1271,7 +1278,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             ExprPtr v = Pop(st);
             if (IsEnumerationValue(*v)) {
                 regs_[reg].enumeration = v->kind == ExprKind::Enumeration ? v : v->args[0];
-                enumRegister_ = reg;
+                enumStores_.emplace_back(regs_[reg].enumeration.get(), reg);
                 push(v);
                 return i + 1;
             }
