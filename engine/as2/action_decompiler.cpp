@@ -333,6 +333,18 @@ private:
 
     uint32_t SplitPoint(size_t from, size_t to);
 
+    // [from, to) drops what a left for-in still enumerates: push null;
+    // equals; not; if back to from.
+    bool EnumCleanup(uint32_t from, uint32_t to) const {
+        const size_t k = IndexAt(from);
+        if (k == kNoIndex || k + 3 >= acts_.size()) return false;
+        const ActionView& p = acts_[k];
+        uint32_t t = 0;
+        return p.code == 0x96 && p.operands.size() == 1 && p.operands[0] == 2 &&
+               (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) && acts_[k + 2].code == 0x12 &&
+               acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from && acts_[k + 3].Next() == to;
+    }
+
     StmtList Decode(const Region& r, Stack& stack);
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
@@ -440,10 +452,12 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     // head computes before the first branch out of the loop.
     ExprPtr cond;
     size_t bodyStart = i;
+    uint32_t leave = exitPos;  // after a for-in's cleanup of the names a break left
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
-        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+        if (acts_[j].code == kIf && Target(acts_[j], t) && (t == exitPos || (t > exitPos && EnumCleanup(exitPos, t)))) {
+            leave = t;
             Saved saved = Save();
             Stack cs = Copy(stack);
             Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
@@ -533,7 +547,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
                                                              enumeration->args[0]});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
         if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
-        return s + 1;
+        return IndexFrom(leave);
     }
 
     auto plainExpr = [](const Stmt& st) {
@@ -584,10 +598,10 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     if (update) {
         ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        return s + 1;
+        return IndexFrom(leave);
     }
     sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
-    return s + 1;
+    return IndexFrom(leave);
 }
 
 // jump entry; head: update or body; entry: condition; ... back branch.

@@ -222,6 +222,17 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Jump("top").Label("end");
          },
          "for (var k in o) {\n\ttrace(k);\n}\n"},
+        {"for-in left by a break",
+         [](Asm& a) {
+             Get(a, "o").Op(kEnumerate2);
+             a.Label("top").StoreRegister(0).Push({Null()}).Op(kEquals2).If("end");
+             a.Push({S("k"), R(0)}).Op(kSetVariable);
+             Get(a, "k").Push({S("x")}).Op(kEquals2).Op(kNot).If("skip");
+             a.Jump("brk").Label("skip").Jump("top");
+             a.Label("brk").Push({Null()}).Op(kEquals2).Op(kNot).If("brk");
+             a.Label("end").Op(kStop);
+         },
+         "for (k in o) {\n\tif (k == \"x\") {\n\t\tbreak;\n\t}\n}\nstop();\n"},
         {"for-in into a local's register",
          [](Asm& a) {
              a.DefineFunction2("keys", 3, 0, {{1, "o"}}, "fend");
