@@ -333,6 +333,21 @@ private:
 
     uint32_t SplitPoint(size_t from, size_t to);
 
+    // x++ as a statement: the new value kept in a register, assigned, then
+    // the register pushed and dropped. The register then plays no part:
+    // value becomes what was stored, and the push and pop are skipped.
+    size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
+        if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
+        const ActionView& p = acts_[i + 1];
+        const bool pushesRegister = p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 &&
+                                    p.operands[1] == value->reg;
+        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end || targeted_[i + 1] ||
+            targeted_[i + 2])
+            return i + 1;
+        value = value->args[0];
+        return i + 3;
+    }
+
     // [from, to) drops what a left for-in still enumerates: push null;
     // equals; not; if back to from.
     bool EnumCleanup(uint32_t from, uint32_t to) const {
@@ -1055,12 +1070,13 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x1C: push(VariableValue(Pop(st))); return i + 1;
         case 0x1D: {
             ExprPtr value = Pop(st), name = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             if (ExprPtr ref = VariableRef(name)) {
                 sink.Emit(ExprStmt(AssignExpr(ref, value)));
             } else {
                 statement("set", {name, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x20: {
             ExprPtr target = Pop(st);
@@ -1208,8 +1224,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x4F: {
             ExprPtr value = Pop(st), name = Pop(st), object = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             sink.Emit(ExprStmt(AssignExpr(NodeExpr(ExprKind::Member, "", {object, name}), value)));
-            return i + 1;
+            return after;
         }
         case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
         case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;

@@ -122,6 +122,14 @@ TEST(DecompileActions, HandAssembledLists) {
              Get(a, "o").Push({S("n")}).Op(kGetMember).Push({I(1)}).Op(kAdd2).Op(kSetMember);
          },
          "i++;\ns += 5;\ns = \"C++\";\nt = u + 1;\no.n++;\n"},
+        {"increment whose value is kept in a register and dropped",
+         [](Asm& a) {
+             a.Push({S("i")});
+             Get(a, "i").Op(kIncrement).StoreRegister(0).Op(kSetVariable).Push({R(0)}).Op(kPop);
+             a.Push({S("j")});
+             Get(a, "k").StoreRegister(0).Op(kSetVariable).Push({R(0)}).Op(kTrace);
+         },
+         "i++;\nj = _local0 = k;\ntrace(_local0);\n"},
         {"register stores",
          [](Asm& a) { a.Push({I(5)}).StoreRegister(1).Op(kPop).Push({I(6)}).StoreRegister(1).Op(kPop); },
          "var _local1 = 5;\n_local1 = 6;\n"},
