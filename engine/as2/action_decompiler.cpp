@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,15 +103,17 @@ Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullp
     return s;
 }
 
-// A name that can be printed as it is: identifiers and slash/dot paths.
+// A name that can be printed as it is: an identifier or a dotted path of
+// identifiers (_root.mc.x). Slash paths and other texts go through eval/set.
 bool PathLike(const std::string& s) {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
-    for (unsigned char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '$' || c == '.' || c == '/' || c == ':' || c >= 0x80;
-        if (!ok) return false;
+    size_t from = 0;
+    while (true) {
+        const size_t dot = s.find('.', from);
+        const std::string_view part = std::string_view(s).substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        if (!IsIdentifier(part) && part != "this" && part != "super") return false;
+        if (dot == std::string::npos) return true;
+        from = dot + 1;
     }
-    return true;
 }
 
 bool LiteralNumber(const Expr& e, double& out) {
@@ -1154,7 +1157,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
         case 0x3C: {
             ExprPtr value = Pop(st), name = Pop(st);
-            if (ExprPtr ref = VariableRef(name)) {
+            ExprPtr ref = name->kind == ExprKind::String && IsIdentifier(name->text) ? NameExpr(name->text) : nullptr;
+            if (ref) {
                 sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
             } else {
                 statement("set", {name, value});
@@ -1163,7 +1167,11 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x41: {
             ExprPtr name = Pop(st);
-            if (ExprPtr ref = VariableRef(name)) sink.Emit(LineStmt("var ", ref, ";"));
+            if (name->kind == ExprKind::String && IsIdentifier(name->text)) {
+                sink.Emit(LineStmt("var ", NameExpr(name->text), ";"));
+            } else {
+                Marker(sink, "// [local variable without a usable name]");
+            }
             return i + 1;
         }
         case 0x3D: {

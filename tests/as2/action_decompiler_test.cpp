@@ -101,6 +101,13 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Push({S("e"), S("x y"), S("q"), I(1)}).Op(kInitObject).Op(kSetVariable);
          },
          "o = {a: 1, b: 2};\nr = [1, 2];\ne = {\"x y\": \"q\"};\n"},
+        {"slash paths go through eval and set",
+         [](Asm& a) {
+             Get(a, "/:v").Op(kTrace);
+             a.Push({S("/mc:v"), I(1)}).Op(kSetVariable);
+             Get(a, "_root.mc").Op(kTrace);
+         },
+         "trace(eval(\"/:v\"));\nset(\"/mc:v\", 1);\ntrace(_root.mc);\n"},
         {"members that are not identifiers",
          [](Asm& a) {
              a.Push({S("r")});
