@@ -336,6 +336,27 @@ private:
 
     uint32_t SplitPoint(size_t from, size_t to);
 
+    // Values a script or function leaves on the stack that do something
+    // (calls, functions, assignments) are kept as statements.
+    static void EmitLeftovers(const Stack& stack, StmtList& out) {
+        const Expr* last = nullptr;
+        for (const ExprPtr& v : stack) {
+            if (v.get() == last) continue;
+            last = v.get();
+            switch (v->kind) {
+                case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
+                case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix: {
+                    // A statement may not start with "function(": wrap it.
+                    Stmt s = v->kind == ExprKind::Function ? LineStmt("(", v, ");") : ExprStmt(v);
+                    s.depth = StatementDepth(s);
+                    out.push_back(std::move(s));
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+
     // x++ as a statement: the new value kept in a register, assigned, then
     // the register pushed and dropped. The register then plays no part:
     // value becomes what was stored, and the push and pop are skipped.
@@ -964,6 +985,7 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     br.nesting = r.nesting + 1;
     Stack fs;
     body->body = Decode(br, fs);
+    EmitLeftovers(fs, body->body);
     for (Stmt& s : body->body) s.depth = StatementDepth(s);
     regs_ = std::move(outer);
     pool_ = std::move(outerPool);
@@ -1468,6 +1490,7 @@ DecompileResult Decoder::Run() {
     r.exit[0] = top;
     Stack stack;
     StmtList out = Decode(r, stack);
+    EmitLeftovers(stack, out);
     if (!scanned && top == endAll_) {
         complete_ = false;
         out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));

@@ -364,6 +364,13 @@ TEST(DecompileActions, CodeAfterTheEndActionIsReachedByBranches) {
     EXPECT_EQ(Decompiled(a.Bytes()), "play();\n");
 }
 
+TEST(DecompileActions, CallsLeftOnTheStackStayStatements) {
+    Asm a;
+    a.Push({I(0), S("f")}).Op(kCallFunction).Push({I(1)});
+    a.DefineFunction("", {}, "e").Op(kStop).Label("e");
+    EXPECT_EQ(Decompiled(a.Bytes()), "f();\n(function() {\n\tstop();\n});\n");
+}
+
 TEST(DecompileActions, UnknownShortActionPrintsItsCode) {
     EXPECT_EQ(Decompiled({0x2D, 0x00}), "0x2D();\n");
 }
