@@ -90,7 +90,11 @@ Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kin
     return s;
 }
 
-Stmt ExprStmt(ExprPtr e) { return LineStmt("", std::move(e), ";"); }
+Stmt ExprStmt(ExprPtr e) {
+    // A statement may not start with "function(" or "{": those are wrapped.
+    if (e->kind == ExprKind::Function || e->kind == ExprKind::ObjectLiteral) return LineStmt("(", std::move(e), ");");
+    return LineStmt("", std::move(e), ";");
+}
 
 Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullptr, ""}) {
     Stmt s;
@@ -346,8 +350,7 @@ private:
             switch (v->kind) {
                 case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
                 case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix: {
-                    // A statement may not start with "function(": wrap it.
-                    Stmt s = v->kind == ExprKind::Function ? LineStmt("(", v, ");") : ExprStmt(v);
+                    Stmt s = ExprStmt(v);
                     s.depth = StatementDepth(s);
                     out.push_back(std::move(s));
                     break;
