@@ -1125,13 +1125,14 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x23: {
             ExprPtr value = Pop(st), index = Pop(st), target = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             ExprPtr prop = PropertyName(index);
             if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
                 sink.Emit(ExprStmt(AssignExpr(prop, value)));
             } else {
                 statement("setProperty", {target, prop, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x24: {
             ExprPtr depth = Pop(st), name = Pop(st), source = Pop(st);
@@ -1182,13 +1183,14 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
         case 0x3C: {
             ExprPtr value = Pop(st), name = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             ExprPtr ref = name->kind == ExprKind::String && IsIdentifier(name->text) ? NameExpr(name->text) : nullptr;
             if (ref) {
                 sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
             } else {
                 statement("set", {name, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x41: {
             ExprPtr name = Pop(st);

@@ -101,6 +101,21 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Push({S("e"), S("x y"), S("q"), I(1)}).Op(kInitObject).Op(kSetVariable);
          },
          "o = {a: 1, b: 2};\nr = [1, 2];\ne = {\"x y\": \"q\"};\n"},
+        {"movie clip actions",
+         [](Asm& a) {
+             a.Push({S(""), I(0), I(5)}).Op(0x23);
+             a.Push({S("mc"), I(13)}).Op(0x22).Op(kTrace);
+             a.Push({S("a"), S("b"), I(16384)}).Op(0x24);
+             a.Push({S("b")}).Op(0x25);
+             a.Push({I(1), I(2), I(3), I(4), I(1), I(0), S("mc")}).Op(0x27);
+             a.Push({S("u.swf"), S("mc")}).Op(0x9A, {0x02});
+             a.Push({I(3)}).Op(0x9F, {0x01});
+             a.Op(0x83, {'h', 't', 't', 'p', ':', '/', '/', 'x', 0, '_', 'b', 'l', 'a', 'n', 'k', 0});
+             a.Push({S("s"), S("a"), S("b")}).Op(0x21).Op(kSetVariable);
+         },
+         "_x = 5;\ntrace(getProperty(\"mc\", _name));\nduplicateMovieClip(\"a\", \"b\", 16384);\n"
+         "removeMovieClip(\"b\");\nstartDrag(\"mc\", 0, 1, 2, 3, 4);\nloadMovie(\"u.swf\", \"mc\");\n"
+         "gotoAndPlay(3);\ngetURL(\"http://x\", \"_blank\");\ns = \"a\" add \"b\";\n"},
         {"slash paths go through eval and set",
          [](Asm& a) {
              Get(a, "/:v").Op(kTrace);
