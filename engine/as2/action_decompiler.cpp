@@ -182,11 +182,28 @@ public:
     DecompileResult Run();
 
 private:
+    // A trial decode that is given up leaves no trace: register changes are
+    // journalled and undone.
     struct Saved {
-        Registers regs;
+        size_t journal;
         bool complete;
         size_t continues;
     };
+    struct RegisterChange {
+        uint8_t reg;
+        bool declared;
+        ExprPtr enumeration;
+    };
+    std::vector<RegisterChange> journal_;
+
+    void Declare(uint8_t r) {
+        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
+        regs_[r].declared = true;
+    }
+    void SetEnumeration(uint8_t r, ExprPtr e) {
+        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
+        regs_[r].enumeration = std::move(e);
+    }
 
     std::span<const uint8_t> bytes_;
     DecompileOptions options_;
@@ -204,9 +221,14 @@ private:
     // Registers that received the names of an enumeration, in order.
     std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
 
-    Saved Save() const { return {regs_, complete_, usedContinues_.size()}; }
+    Saved Save() const { return {journal_.size(), complete_, usedContinues_.size()}; }
     void Restore(Saved& s) {
-        regs_ = std::move(s.regs);
+        while (journal_.size() > s.journal) {
+            RegisterChange& c = journal_.back();
+            regs_[c.reg].declared = c.declared;
+            regs_[c.reg].enumeration = std::move(c.enumeration);
+            journal_.pop_back();
+        }
         complete_ = s.complete;
         usedContinues_.resize(s.continues);
     }
@@ -310,7 +332,7 @@ private:
         ExprPtr target = RegisterRead(store.reg);
         ExprPtr e = AssignExpr(target, store.args[0]);
         if (e->kind == ExprKind::Assign && e->text == "=" && !slot.named && !slot.declared) {
-            slot.declared = true;
+            Declare(store.reg);
             return LineStmt("var ", e, ";");
         }
         return ExprStmt(e);
@@ -580,7 +602,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             RegisterSlot& slot = regs_[loopEnumRegister];
             var = RegisterRead(static_cast<uint8_t>(loopEnumRegister));
             if (!slot.named && !slot.declared) prefix = "var ";
-            slot.declared = true;
+            Declare(static_cast<uint8_t>(loopEnumRegister));
         } else if (!var) {
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
@@ -953,6 +975,9 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
         return i + 1;
     }
     const uint32_t bodyEnd = ClampEnd(r, static_cast<uint64_t>(a.Next()) + f.codeSize, sink);
+    // The function's registers are its own: changes to them are not undone
+    // into the caller's table.
+    const size_t journalMark = journal_.size();
     Registers outer = std::move(regs_);
     std::vector<std::string> outerPool = pool_;
     regs_ = Registers(256);
@@ -991,6 +1016,7 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     EmitLeftovers(fs, body->body);
     for (Stmt& s : body->body) s.depth = StatementDepth(s);
     regs_ = std::move(outer);
+    journal_.resize(journalMark);
     pool_ = std::move(outerPool);
     if (f.name.empty()) {
         Expr e;
@@ -1027,7 +1053,7 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     if (op.hasCatch || op.catchSize > 0) {
         ExprPtr name;
         if (op.catchInRegister) {
-            regs_[op.catchRegister].declared = true;
+            Declare(op.catchRegister);
             name = RegisterRead(op.catchRegister);
         } else {
             name = NameExpr(op.catchName);
@@ -1343,12 +1369,12 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             }
             ExprPtr v = Pop(st);
             if (IsEnumerationValue(*v)) {
-                regs_[reg].enumeration = v->kind == ExprKind::Enumeration ? v : v->args[0];
+                SetEnumeration(reg, v->kind == ExprKind::Enumeration ? v : v->args[0]);
                 enumStores_.emplace_back(regs_[reg].enumeration.get(), reg);
                 push(v);
                 return i + 1;
             }
-            regs_[reg].enumeration = nullptr;
+            if (regs_[reg].enumeration) SetEnumeration(reg, nullptr);
             Expr e;
             e.kind = ExprKind::StoreRegister;
             e.reg = reg;
