@@ -1397,7 +1397,20 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                     case PushType::Double: push(NumberExpr(v.number)); break;
                     case PushType::Null: push(NullExpr()); break;
                     case PushType::Undefined: push(UndefinedExpr()); break;
-                    case PushType::Register: push(RegisterRead(v.reg)); break;
+                    case PushType::Register: {
+                        // A store still waiting on the stack happened before this read:
+                        // print it now, so the read does not come first.
+                        const size_t lowest = st.size() > 16 ? st.size() - 16 : 0;
+                        for (size_t k = st.size(); k-- > lowest;) {
+                            if (st[k]->kind == ExprKind::StoreRegister && st[k]->reg == v.reg) {
+                                sink.Emit(StoreStatement(*st[k]));
+                                st[k] = RegisterRead(v.reg);
+                                break;
+                            }
+                        }
+                        push(RegisterRead(v.reg));
+                        break;
+                    }
                     case PushType::Boolean: push(BooleanExpr(v.boolean)); break;
                     case PushType::Integer: push(NumberExpr(v.integer)); break;
                     case PushType::Constant8:

@@ -152,6 +152,12 @@ TEST(DecompileActions, HandAssembledLists) {
              Get(a, "k").StoreRegister(0).Op(kSetVariable).Push({R(0)}).Op(kTrace);
          },
          "i++;\nj = _local0 = k;\ntrace(_local0);\n"},
+        {"a store read back while its value waits on the stack",
+         [](Asm& a) {
+             a.Push({I(0), S("f")}).Op(kCallFunction).StoreRegister(3);
+             a.Push({S("r"), R(3)}).Op(kSetVariable).Op(kPop);
+         },
+         "var _local3 = f();\nr = _local3;\n"},
         {"register stores",
          [](Asm& a) { a.Push({I(5)}).StoreRegister(1).Op(kPop).Push({I(6)}).StoreRegister(1).Op(kPop); },
          "var _local1 = 5;\n_local1 = 6;\n"},
