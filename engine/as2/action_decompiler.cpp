@@ -998,11 +998,17 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
         preload(f.preloadGlobal, "_global");
     }
     auto body = std::make_shared<FunctionBody>();
-    body->name = f.name;
-    for (const FunctionParameter& p : f.parameters) {
-        body->parameters.push_back(p.name);
+    // Stored names that cannot stand in source: parameters get _argN, a
+    // function name makes the function a value assigned with set().
+    const bool nameUsable = f.name.empty() || PathLike(f.name);
+    if (nameUsable && f.name.find('.') == std::string::npos) body->name = f.name;
+    for (size_t k = 0; k < f.parameters.size(); ++k) {
+        const FunctionParameter& p = f.parameters[k];
+        std::string name = IsIdentifier(p.name) ? p.name : "_arg" + std::to_string(k + 1);
+        if (name != p.name) Marker(sink, "// [parameter without a usable name]");
+        body->parameters.push_back(name);
         if (p.reg != 0) {
-            regs_[p.reg].name = p.name;
+            regs_[p.reg].name = name;
             regs_[p.reg].named = true;
         }
     }
@@ -1023,11 +1029,19 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
         e.kind = ExprKind::Function;
         e.function = std::move(body);
         stack.push_back(MakeExpr(std::move(e)));
-    } else {
-        std::string head = "function " + f.name + "(";
-        for (size_t k = 0; k < f.parameters.size(); ++k) head += (k ? ", " : "") + f.parameters[k].name;
+    } else if (!body->name.empty()) {
+        std::string head = "function " + body->name + "(";
+        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
         head += ") {";
         sink.Emit(BlockStmt(StmtKind::Other, {head, nullptr, ""}, std::move(body->body)));
+    } else {
+        Expr e;
+        e.kind = ExprKind::Function;
+        e.function = std::move(body);
+        ExprPtr value = MakeExpr(std::move(e));
+        ExprPtr target = VariableRef(StringExpr(f.name));
+        sink.Emit(target ? ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value}))
+                         : ExprStmt(CallExpr("set", {StringExpr(f.name), value})));
     }
     return IndexFrom(bodyEnd);
 }
@@ -1056,7 +1070,12 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
             Declare(op.catchRegister);
             name = RegisterRead(op.catchRegister);
         } else {
-            name = NameExpr(op.catchName);
+            if (IsIdentifier(op.catchName)) {
+                name = NameExpr(op.catchName);
+            } else {
+                Marker(sink, "// [catch variable without a usable name]");
+                name = NameExpr("_error");
+            }
         }
         s.more.push_back({{"} catch (", name, ") {"}, part(p1, p2, p2)});
     }
@@ -1244,6 +1263,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3F: binary("%"); return i + 1;
         case 0x40: {
             ExprPtr name = Pop(st);
+            if (name->kind == ExprKind::String && !PathLike(name->text)) name = CallExpr("eval", {name});
             std::vector<ExprPtr> args = PopArgs(st, sink);
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::New, "", std::move(args)));

@@ -67,6 +67,18 @@ TEST(HostileActions, BlockSizesPastTheirEnclosingBlock) {
                  "// [block runs past its enclosing block]", "try past the end");
 }
 
+TEST(HostileActions, StoredNamesThatCannotStandInSource) {
+    Asm a;
+    a.Try("}\n{", false, "t1", "t2", "t2").Op(0x06).Label("t1").Op(0x07).Label("t2");
+    a.DefineFunction("x y", {"a b"}, "e").Op(0x06).Label("e");
+    a.Push({I(0), S("new C")}).Op(0x40).Op(0x17);
+    const DecompileResult r = Decode(a.Bytes());
+    ExpectMarked(r, "// [catch variable without a usable name]", "catch name");
+    EXPECT_NE(r.text.find("} catch (_error) {"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("set(\"x y\", function(_arg1) {"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("new (eval(\"new C\"))();"), std::string::npos) << r.text;
+}
+
 TEST(HostileActions, DeepNestingEndsWithAMarker) {
     constexpr int kDepth = 10000;
     Asm a;
