@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,11 @@ Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kin
     return s;
 }
 
-Stmt ExprStmt(ExprPtr e) { return LineStmt("", std::move(e), ";"); }
+Stmt ExprStmt(ExprPtr e) {
+    // A statement may not start with "function(" or "{": those are wrapped.
+    if (e->kind == ExprKind::Function || e->kind == ExprKind::ObjectLiteral) return LineStmt("(", std::move(e), ");");
+    return LineStmt("", std::move(e), ";");
+}
 
 Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullptr, ""}) {
     Stmt s;
@@ -102,15 +107,17 @@ Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullp
     return s;
 }
 
-// A name that can be printed as it is: identifiers and slash/dot paths.
+// A name that can be printed as it is: an identifier or a dotted path of
+// identifiers (_root.mc.x). Slash paths and other texts go through eval/set.
 bool PathLike(const std::string& s) {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
-    for (unsigned char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '$' || c == '.' || c == '/' || c == ':' || c >= 0x80;
-        if (!ok) return false;
+    size_t from = 0;
+    while (true) {
+        const size_t dot = s.find('.', from);
+        const std::string_view part = std::string_view(s).substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        if (!IsIdentifier(part) && part != "this" && part != "super") return false;
+        if (dot == std::string::npos) return true;
+        from = dot + 1;
     }
-    return true;
 }
 
 bool LiteralNumber(const Expr& e, double& out) {
@@ -175,11 +182,28 @@ public:
     DecompileResult Run();
 
 private:
+    // A trial decode that is given up leaves no trace: register changes are
+    // journalled and undone.
     struct Saved {
-        Registers regs;
+        size_t journal;
         bool complete;
         size_t continues;
     };
+    struct RegisterChange {
+        uint8_t reg;
+        bool declared;
+        ExprPtr enumeration;
+    };
+    std::vector<RegisterChange> journal_;
+
+    void Declare(uint8_t r) {
+        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
+        regs_[r].declared = true;
+    }
+    void SetEnumeration(uint8_t r, ExprPtr e) {
+        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
+        regs_[r].enumeration = std::move(e);
+    }
 
     std::span<const uint8_t> bytes_;
     DecompileOptions options_;
@@ -194,10 +218,17 @@ private:
     uint64_t budget_ = 0;
     bool budgetOut_ = false;
     std::vector<uint32_t> usedContinues_;
+    // Registers that received the names of an enumeration, in order.
+    std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
 
-    Saved Save() const { return {regs_, complete_, usedContinues_.size()}; }
+    Saved Save() const { return {journal_.size(), complete_, usedContinues_.size()}; }
     void Restore(Saved& s) {
-        regs_ = std::move(s.regs);
+        while (journal_.size() > s.journal) {
+            RegisterChange& c = journal_.back();
+            regs_[c.reg].declared = c.declared;
+            regs_[c.reg].enumeration = std::move(c.enumeration);
+            journal_.pop_back();
+        }
         complete_ = s.complete;
         usedContinues_.resize(s.continues);
     }
@@ -301,7 +332,7 @@ private:
         ExprPtr target = RegisterRead(store.reg);
         ExprPtr e = AssignExpr(target, store.args[0]);
         if (e->kind == ExprKind::Assign && e->text == "=" && !slot.named && !slot.declared) {
-            slot.declared = true;
+            Declare(store.reg);
             return LineStmt("var ", e, ";");
         }
         return ExprStmt(e);
@@ -331,9 +362,57 @@ private:
 
     uint32_t SplitPoint(size_t from, size_t to);
 
+    // Values a script or function leaves on the stack that do something
+    // (calls, functions, assignments) are kept as statements.
+    static void EmitLeftovers(const Stack& stack, StmtList& out) {
+        const Expr* last = nullptr;
+        for (const ExprPtr& v : stack) {
+            if (v.get() == last) continue;
+            last = v.get();
+            switch (v->kind) {
+                case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
+                case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix: {
+                    Stmt s = ExprStmt(v);
+                    s.depth = StatementDepth(s);
+                    out.push_back(std::move(s));
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+
+    // x++ as a statement: the new value kept in a register, assigned, then
+    // the register pushed and dropped. The register then plays no part:
+    // value becomes what was stored, and the push and pop are skipped.
+    size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
+        if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
+        const ActionView& p = acts_[i + 1];
+        const bool pushesRegister = p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 &&
+                                    p.operands[1] == value->reg;
+        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end || targeted_[i + 1] ||
+            targeted_[i + 2])
+            return i + 1;
+        value = value->args[0];
+        return i + 3;
+    }
+
+    // [from, to) drops what a left for-in still enumerates: push null;
+    // equals; not; if back to from.
+    bool EnumCleanup(uint32_t from, uint32_t to) const {
+        const size_t k = IndexAt(from);
+        if (k == kNoIndex || k + 3 >= acts_.size()) return false;
+        const ActionView& p = acts_[k];
+        uint32_t t = 0;
+        return p.code == 0x96 && p.operands.size() == 1 && p.operands[0] == 2 &&
+               (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) && acts_[k + 2].code == 0x12 &&
+               acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from && acts_[k + 3].Next() == to;
+    }
+
     StmtList Decode(const Region& r, Stack& stack);
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
+    size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
     size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
     size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
@@ -437,10 +516,12 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     // head computes before the first branch out of the loop.
     ExprPtr cond;
     size_t bodyStart = i;
+    uint32_t leave = exitPos;  // after a for-in's cleanup of the names a break left
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
-        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+        if (acts_[j].code == kIf && Target(acts_[j], t) && (t == exitPos || (t > exitPos && EnumCleanup(exitPos, t)))) {
+            leave = t;
             Saved saved = Save();
             Stack cs = Copy(stack);
             Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
@@ -509,7 +590,20 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         }
         if (var) {
             body.erase(body.begin());
-        } else {
+        }
+        // The names stored straight into a local's register: the last such
+        // register of this enumeration (a temporary first, then the local).
+        int loopEnumRegister = -1;
+        for (const auto& [en, reg] : enumStores_) {
+            if (en == enumeration.get() && reg != 0) loopEnumRegister = reg;
+        }
+        if (!var && loopEnumRegister > 0) {
+            // The names go straight into a local's register.
+            RegisterSlot& slot = regs_[loopEnumRegister];
+            var = RegisterRead(static_cast<uint8_t>(loopEnumRegister));
+            if (!slot.named && !slot.declared) prefix = "var ";
+            Declare(static_cast<uint8_t>(loopEnumRegister));
+        } else if (!var) {
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
         }
@@ -517,7 +611,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
                                                              enumeration->args[0]});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
         if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
-        return s + 1;
+        return IndexFrom(leave);
     }
 
     auto plainExpr = [](const Stmt& st) {
@@ -568,9 +662,89 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     if (update) {
         ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        return s + 1;
+        return IndexFrom(leave);
     }
     sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
+    return IndexFrom(leave);
+}
+
+// jump entry; head: update or body; entry: condition; ... back branch.
+size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink) {
+    const ActionView& back = acts_[s];
+    const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
+    auto loopRegion = [&](uint32_t from, uint32_t to, uint32_t cont) {
+        Region lr = Inner(r, from, to, to);
+        lr.breakTarget = exitPos;
+        lr.cont[0] = cont;
+        lr.cont[1] = lr.cont[2] = kNone;
+        return lr;
+    };
+    if (back.code == kIf) {
+        // jump to the test; body; test: if (cond) back to the body.
+        Stack bs = Copy(stack);
+        StmtList body = Decode(loopRegion(head, entry, entry), bs);
+        Region cr = loopRegion(entry, bpos, entry);
+        StmtList more = Decode(cr, stack);
+        ExprPtr cond = Pop(stack);
+        if (!more.empty()) Marker(sink, "// [statements in a loop condition]");
+        for (Stmt& m : more) body.push_back(std::move(m));
+        sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
+        return s + 1;
+    }
+    // jump to the test; update; test: if (!cond) leave; body; jump back to the update.
+    size_t k = kNoIndex;
+    for (size_t j = IndexFrom(entry); j < s; ++j) {
+        Tick();
+        uint32_t t = 0;
+        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+            k = j;
+            break;
+        }
+        if (acts_[j].code == kJump || acts_[j].code == kIf) break;
+    }
+    if (k == kNoIndex) {
+        Marker(sink, "// [unstructured branch]");
+        return i;
+    }
+    Stack cs = Copy(stack);
+    StmtList pre = Decode(loopRegion(entry, acts_[k].position, kNone), cs);
+    ExprPtr cond = cs.size() > stack.size() ? Negate(cs.back()) : BooleanExpr(true);
+    if (!pre.empty()) Marker(sink, "// [statements in a loop condition]");
+    Stack us = Copy(stack);
+    StmtList update = Decode(loopRegion(head, entry, kNone), us);
+    Region br = loopRegion(acts_[k].Next(), bpos, head);
+    br.cont[1] = bpos;
+    Stack bs = Copy(stack);
+    StmtList body = Decode(br, bs);
+    for (Stmt& p : pre) body.insert(body.begin(), std::move(p));
+    const bool plain = std::all_of(update.begin(), update.end(), [](const Stmt& st) {
+        return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
+               st.head.suffix == ";";
+    });
+    if (!plain) {
+        Marker(sink, "// [loop update is not an expression]");
+        for (Stmt& u : update) body.push_back(std::move(u));
+        update.clear();
+    }
+    std::vector<ExprPtr> ups;
+    for (const Stmt& u : update) ups.push_back(u.head.expr);
+    ExprPtr init = RawExpr("");
+    StmtList& cur = sink.Current();
+    if (ups.size() == 1 && !cur.empty()) {
+        Stmt& prev = cur.back();
+        const Expr& u = *ups[0];
+        ExprPtr updated = (u.kind == ExprKind::Assign || u.kind == ExprKind::Postfix) ? u.args[0] : nullptr;
+        if (updated && !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
+            prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" && prev.head.suffix == ";" &&
+            (prev.head.prefix.empty() || prev.head.prefix == "var ") &&
+            SameExpr(*prev.head.expr->args[0], *updated)) {
+            init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
+            cur.pop_back();
+        }
+    }
+    ExprPtr update1 = ups.empty() ? RawExpr("") : ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
+    ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init, cond, update1});
+    sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
     return s + 1;
 }
 
@@ -801,6 +975,9 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
         return i + 1;
     }
     const uint32_t bodyEnd = ClampEnd(r, static_cast<uint64_t>(a.Next()) + f.codeSize, sink);
+    // The function's registers are its own: changes to them are not undone
+    // into the caller's table.
+    const size_t journalMark = journal_.size();
     Registers outer = std::move(regs_);
     std::vector<std::string> outerPool = pool_;
     regs_ = Registers(256);
@@ -821,11 +998,17 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
         preload(f.preloadGlobal, "_global");
     }
     auto body = std::make_shared<FunctionBody>();
-    body->name = f.name;
-    for (const FunctionParameter& p : f.parameters) {
-        body->parameters.push_back(p.name);
+    // Stored names that cannot stand in source: parameters get _argN, a
+    // function name makes the function a value assigned with set().
+    const bool nameUsable = f.name.empty() || PathLike(f.name);
+    if (nameUsable && f.name.find('.') == std::string::npos) body->name = f.name;
+    for (size_t k = 0; k < f.parameters.size(); ++k) {
+        const FunctionParameter& p = f.parameters[k];
+        std::string name = IsIdentifier(p.name) ? p.name : "_arg" + std::to_string(k + 1);
+        if (name != p.name) Marker(sink, "// [parameter without a usable name]");
+        body->parameters.push_back(name);
         if (p.reg != 0) {
-            regs_[p.reg].name = p.name;
+            regs_[p.reg].name = name;
             regs_[p.reg].named = true;
         }
     }
@@ -836,19 +1019,29 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     br.nesting = r.nesting + 1;
     Stack fs;
     body->body = Decode(br, fs);
+    EmitLeftovers(fs, body->body);
     for (Stmt& s : body->body) s.depth = StatementDepth(s);
     regs_ = std::move(outer);
+    journal_.resize(journalMark);
     pool_ = std::move(outerPool);
     if (f.name.empty()) {
         Expr e;
         e.kind = ExprKind::Function;
         e.function = std::move(body);
         stack.push_back(MakeExpr(std::move(e)));
-    } else {
-        std::string head = "function " + f.name + "(";
-        for (size_t k = 0; k < f.parameters.size(); ++k) head += (k ? ", " : "") + f.parameters[k].name;
+    } else if (!body->name.empty()) {
+        std::string head = "function " + body->name + "(";
+        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
         head += ") {";
         sink.Emit(BlockStmt(StmtKind::Other, {head, nullptr, ""}, std::move(body->body)));
+    } else {
+        Expr e;
+        e.kind = ExprKind::Function;
+        e.function = std::move(body);
+        ExprPtr value = MakeExpr(std::move(e));
+        ExprPtr target = VariableRef(StringExpr(f.name));
+        sink.Emit(target ? ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value}))
+                         : ExprStmt(CallExpr("set", {StringExpr(f.name), value})));
     }
     return IndexFrom(bodyEnd);
 }
@@ -874,10 +1067,15 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     if (op.hasCatch || op.catchSize > 0) {
         ExprPtr name;
         if (op.catchInRegister) {
-            regs_[op.catchRegister].declared = true;
+            Declare(op.catchRegister);
             name = RegisterRead(op.catchRegister);
         } else {
-            name = NameExpr(op.catchName);
+            if (IsIdentifier(op.catchName)) {
+                name = NameExpr(op.catchName);
+            } else {
+                Marker(sink, "// [catch variable without a usable name]");
+                name = NameExpr("_error");
+            }
         }
         s.more.push_back({{"} catch (", name, ") {"}, part(p1, p2, p2)});
     }
@@ -945,12 +1143,13 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x1C: push(VariableValue(Pop(st))); return i + 1;
         case 0x1D: {
             ExprPtr value = Pop(st), name = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             if (ExprPtr ref = VariableRef(name)) {
                 sink.Emit(ExprStmt(AssignExpr(ref, value)));
             } else {
                 statement("set", {name, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x20: {
             ExprPtr target = Pop(st);
@@ -971,13 +1170,14 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x23: {
             ExprPtr value = Pop(st), index = Pop(st), target = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             ExprPtr prop = PropertyName(index);
             if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
                 sink.Emit(ExprStmt(AssignExpr(prop, value)));
             } else {
                 statement("setProperty", {target, prop, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x24: {
             ExprPtr depth = Pop(st), name = Pop(st), source = Pop(st);
@@ -1028,16 +1228,22 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
         case 0x3C: {
             ExprPtr value = Pop(st), name = Pop(st);
-            if (ExprPtr ref = VariableRef(name)) {
+            const size_t after = DroppedStore(r, i, value);
+            ExprPtr ref = name->kind == ExprKind::String && IsIdentifier(name->text) ? NameExpr(name->text) : nullptr;
+            if (ref) {
                 sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
             } else {
                 statement("set", {name, value});
             }
-            return i + 1;
+            return after;
         }
         case 0x41: {
             ExprPtr name = Pop(st);
-            if (ExprPtr ref = VariableRef(name)) sink.Emit(LineStmt("var ", ref, ";"));
+            if (name->kind == ExprKind::String && IsIdentifier(name->text)) {
+                sink.Emit(LineStmt("var ", NameExpr(name->text), ";"));
+            } else {
+                Marker(sink, "// [local variable without a usable name]");
+            }
             return i + 1;
         }
         case 0x3D: {
@@ -1057,6 +1263,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3F: binary("%"); return i + 1;
         case 0x40: {
             ExprPtr name = Pop(st);
+            if (name->kind == ExprKind::String && !PathLike(name->text)) name = CallExpr("eval", {name});
             std::vector<ExprPtr> args = PopArgs(st, sink);
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::New, "", std::move(args)));
@@ -1098,8 +1305,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x4F: {
             ExprPtr value = Pop(st), name = Pop(st), object = Pop(st);
+            const size_t after = DroppedStore(r, i, value);
             sink.Emit(ExprStmt(AssignExpr(NodeExpr(ExprKind::Member, "", {object, name}), value)));
-            return i + 1;
+            return after;
         }
         case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
         case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;
@@ -1181,11 +1389,12 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             }
             ExprPtr v = Pop(st);
             if (IsEnumerationValue(*v)) {
-                regs_[reg].enumeration = v->kind == ExprKind::Enumeration ? v : v->args[0];
+                SetEnumeration(reg, v->kind == ExprKind::Enumeration ? v : v->args[0]);
+                enumStores_.emplace_back(regs_[reg].enumeration.get(), reg);
                 push(v);
                 return i + 1;
             }
-            regs_[reg].enumeration = nullptr;
+            if (regs_[reg].enumeration) SetEnumeration(reg, nullptr);
             Expr e;
             e.kind = ExprKind::StoreRegister;
             e.reg = reg;
@@ -1208,7 +1417,20 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                     case PushType::Double: push(NumberExpr(v.number)); break;
                     case PushType::Null: push(NullExpr()); break;
                     case PushType::Undefined: push(UndefinedExpr()); break;
-                    case PushType::Register: push(RegisterRead(v.reg)); break;
+                    case PushType::Register: {
+                        // A store still waiting on the stack happened before this read:
+                        // print it now, so the read does not come first.
+                        const size_t lowest = st.size() > 16 ? st.size() - 16 : 0;
+                        for (size_t k = st.size(); k-- > lowest;) {
+                            if (st[k]->kind == ExprKind::StoreRegister && st[k]->reg == v.reg) {
+                                sink.Emit(StoreStatement(*st[k]));
+                                st[k] = RegisterRead(v.reg);
+                                break;
+                            }
+                        }
+                        push(RegisterRead(v.reg));
+                        break;
+                    }
                     case PushType::Boolean: push(BooleanExpr(v.boolean)); break;
                     case PushType::Integer: push(NumberExpr(v.integer)); break;
                     case PushType::Constant8:
@@ -1281,6 +1503,13 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                 sink.Emit(LineStmt("break;", nullptr, ""));
                 return i + 1;
             }
+            // A jump into a loop that starts right after it: the loop is tested
+            // at its end (while) or runs its update first (for).
+            if (t > a.position && i + 1 < acts_.size()) {
+                const size_t s = LoopSource(i + 1, r);
+                if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
+                    return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
+            }
             // A jump over code that nothing else reaches: that code never runs.
             if (t > a.position && t <= r.end && !Reached(i + 1, IndexAt(t))) return IndexAt(t);
             Marker(sink, "// [unstructured branch]");
@@ -1325,6 +1554,7 @@ DecompileResult Decoder::Run() {
     r.exit[0] = top;
     Stack stack;
     StmtList out = Decode(r, stack);
+    EmitLeftovers(stack, out);
     if (!scanned && top == endAll_) {
         complete_ = false;
         out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));

@@ -62,70 +62,233 @@ Precedence PrecedenceOf(const Expr& e) {
 
 Precedence Tighter(Precedence p) { return static_cast<Precedence>(static_cast<int>(p) + 1); }
 
-std::string Operand(const Expr& e, Precedence needed, int indent) {
-    return Parenthesize(PrintExpr(e, indent), PrecedenceOf(e), needed);
+// Printing appends to one buffer so that long chains cost their length once.
+void PrintTo(const Expr& e, int indent, std::string& out);
+
+void OperandTo(const Expr& e, Precedence needed, int indent, std::string& out) {
+    const bool wrap = static_cast<int>(PrecedenceOf(e)) < static_cast<int>(needed);
+    if (wrap) out += '(';
+    PrintTo(e, indent, out);
+    if (wrap) out += ')';
 }
 
-std::string Arguments(const std::vector<ExprPtr>& args, size_t from, int indent) {
-    std::string out = "(";
+void ArgumentsTo(const std::vector<ExprPtr>& args, size_t from, int indent, std::string& out) {
+    out += '(';
     for (size_t i = from; i < args.size(); ++i) {
         if (i > from) out += ", ";
-        out += Operand(*args[i], Precedence::Assignment, indent);
+        OperandTo(*args[i], Precedence::Assignment, indent, out);
     }
-    out += ")";
-    return out;
+    out += ')';
 }
 
 // A callee or constructor given by name: the name itself.
-std::string CalleeText(const Expr& e, int indent) {
-    if (e.kind == ExprKind::String) return e.text;
-    return Operand(e, Precedence::Call, indent);
+void CalleeTo(const Expr& e, Precedence needed, int indent, std::string& out) {
+    if (e.kind == ExprKind::String) {
+        out += e.text;
+    } else {
+        OperandTo(e, needed, indent, out);
+    }
 }
 
-std::string ObjectText(const Expr& e, int indent) {
-    if (e.kind == ExprKind::Number) return "(" + PrintExpr(e, indent) + ")";
-    return Operand(e, Precedence::Call, indent);
+void ObjectTo(const Expr& e, int indent, std::string& out) {
+    if (e.kind == ExprKind::Number) {
+        out += '(';
+        PrintTo(e, indent, out);
+        out += ')';
+    } else {
+        OperandTo(e, Precedence::Call, indent, out);
+    }
 }
 
 // object.name, object["x y"], object[0], object[expr].
-std::string MemberText(const Expr& object, const Expr& name, int indent) {
-    const std::string obj = ObjectText(object, indent);
-    if (name.kind == ExprKind::String) return MemberByName(obj, name.text);
-    return obj + "[" + PrintExpr(name, indent) + "]";
+void MemberTo(const Expr& object, const Expr& name, int indent, std::string& out) {
+    ObjectTo(object, indent, out);
+    if (name.kind == ExprKind::String) {
+        if (IsIdentifier(name.text)) {
+            out += '.';
+            out += name.text;
+        } else {
+            out += '[';
+            out += QuotedString(name.text);
+            out += ']';
+        }
+        return;
+    }
+    out += '[';
+    PrintTo(name, indent, out);
+    out += ']';
 }
 
 bool CallsObjectItself(const Expr& method) {
     return method.kind == ExprKind::Undefined || (method.kind == ExprKind::String && method.text.empty());
 }
 
-std::string Binary(const std::string& op, const Expr& l, const Expr& r, int indent) {
+void BinaryTo(const std::string& op, const Expr& l, const Expr& r, int indent, std::string& out) {
     const Precedence p = OperatorPrecedence(op);
-    return Operand(l, p, indent) + " " + op + " " + Operand(r, Tighter(p), indent);
+    OperandTo(l, p, indent, out);
+    out += ' ';
+    out += op;
+    out += ' ';
+    OperandTo(r, Tighter(p), indent, out);
 }
 
-std::string PrintLine(const Line& line, int indent) {
-    std::string out = line.prefix;
-    if (line.expr) out += PrintExpr(*line.expr, indent);
+void PrintInto(const StmtList& list, int indent, std::string& out);
+
+void PrintTo(const Expr& e, int indent, std::string& out) {
+    switch (e.kind) {
+        case ExprKind::String: out += QuotedString(e.text); return;
+        case ExprKind::Number: out += NumberText(e.number); return;
+        case ExprKind::Boolean: out += e.boolean ? "true" : "false"; return;
+        case ExprKind::Null: out += "null"; return;
+        case ExprKind::Undefined: out += "undefined"; return;
+        case ExprKind::Name:
+        case ExprKind::Register:
+        case ExprKind::Raw: out += e.text; return;
+        case ExprKind::Member: MemberTo(*e.args[0], *e.args[1], indent, out); return;
+        case ExprKind::Call:
+            CalleeTo(*e.args[0], Precedence::Call, indent, out);
+            ArgumentsTo(e.args, 1, indent, out);
+            return;
+        case ExprKind::MethodCall:
+            if (CallsObjectItself(*e.args[1])) {
+                ObjectTo(*e.args[0], indent, out);
+            } else {
+                MemberTo(*e.args[0], *e.args[1], indent, out);
+            }
+            ArgumentsTo(e.args, 2, indent, out);
+            return;
+        case ExprKind::New:
+            out += "new ";
+            CalleeTo(*e.args[0], Precedence::Primary, indent, out);
+            ArgumentsTo(e.args, 1, indent, out);
+            return;
+        case ExprKind::NewMethod:
+            out += "new ";
+            if (CallsObjectItself(*e.args[1])) {
+                ObjectTo(*e.args[0], indent, out);
+            } else {
+                MemberTo(*e.args[0], *e.args[1], indent, out);
+            }
+            ArgumentsTo(e.args, 2, indent, out);
+            return;
+        case ExprKind::Unary: {
+            const Expr& x = *e.args[0];
+            if (e.text == "!" && x.kind == ExprKind::Binary) {
+                if (const char* inv = InvertedComparison(x.text)) {
+                    BinaryTo(inv, *x.args[0], *x.args[1], indent, out);
+                    return;
+                }
+            }
+            out += e.text;
+            const size_t at = out.size();
+            OperandTo(x, Precedence::Unary, indent, out);
+            // "- -x", not "--x"
+            if ((e.text == "-" || e.text == "+") && out.size() > at && out[at] == e.text[0]) out.insert(at, 1, ' ');
+            return;
+        }
+        case ExprKind::Postfix:
+            OperandTo(*e.args[0], Precedence::Postfix, indent, out);
+            out += e.text;
+            return;
+        case ExprKind::Binary: BinaryTo(e.text, *e.args[0], *e.args[1], indent, out); return;
+        case ExprKind::Ternary:
+            OperandTo(*e.args[0], Tighter(Precedence::Conditional), indent, out);
+            out += " ? ";
+            OperandTo(*e.args[1], Precedence::Assignment, indent, out);
+            out += " : ";
+            OperandTo(*e.args[2], Precedence::Assignment, indent, out);
+            return;
+        case ExprKind::Increment:
+        case ExprKind::Decrement:
+            OperandTo(*e.args[0], Precedence::Additive, indent, out);
+            out += e.kind == ExprKind::Increment ? " + 1" : " - 1";
+            return;
+        case ExprKind::Assign:
+            OperandTo(*e.args[0], Precedence::Call, indent, out);
+            out += ' ';
+            out += e.text;
+            out += ' ';
+            OperandTo(*e.args[1], Precedence::Assignment, indent, out);
+            return;
+        case ExprKind::StoreRegister:
+            out += e.text;
+            out += " = ";
+            OperandTo(*e.args[0], Precedence::Assignment, indent, out);
+            return;
+        case ExprKind::ArrayLiteral:
+            out += '[';
+            for (size_t i = 0; i < e.args.size(); ++i) {
+                if (i) out += ", ";
+                OperandTo(*e.args[i], Precedence::Assignment, indent, out);
+            }
+            out += ']';
+            return;
+        case ExprKind::ObjectLiteral:
+            out += '{';
+            for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
+                if (i) out += ", ";
+                const Expr& n = *e.args[i];
+                if (n.kind == ExprKind::String) {
+                    out += IsIdentifier(n.text) ? n.text : QuotedString(n.text);
+                } else {
+                    PrintTo(n, indent, out);
+                }
+                out += ": ";
+                OperandTo(*e.args[i + 1], Precedence::Assignment, indent, out);
+            }
+            out += '}';
+            return;
+        case ExprKind::Function: {
+            const FunctionBody& f = *e.function;
+            out += "function";
+            if (!f.name.empty()) out += " " + f.name;
+            out += '(';
+            for (size_t i = 0; i < f.parameters.size(); ++i) {
+                if (i) out += ", ";
+                out += f.parameters[i];
+            }
+            out += ") {\n";
+            PrintInto(f.body, indent + 1, out);
+            out += Tabs(indent);
+            out += '}';
+            return;
+        }
+        case ExprKind::Enumeration: PrintTo(*e.args[0], indent, out); return;
+        case ExprKind::Prefixed:
+            out += e.text;
+            PrintTo(*e.args[0], indent, out);
+            return;
+        case ExprKind::Sequence:
+            for (size_t i = 0; i < e.args.size(); ++i) {
+                if (i) out += e.text;
+                PrintTo(*e.args[i], indent, out);
+            }
+            return;
+    }
+}
+
+void PrintLine(const Line& line, int indent, std::string& out) {
+    out += line.prefix;
+    if (line.expr) PrintTo(*line.expr, indent, out);
     out += line.suffix;
-    return out;
 }
 
 void PrintInto(const StmtList& list, int indent, std::string& out) {
     for (const Stmt& s : list) {
         out += Tabs(indent);
-        out += PrintLine(s.head, indent);
+        PrintLine(s.head, indent, out);
         out += '\n';
         if (!s.isBlock) continue;
         PrintInto(s.body, indent + 1, out);
         for (const auto& [line, body] : s.more) {
             out += Tabs(indent);
-            out += PrintLine(line, indent);
+            PrintLine(line, indent, out);
             out += '\n';
             PrintInto(body, indent + 1, out);
         }
         if (s.hasClose) {
             out += Tabs(indent);
-            out += PrintLine(s.close, indent);
+            PrintLine(s.close, indent, out);
             out += '\n';
         }
     }
@@ -239,102 +402,9 @@ bool IsLiteral(const Expr& e) {
 }
 
 std::string PrintExpr(const Expr& e, int indent) {
-    switch (e.kind) {
-        case ExprKind::String: return QuotedString(e.text);
-        case ExprKind::Number: return NumberText(e.number);
-        case ExprKind::Boolean: return e.boolean ? "true" : "false";
-        case ExprKind::Null: return "null";
-        case ExprKind::Undefined: return "undefined";
-        case ExprKind::Name:
-        case ExprKind::Register:
-        case ExprKind::Raw: return e.text;
-        case ExprKind::Member: return MemberText(*e.args[0], *e.args[1], indent);
-        case ExprKind::Call: return CalleeText(*e.args[0], indent) + Arguments(e.args, 1, indent);
-        case ExprKind::MethodCall:
-            if (CallsObjectItself(*e.args[1])) return ObjectText(*e.args[0], indent) + Arguments(e.args, 2, indent);
-            return MemberText(*e.args[0], *e.args[1], indent) + Arguments(e.args, 2, indent);
-        case ExprKind::New: {
-            const Expr& c = *e.args[0];
-            std::string callee = c.kind == ExprKind::String ? c.text : Operand(c, Precedence::Primary, indent);
-            return "new " + callee + Arguments(e.args, 1, indent);
-        }
-        case ExprKind::NewMethod: {
-            std::string callee = CallsObjectItself(*e.args[1]) ? ObjectText(*e.args[0], indent)
-                                                               : MemberText(*e.args[0], *e.args[1], indent);
-            return "new " + callee + Arguments(e.args, 2, indent);
-        }
-        case ExprKind::Unary: {
-            const Expr& x = *e.args[0];
-            if (e.text == "!" && x.kind == ExprKind::Binary) {
-                if (const char* inv = InvertedComparison(x.text)) return Binary(inv, *x.args[0], *x.args[1], indent);
-            }
-            std::string operand = Operand(x, Precedence::Unary, indent);
-            if ((e.text == "-" || e.text == "+") && !operand.empty() && operand[0] == e.text[0]) operand = " " + operand;
-            return e.text + operand;
-        }
-        case ExprKind::Postfix: return Operand(*e.args[0], Precedence::Postfix, indent) + e.text;
-        case ExprKind::Binary: return Binary(e.text, *e.args[0], *e.args[1], indent);
-        case ExprKind::Ternary:
-            return Operand(*e.args[0], Tighter(Precedence::Conditional), indent) + " ? " +
-                   Operand(*e.args[1], Precedence::Assignment, indent) + " : " +
-                   Operand(*e.args[2], Precedence::Assignment, indent);
-        case ExprKind::Increment:
-        case ExprKind::Decrement:
-            return Operand(*e.args[0], Precedence::Additive, indent) +
-                   (e.kind == ExprKind::Increment ? " + 1" : " - 1");
-        case ExprKind::Assign:
-            return Operand(*e.args[0], Precedence::Call, indent) + " " + e.text + " " +
-                   Operand(*e.args[1], Precedence::Assignment, indent);
-        case ExprKind::StoreRegister: return e.text + " = " + Operand(*e.args[0], Precedence::Assignment, indent);
-        case ExprKind::ArrayLiteral: {
-            std::string out = "[";
-            for (size_t i = 0; i < e.args.size(); ++i) {
-                if (i) out += ", ";
-                out += Operand(*e.args[i], Precedence::Assignment, indent);
-            }
-            return out + "]";
-        }
-        case ExprKind::ObjectLiteral: {
-            std::string out = "{";
-            for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
-                if (i) out += ", ";
-                const Expr& n = *e.args[i];
-                if (n.kind == ExprKind::String) {
-                    out += IsIdentifier(n.text) ? n.text : QuotedString(n.text);
-                } else {
-                    out += PrintExpr(n, indent);
-                }
-                out += ": ";
-                out += Operand(*e.args[i + 1], Precedence::Assignment, indent);
-            }
-            return out + "}";
-        }
-        case ExprKind::Function: {
-            const FunctionBody& f = *e.function;
-            std::string out = "function";
-            if (!f.name.empty()) out += " " + f.name;
-            out += "(";
-            for (size_t i = 0; i < f.parameters.size(); ++i) {
-                if (i) out += ", ";
-                out += f.parameters[i];
-            }
-            out += ") {\n";
-            PrintInto(f.body, indent + 1, out);
-            out += Tabs(indent) + "}";
-            return out;
-        }
-        case ExprKind::Enumeration: return PrintExpr(*e.args[0], indent);
-        case ExprKind::Prefixed: return e.text + PrintExpr(*e.args[0], indent);
-        case ExprKind::Sequence: {
-            std::string out;
-            for (size_t i = 0; i < e.args.size(); ++i) {
-                if (i) out += e.text;
-                out += PrintExpr(*e.args[i], indent);
-            }
-            return out;
-        }
-    }
-    return {};
+    std::string out;
+    PrintTo(e, indent, out);
+    return out;
 }
 
 std::string PrintStatements(const StmtList& list, int indent) {

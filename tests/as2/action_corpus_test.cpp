@@ -91,7 +91,14 @@ TEST(ActionCorpus, ContainersWriteBackAndListsDecompile) {
     }
     std::cout << containers << " containers, " << lists << " lists, " << incomplete
               << " with markers; unreadable containers: " << unreadable.size() << "\n";
-    for (const std::string& u : unreadable) std::cout << "  " << u << "\n";
+    // Movies whose clip actions are broken on purpose.
+    const char* const kBroken[] = {"misc-swfmill.all/zeroframe_definesprite/", "timeline/clip_action_no_key_code/"};
+    for (const std::string& u : unreadable) {
+        std::cout << "  " << u << "\n";
+        bool known = false;
+        for (const char* b : kBroken) known = known || u.find(b) != std::string::npos;
+        EXPECT_TRUE(known) << u;
+    }
 }
 
 // String literals of decompiled text.

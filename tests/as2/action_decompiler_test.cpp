@@ -101,6 +101,28 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Push({S("e"), S("x y"), S("q"), I(1)}).Op(kInitObject).Op(kSetVariable);
          },
          "o = {a: 1, b: 2};\nr = [1, 2];\ne = {\"x y\": \"q\"};\n"},
+        {"movie clip actions",
+         [](Asm& a) {
+             a.Push({S(""), I(0), I(5)}).Op(0x23);
+             a.Push({S("mc"), I(13)}).Op(0x22).Op(kTrace);
+             a.Push({S("a"), S("b"), I(16384)}).Op(0x24);
+             a.Push({S("b")}).Op(0x25);
+             a.Push({I(1), I(2), I(3), I(4), I(1), I(0), S("mc")}).Op(0x27);
+             a.Push({S("u.swf"), S("mc")}).Op(0x9A, {0x02});
+             a.Push({I(3)}).Op(0x9F, {0x01});
+             a.Op(0x83, {'h', 't', 't', 'p', ':', '/', '/', 'x', 0, '_', 'b', 'l', 'a', 'n', 'k', 0});
+             a.Push({S("s"), S("a"), S("b")}).Op(0x21).Op(kSetVariable);
+         },
+         "_x = 5;\ntrace(getProperty(\"mc\", _name));\nduplicateMovieClip(\"a\", \"b\", 16384);\n"
+         "removeMovieClip(\"b\");\nstartDrag(\"mc\", 0, 1, 2, 3, 4);\nloadMovie(\"u.swf\", \"mc\");\n"
+         "gotoAndPlay(3);\ngetURL(\"http://x\", \"_blank\");\ns = \"a\" add \"b\";\n"},
+        {"slash paths go through eval and set",
+         [](Asm& a) {
+             Get(a, "/:v").Op(kTrace);
+             a.Push({S("/mc:v"), I(1)}).Op(kSetVariable);
+             Get(a, "_root.mc").Op(kTrace);
+         },
+         "trace(eval(\"/:v\"));\nset(\"/mc:v\", 1);\ntrace(_root.mc);\n"},
         {"members that are not identifiers",
          [](Asm& a) {
              a.Push({S("r")});
@@ -122,6 +144,20 @@ TEST(DecompileActions, HandAssembledLists) {
              Get(a, "o").Push({S("n")}).Op(kGetMember).Push({I(1)}).Op(kAdd2).Op(kSetMember);
          },
          "i++;\ns += 5;\ns = \"C++\";\nt = u + 1;\no.n++;\n"},
+        {"increment whose value is kept in a register and dropped",
+         [](Asm& a) {
+             a.Push({S("i")});
+             Get(a, "i").Op(kIncrement).StoreRegister(0).Op(kSetVariable).Push({R(0)}).Op(kPop);
+             a.Push({S("j")});
+             Get(a, "k").StoreRegister(0).Op(kSetVariable).Push({R(0)}).Op(kTrace);
+         },
+         "i++;\nj = _local0 = k;\ntrace(_local0);\n"},
+        {"a store read back while its value waits on the stack",
+         [](Asm& a) {
+             a.Push({I(0), S("f")}).Op(kCallFunction).StoreRegister(3);
+             a.Push({S("r"), R(3)}).Op(kSetVariable).Op(kPop);
+         },
+         "var _local3 = f();\nr = _local3;\n"},
         {"register stores",
          [](Asm& a) { a.Push({I(5)}).StoreRegister(1).Op(kPop).Push({I(6)}).StoreRegister(1).Op(kPop); },
          "var _local1 = 5;\n_local1 = 6;\n"},
@@ -222,6 +258,42 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Jump("top").Label("end");
          },
          "for (var k in o) {\n\ttrace(k);\n}\n"},
+        {"for-in left by a break",
+         [](Asm& a) {
+             Get(a, "o").Op(kEnumerate2);
+             a.Label("top").StoreRegister(0).Push({Null()}).Op(kEquals2).If("end");
+             a.Push({S("k"), R(0)}).Op(kSetVariable);
+             Get(a, "k").Push({S("x")}).Op(kEquals2).Op(kNot).If("skip");
+             a.Jump("brk").Label("skip").Jump("top");
+             a.Label("brk").Push({Null()}).Op(kEquals2).Op(kNot).If("brk");
+             a.Label("end").Op(kStop);
+         },
+         "for (k in o) {\n\tif (k == \"x\") {\n\t\tbreak;\n\t}\n}\nstop();\n"},
+        {"for-in into a local's register",
+         [](Asm& a) {
+             a.DefineFunction2("keys", 3, 0, {{1, "o"}}, "fend");
+             a.Push({R(1)}).Op(kEnumerate2);
+             a.Label("top").StoreRegister(2).Push({Null()}).Op(kEquals2).If("end");
+             a.Push({R(2)}).Op(kTrace).Jump("top").Label("end");
+             a.Label("fend");
+         },
+         "function keys(o) {\n\tfor (var _local2 in o) {\n\t\ttrace(_local2);\n\t}\n}\n"},
+        {"while tested at its end",
+         [](Asm& a) {
+             a.Jump("test").Label("top");
+             Get(a, "i").Op(kTrace);
+             a.Label("test");
+             Get(a, "i").Push({I(3)}).Op(kLess2).If("top");
+         },
+         "while (i < 3) {\n\ttrace(i);\n}\n"},
+        {"for entered at its condition",
+         [](Asm& a) {
+             a.Push({I(0)}).StoreRegister(1).Op(kPop).Jump("test");
+             a.Label("inc").Push({R(1)}).Op(kIncrement).StoreRegister(1).Op(kPop);
+             a.Label("test").Push({R(1), I(3)}).Op(kLess2).Op(kNot).If("end");
+             a.Push({R(1)}).Op(kTrace).Jump("inc").Label("end");
+         },
+         "for (var _local1 = 0; _local1 < 3; _local1++) {\n\ttrace(_local1);\n}\n"},
         {"try, catch and finally",
          [](Asm& a) {
              a.Try("e", true, "t1", "t2", "t3");
@@ -311,6 +383,13 @@ TEST(DecompileActions, CodeAfterTheEndActionIsReachedByBranches) {
     Asm a;
     a.Jump("far").Op(0x00).Label("far").Op(kPlay);
     EXPECT_EQ(Decompiled(a.Bytes()), "play();\n");
+}
+
+TEST(DecompileActions, CallsLeftOnTheStackStayStatements) {
+    Asm a;
+    a.Push({I(0), S("f")}).Op(kCallFunction).Push({I(1)});
+    a.DefineFunction("", {}, "e").Op(kStop).Label("e");
+    EXPECT_EQ(Decompiled(a.Bytes()), "f();\n(function() {\n\tstop();\n});\n");
 }
 
 TEST(DecompileActions, UnknownShortActionPrintsItsCode) {

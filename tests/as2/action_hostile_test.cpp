@@ -50,9 +50,33 @@ TEST(HostileActions, BadBranchesLeaveAMarkerAndTheOtherStatements) {
         a.Push({S("b")}).Op(0x1C).If("y");
         a.Op(0x06).Label("x").Op(0x07).Label("y").Op(0x04);
         DecompileResult r = Decode(a.Bytes());
-        EXPECT_TRUE(BracesBalanced(r.text)) << r.text;
+        ExpectMarked(r, "// [unstructured branch]", "overlapping ifs");
         EXPECT_NE(r.text.find("nextFrame();"), std::string::npos) << r.text;
     }
+}
+
+TEST(HostileActions, BlockSizesPastTheirEnclosingBlock) {
+    // an if whose then part holds a with block reaching past the if's end
+    Asm a;
+    a.Push({S("a")}).Op(0x1C).Op(0x12).If("end");
+    a.Push({S("mc")}).Op(0x1C).With("far").Op(0x06);
+    a.Label("end").Op(0x07).Label("far").Op(0x04);
+    ExpectMarked(Decode(a.Bytes()), "// [block runs past its enclosing block]", "with past if");
+    // a try whose sizes run past the list
+    ExpectMarked(Decode({0x8F, 0x08, 0x00, 0x03, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x06, 0x00}),
+                 "// [block runs past its enclosing block]", "try past the end");
+}
+
+TEST(HostileActions, StoredNamesThatCannotStandInSource) {
+    Asm a;
+    a.Try("}\n{", false, "t1", "t2", "t2").Op(0x06).Label("t1").Op(0x07).Label("t2");
+    a.DefineFunction("x y", {"a b"}, "e").Op(0x06).Label("e");
+    a.Push({I(0), S("new C")}).Op(0x40).Op(0x17);
+    const DecompileResult r = Decode(a.Bytes());
+    ExpectMarked(r, "// [catch variable without a usable name]", "catch name");
+    EXPECT_NE(r.text.find("} catch (_error) {"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("set(\"x y\", function(_arg1) {"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("new (eval(\"new C\"))();"), std::string::npos) << r.text;
 }
 
 TEST(HostileActions, DeepNestingEndsWithAMarker) {
