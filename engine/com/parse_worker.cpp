@@ -27,7 +27,9 @@ void RunParseWorker(ParseRequest request) {
     if (!doc.fileExists) {
         channel.Error(error_code::FileMissing);
     } else if (LoadStatus st = LoadDocument(doc, &channel, as3::ListAbcScriptItems); !st) {
-        if (st.errorCode != 0) channel.Error(static_cast<uint32_t>(st.errorCode));
+        // A load stopped by CloseFile is a cancellation, not a failure.
+        cancelled = channel.StopRequested();
+        if (!cancelled && st.errorCode != 0) channel.Error(static_cast<uint32_t>(st.errorCode));
     } else {
         cancelled = WalkCancelled(*doc.parser);
         doc.ready.store(!cancelled);

@@ -72,10 +72,12 @@ bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSi
 }
 
 bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why) {
+                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control) {
     // A first step this large is taken at once; most movies inflate 2-5x.
     constexpr uint64_t kFirstStepFloor = uint64_t{64} << 20;
     constexpr size_t kSlice = std::numeric_limits<uInt>::max() / 2;
+    // Output per inflate call: small enough to hear a stop request promptly.
+    constexpr size_t kStep = size_t{16} << 20;
     const size_t base = out.size();
     const auto fail = [&](const char* reason) {
         out.resize(base);
@@ -102,12 +104,20 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
                 allocated = std::min(expected, std::max({kFirstStepFloor, uint64_t{srcSize} * 16, allocated * 2}));
                 out.resize(base + static_cast<size_t>(allocated));
             }
+            if (control.cancel && control.cancel->StopRequested()) {
+                inflateEnd(&zs);
+                return fail("cancelled");
+            }
+            if (control.prefixOnly && produced == expected) {
+                inflateEnd(&zs);
+                return true;
+            }
             // Once the declared size is full, a one-byte probe tells a stream
             // that ends here from one that would overflow it.
             uint8_t probe = 0;
             const bool probing = produced == allocated;
             zs.next_out = probing ? &probe : out.data() + base + produced;
-            zs.avail_out = probing ? 1u : static_cast<uInt>(std::min<uint64_t>(kSlice, allocated - produced));
+            zs.avail_out = probing ? 1u : static_cast<uInt>(std::min<uint64_t>(kStep, allocated - produced));
             const uInt room = zs.avail_out;
             rc = inflate(&zs, Z_NO_FLUSH);
             const uInt wrote = room - zs.avail_out;
@@ -131,7 +141,7 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
 }
 
 bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why) {
+                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control) {
     if (srcSize < 5) { why = "the LZMA body is cut short"; return false; }
     if (expected > MaxLzmaDecodedSize(srcSize)) {
         why = "the LZMA body is far too small for the header's file length";
@@ -171,14 +181,23 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
                 zs.next_in = src + 5;
                 zs.avail_in = srcSize - 5;
             }
+            if (control.cancel && control.cancel->StopRequested()) {
+                lzma_end(&zs);
+                out.resize(base);
+                why = "cancelled";
+                return false;
+            }
+            if (control.prefixOnly && produced == expected) break;
             // Once the declared size is full, a one-byte probe tells a stream
             // that ends here from one that would overflow it.
             uint8_t probe = 0;
             const bool probing = produced == expected;
             size_t chunk = 1;
             if (!probing) {
-                // Grow geometrically, never past what the header declares.
-                chunk = static_cast<size_t>(std::min<uint64_t>(expected - produced, std::max<uint64_t>(1 << 20, produced)));
+                // Grow geometrically, never past what the header declares, and
+                // in steps small enough to hear a stop request promptly.
+                chunk = static_cast<size_t>(std::min<uint64_t>(
+                    {expected - produced, std::max<uint64_t>(1 << 20, produced), uint64_t{16} << 20}));
                 out.resize(base + static_cast<size_t>(produced) + chunk);
             }
             zs.next_out = probing ? &probe : out.data() + base + produced;
@@ -208,7 +227,7 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
         return false;
     }
     // Streams written without an end marker simply stop at the declared size.
-    if (produced == expected && (rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR)) return true;
+    if (produced == expected && (control.prefixOnly || rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR)) return true;
     out.resize(base);
     if (rc == LZMA_STREAM_END) why = "the LZMA body decodes to fewer bytes than the header's file length";
     else if (rc != LZMA_OK && rc != LZMA_BUF_ERROR) why = "the LZMA body is corrupt";

@@ -21,7 +21,10 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChan
     MovieParser& p = *doc.parser;
     if (p.loaded) return LoadStatus::Ok();
     p.Reset();
-    if (LoadStatus st = LoadMovieImage(src, doc.kind, p.image); !st) {
+    LoadLimits limits;
+    limits.maxBodyBytes = doc.maxBodyBytes;
+    limits.cancel = events;
+    if (LoadStatus st = LoadMovieImage(src, doc.kind, p.image, limits); !st) {
         p.Reset();
         return st;
     }

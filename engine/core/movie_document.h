@@ -41,6 +41,8 @@ struct MovieDocument {
     int32_t tagCount = 0;
     std::atomic<bool> modified{false};
     std::atomic<bool> ready{false};
+    // The most the movie's body may take once inflated (error 31 above it).
+    uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
     std::unique_ptr<MovieParser> parser = std::make_unique<MovieParser>();
 };
 

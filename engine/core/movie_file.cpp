@@ -1,5 +1,7 @@
 #include "engine/core/movie_file.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <new>
 #include <sys/stat.h>
@@ -17,6 +19,10 @@ uint32_t ReadLE32(const uint8_t* p) {
 }
 
 bool HasSignature(const uint8_t* h) { return h[1] == 'W' && h[2] == 'S'; }
+
+// Body bytes a header read brings in: the frame header and the first records,
+// where the background colour stands in real movies.
+constexpr uint64_t kHeaderReadBytes = uint64_t{1} << 20;
 
 // Header, the smallest frame rectangle (one byte), frame rate and count: the
 // smallest well-formed movie. A file shorter than its header says is left to
@@ -76,7 +82,17 @@ LoadStatus LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out) {
     return LoadStatus::Ok();
 }
 
-LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out) {
+namespace {
+
+std::string Megabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+} // namespace
+
+LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
     out = MovieImage{};
     SwfLocation loc;
     if (LoadStatus st = LocateSwf(src, kind, loc); !st) return st;
@@ -92,9 +108,19 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
 
     const uint64_t bodySize = fileLength - 8ull;
     const uint64_t stored = loc.storedSize - 8;
+    const bool packedBody = h[0] == 'C' || h[0] == 'Z';
+    const bool prefix = limits.prefixBytes < bodySize;
+    const uint64_t wanted = prefix ? limits.prefixBytes : bodySize;
+    // A plain body holds what the file holds; a packed one what it declares.
+    const uint64_t holds = packedBody ? wanted : std::min(wanted, stored);
+    if (holds > limits.maxBodyBytes)
+        return LoadStatus::Fail("the movie's body of " + Megabytes(holds) + " is over the limit of " +
+                                    Megabytes(limits.maxBodyBytes),
+                                errc::BodyTooLarge);
+    const InflateControl control{limits.cancel, prefix};
     try {
-        if (h[0] == 'C' || h[0] == 'Z') {
-            if (h[0] == 'C' && bodySize > MaxInflatedSize(stored))
+        if (packedBody) {
+            if (h[0] == 'C' && !prefix && bodySize > MaxInflatedSize(stored))
                 return LoadStatus::Fail("the compressed body is far too small for the header's file length");
             // The packed bytes in place when the source is memory, else a copy.
             std::vector<uint8_t> copy;
@@ -109,12 +135,12 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
             std::string why;
             bool ok = false;
             if (h[0] == 'C') {
-                ok = InflateAppend(packed, static_cast<size_t>(stored), bodySize, out.bytes, why);
+                ok = InflateAppend(packed, static_cast<size_t>(stored), wanted, out.bytes, why, control);
             } else if (stored < 4 + 5) {
                 why = "the LZMA body is cut short";
             } else {
                 // 'Z': UI32 packed length, then 5 property bytes and the LZMA stream.
-                ok = DecodeSwfLzma(packed + 4, static_cast<size_t>(stored) - 4, bodySize, out.bytes, why);
+                ok = DecodeSwfLzma(packed + 4, static_cast<size_t>(stored) - 4, wanted, out.bytes, why, control);
             }
             if (!ok) {
                 out = MovieImage{};
@@ -122,13 +148,14 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
             }
         } else {
             // Stored plain (any signature byte other than 'C' or 'Z').
-            const uint64_t avail = std::min(bodySize, stored);
+            const uint64_t avail = std::min(wanted, stored);
             out.bytes.resize(static_cast<size_t>(8 + avail));
             std::copy(h, h + 8, out.bytes.begin());
             size_t got = src.ReadAt(loc.offset + 8, out.bytes.data() + 8, static_cast<size_t>(avail));
             out.bytes.resize(8 + got);
-            out.shortRead = got < bodySize;
+            out.shortRead = got < wanted;
         }
+        if (prefix) out.shortRead = true;
     } catch (const std::bad_alloc&) {
         out = MovieImage{};
         return LoadStatus::Fail("not enough memory to hold the movie");
@@ -139,10 +166,10 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
     return LoadStatus::Ok();
 }
 
-LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out) {
+LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
     auto src = FileSource::Open(path);
     if (!src) return LoadStatus::Fail("cannot open the file for reading");
-    return LoadMovieImage(*src, kind, out);
+    return LoadMovieImage(*src, kind, out, limits);
 }
 
 LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out) {
@@ -159,7 +186,11 @@ LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out) {
 LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out) {
     out = MovieHeaderInfo{};
     MovieImage image;
-    if (LoadStatus st = LoadMovieImage(src, kind, image); !st) return st;
+    // The header and the first records are all it reads: the size of the
+    // body never matters here.
+    LoadLimits limits;
+    limits.prefixBytes = kHeaderReadBytes;
+    if (LoadStatus st = LoadMovieImage(src, kind, image, limits); !st) return st;
     FrameHeader fh;
     if (LoadStatus st = ReadFrameHeader(image, fh); !st) return st;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/byte_source.h"
+#include "engine/core/event_channel.h"
 #include "engine/core/geometry.h"
 #include "engine/core/movie_header.h"
 
@@ -53,8 +54,22 @@ struct MovieImage {
     size_t BodySize() const { return bytes.size() < 8 ? 0 : bytes.size() - 8; }
 };
 
-LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out);
-LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out);
+// The most a movie body may take once inflated unless the host says
+// otherwise: far above real movies, far below what a decompression bomb asks.
+constexpr uint64_t kDefaultMaxBodyBytes = uint64_t{512} << 20;
+
+struct LoadLimits {
+    // A body declaring more fails at once (error 31), before anything is inflated.
+    uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // Asked between inflate steps; a stop request fails the load as "cancelled".
+    const EventChannel* cancel = nullptr;
+    // Header reads: only this many body bytes are brought in (the image is
+    // then a prefix of the movie and shortRead is set when it is cut).
+    uint64_t prefixBytes = UINT64_MAX;
+};
+
+LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
+LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
 
 // The frame header at the start of the body.
 struct FrameHeader {

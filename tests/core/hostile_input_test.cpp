@@ -46,13 +46,21 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
 
     Outcome out;
     LoadStatus ls = LoadMovieImage(src, kind, out.image);
-    EXPECT_EQ(static_cast<bool>(hs), static_cast<bool>(ls) && [&] {
+    // A header read takes only the start of the body: whatever loads whole
+    // has a header, and a movie without a readable header never loads.
+    const bool loadsWithHeader = static_cast<bool>(ls) && [&] {
         FrameHeader fh;
         return static_cast<bool>(ReadFrameHeader(out.image, fh));
-    }());
+    }();
+    if (loadsWithHeader) {
+        EXPECT_TRUE(hs) << hs.reason;
+    }
+    if (!hs) {
+        EXPECT_FALSE(loadsWithHeader);
+    }
     if (!ls) {
         EXPECT_FALSE(ls.reason.empty());
-        EXPECT_TRUE(ls.errorCode == errc::None || ls.errorCode == errc::BadMovie);
+        EXPECT_TRUE(ls.errorCode == errc::None || ls.errorCode == errc::BadMovie || ls.errorCode == errc::BodyTooLarge);
         EXPECT_TRUE(out.image.bytes.empty());
         return out;
     }
@@ -258,6 +266,11 @@ TEST(HostileInput, HugeDeclaredLengthDoesNotAllocateIt) {
     MemorySource src(big.data(), big.size());
     MovieImage image;
     LoadStatus st = LoadMovieImage(src, SourceKind::Swf, image);
+    EXPECT_EQ(st.errorCode, errc::BodyTooLarge) << st.reason;
+    // With no limit, the body still grows only as the data arrives.
+    LoadLimits unlimited;
+    unlimited.maxBodyBytes = UINT64_MAX;
+    st = LoadMovieImage(src, SourceKind::Swf, image, unlimited);
     EXPECT_FALSE(st);
     EXPECT_NE(st.reason.find("fewer"), std::string::npos) << st.reason;
 
