@@ -353,6 +353,7 @@ ExprPtr Retyped(const ExprPtr& e, std::string type) {
     auto copy = std::make_shared<Expr>(*e);
     copy->type = std::move(type);
     copy->origin = e->origin;
+    copy->originKeep = e->originKeep ? e->originKeep : e;
     return copy;
 }
 

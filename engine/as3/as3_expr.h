@@ -63,6 +63,7 @@ struct Expr {
     int64_t number = 0;
     int64_t number2 = 0;
     const Expr* origin = this; // the node this one retypes (coercions keep identity)
+    std::shared_ptr<const Expr> originKeep;  // keeps origin alive so its address is never reused
     uint32_t height = 1;
     size_t size = 1;           // about the printed length
     bool truncated = false;    // a part was too big or too deep and left out

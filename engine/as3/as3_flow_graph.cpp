@@ -78,7 +78,7 @@ bool FlowGraph::InLoop(int block, int loop) const {
 
 bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& g, std::string& error) {
     g = FlowGraph{};
-    if (!DecodeCode(body.code, g.code, error)) return false;
+    if (!DecodeBody(body, g.code, error)) return false;
     if (g.code.empty()) {
         error = "empty code";
         return false;

@@ -205,6 +205,11 @@ void PrintList(const StmtList& list, int depth, std::string& out, size_t cap) {
 
 }  // namespace
 
+void TidyLoopBody(StmtList& body) {
+    DropTrailingContinue(body);
+    Tidy(body, 0);
+}
+
 void TidyBody(StmtList& body) {
     Tidy(body, 0);
     DropTrailingReturn(body);

@@ -70,6 +70,9 @@ bool EndsAbruptly(const StmtList& list);
 // always leaves.
 void TidyBody(StmtList& body);
 
+// The same for the body of one loop, whose trailing continue goes too.
+void TidyLoopBody(StmtList& body);
+
 // Appends the statements at depth (tabs); stops adding once out passes cap.
 void PrintStatements(const StmtList& list, int depth, std::string& out, size_t cap);
 

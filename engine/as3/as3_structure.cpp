@@ -399,6 +399,7 @@ private:
         ExprPtr collection = TakeStored(out, cond->number);
         ExprPtr index = TakeStored(out, cond->number2);
         (void)index;
+        if (!collection && cond->parts.size() > 1) collection = cond->parts[1];
         loop.expr = collection ? collection : RegisterExpr(ctx_, static_cast<uint32_t>(cond->number));
         return true;
     }
@@ -460,6 +461,7 @@ private:
             if (l.latches.size() == 1) {
                 const int latch = l.latches[0];
                 if (latch != h && latch != inside && g_.blocks[static_cast<size_t>(latch)].pred.size() >= 2 &&
+                    g_.blocks[static_cast<size_t>(latch)].entryDepth == 0 &&
                     g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
                     update = latch;
             }
@@ -488,6 +490,7 @@ private:
             s.kind = StmtKind::While;
             s.expr = takenInside ? hc.cond : Negate(hc.cond);
             JoinDeclarations(st, bs);
+            TidyLoopBody(s.body);
             if (!MakeForIn(s, out)) {
                 if (updateOk && !updates.empty())
                     MakeFor(s, out, std::move(updates));

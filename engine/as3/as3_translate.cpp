@@ -37,6 +37,7 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     copy->number = n1;
     copy->number2 = n2;
     copy->origin = copy.get();
+    copy->originKeep.reset();
     return copy;
 }
 
@@ -122,6 +123,11 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         return;
     }
     st_.specialRegisters.erase(r);
+    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r)) {
+        // A compiler temporary: its uses read the value itself.
+        st_.specialRegisters[r] = std::move(v);
+        return;
+    }
     if (r == 0 || ctx_.IsParameter(r) || st_.declared.count(r)) {
         Stmt s = ExprStmt(MakeAssign(RegisterExpr(ctx_, r), v));
         s.reg = r;
@@ -237,7 +243,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::HasNext2:
-            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {RegisterExpr(ctx_, a0), RegisterExpr(ctx_, a1)}),
+            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {ReadRegister(a0), ReadRegister(a1)}),
                         ExprRole::HasNext, a0, a1));
             return true;
         case op::PushNull: Push(MakeLeaf("null", {}, ExprRole::Literal)); return true;
