@@ -348,8 +348,6 @@ ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params) {
 
 ExprPtr Retyped(const ExprPtr& e, std::string type) {
     if (!e || e->type == type) return e;
-    // Literals keep their own type: null stays null, 5 stays an int.
-    if (e->role == ExprRole::Literal && e->text == "null") return e;
     auto copy = std::make_shared<Expr>(*e);
     copy->type = std::move(type);
     copy->origin = e->origin;

@@ -218,11 +218,15 @@ private:
     }
 
     // Folds chains of condition-only blocks into one && / || condition.
-    void AbsorbChain(ExprPtr& cond, int& taken, int& fall, const SimState& st) {
+    // Only blocks laid out after the test join it: a loop's body above its
+    // bottom test stays the body.
+    void AbsorbChain(int from, ExprPtr& cond, int& taken, int& fall, const SimState& st) {
+        auto after = [&](int v) { return v > from; };
         for (int round = 0; round < 64; ++round) {
             ExprPtr c2;
             int t2 = -1, f2 = -1;
-            if (ConditionOnly(fall, st, c2, t2, f2)) {
+            if (after(fall) && ConditionOnly(fall, st, c2, t2, f2)) {
+                from = fall;
                 if (t2 == taken) {
                     cond = MakeBinary("||", cond, c2, "Boolean");
                     fall = f2;
@@ -234,7 +238,8 @@ private:
                     continue;
                 }
             }
-            if (ConditionOnly(taken, st, c2, t2, f2)) {
+            if (after(taken) && ConditionOnly(taken, st, c2, t2, f2)) {
+                from = taken;
                 if (f2 == fall) {
                     cond = MakeBinary("&&", cond, c2, "Boolean");
                     taken = t2;
@@ -275,7 +280,7 @@ private:
     int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out) {
         ExprPtr cond = ex.value;
         int taken = R(ex.taken), fall = R(ex.fall);
-        AbsorbChain(cond, taken, fall, st);
+        AbsorbChain(b, cond, taken, fall, st);
         const int m = Merge(b);
         if (taken == fall) {
             if (HasEffect(cond)) out.push_back(ExprStmt(cond));
@@ -283,8 +288,23 @@ private:
         }
         SimState ts = st, fs = st;
         StmtList tOut, fOut;
-        const bool fArrived = EmitSeq(fall, m, fs, fOut, false);
-        const bool tArrived = EmitSeq(taken, m, ts, tOut, false);
+        // A jump block that leads to the loop's continue target is a continue,
+        // even where the other branch runs on to the same place.
+        auto explicitContinue = [&](int raw, int resolved) {
+            return resolved == m && raw != m && raw >= 0 && !frames_.empty() && frames_.back().isLoop &&
+                   frames_.back().continueTarget == m;
+        };
+        auto branch = [&](int raw, int resolved, SimState& bs, StmtList& bout) {
+            if (explicitContinue(raw, resolved)) {
+                Stmt c;
+                c.kind = StmtKind::Continue;
+                bout.push_back(std::move(c));
+                return false;
+            }
+            return EmitSeq(resolved, m, bs, bout, false);
+        };
+        const bool fArrived = branch(ex.fall, fall, fs, fOut);
+        const bool tArrived = branch(ex.taken, taken, ts, tOut);
         bool valueJoin = false;
         if (tArrived && fArrived) {
             valueJoin = ts.stack.size() != fs.stack.size() ||
@@ -321,7 +341,7 @@ private:
         hc.cond = ex.value;
         hc.taken = R(ex.taken);
         hc.fall = R(ex.fall);
-        AbsorbChain(hc.cond, hc.taken, hc.fall, s);
+        AbsorbChain(h, hc.cond, hc.taken, hc.fall, s);
         hc.state = std::move(s);
         return true;
     }
