@@ -173,7 +173,11 @@ private:
 
     void PrintTrait(const AbcTrait& t, int depth, const std::string& prefix, bool inInterface = false) {
         switch (t.Type()) {
-            case trait_type::Class: PrintClass(t, depth); break;
+            case trait_type::Class:
+                // Classes stand only at script level; one inside a class could name itself.
+                if (depth > 1) Marker(depth, "class trait inside a class");
+                else PrintClass(t, depth);
+                break;
             case trait_type::Slot: case trait_type::Const: PrintField(t, depth, prefix); break;
             default: PrintMethodTrait(t, depth, prefix, inInterface); break;
         }
