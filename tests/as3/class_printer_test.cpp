@@ -234,6 +234,12 @@ TEST(ClassPrinter, ScriptLevelFunctionAndVariable) {
     EXPECT_EQ(Print(b, 1), "package util\n{\n\tinternal var cache:Object;\n}\n");
 }
 
+TEST(ClassPrinter, MadeUpPackageNamesAreNotPrinted) {
+    AbcBuilder b;
+    b.Script({AbcBuilder::Slot(b.QName(b.Namespace(ns_kind::PackageInternal, "<#internal a.as>"), "x"), 0)});
+    EXPECT_EQ(Print(b), "package\n{\n\tinternal var x:*;\n}\n");
+}
+
 TEST(ClassPrinter, IncompleteBodiesAndBadIndexesAreMarked) {
     AbcBuilder b;
     b.ScriptForClass(b.Class(b.Public("", "Half"), 0));
