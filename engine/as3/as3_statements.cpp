@@ -29,6 +29,25 @@ bool EndsAbruptly(const StmtList& list) {
     }
 }
 
+bool AnyTruncated(const StmtList& list) {
+    auto cut = [](const ExprPtr& e) { return e && e->truncated; };
+    for (const Stmt& s : list) {
+        if (cut(s.expr) || AnyTruncated(s.body) || AnyTruncated(s.elseBody) || AnyTruncated(s.init) ||
+            AnyTruncated(s.finallyBody))
+            return true;
+        for (const ExprPtr& u : s.update)
+            if (cut(u)) return true;
+        for (const SwitchCase& c : s.cases) {
+            if (AnyTruncated(c.body)) return true;
+            for (const ExprPtr& l : c.labels)
+                if (cut(l)) return true;
+        }
+        for (const CatchClause& c : s.catches)
+            if (AnyTruncated(c.body)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Removes the unlabelled continues that are the last thing a loop body does.

@@ -65,6 +65,9 @@ Stmt CommentStmt(std::string text);
 // Whether control cannot leave the end of the list (ends in return, throw, break or continue).
 bool EndsAbruptly(const StmtList& list);
 
+// Whether an expression anywhere in the tree was cut for size or depth.
+bool AnyTruncated(const StmtList& list);
+
 // Tidies the tree: drops a continue at the natural end of a loop body and a
 // return at the end of the method, and moves an else after an if whose body
 // always leaves.
