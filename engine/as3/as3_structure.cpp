@@ -1,6 +1,8 @@
 #include "engine/as3/as3_structure.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 #include <map>
 
 #include "engine/as3/abc_names.h"
@@ -277,11 +279,47 @@ private:
         into.declaredSlots.insert(from.declaredSlots.begin(), from.declaredSlots.end());
     }
 
+    // Where two branches meet again when one of them may leave (break,
+    // return): the first block in code order that both reach inside the
+    // region. Bounded; -1 when there is none.
+    int CommonSuccessor(int b, int x, int y) {
+        if (x < 0 || y < 0) return -1;
+        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
+        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
+        constexpr size_t kLimit = 4000;
+        auto reach = [&](int start, std::vector<int>& seen) {
+            std::unordered_set<int> marked{start};
+            std::vector<int> work{start};
+            seen.push_back(start);
+            while (!work.empty() && seen.size() < kLimit) {
+                int v = work.back();
+                work.pop_back();
+                ++ctx_.steps;
+                for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
+                    if (s == header || !g_.InLoop(s, loop) || !marked.insert(s).second) continue;
+                    seen.push_back(s);
+                    work.push_back(s);
+                }
+            }
+            std::sort(seen.begin(), seen.end());
+            return seen.size() < kLimit;
+        };
+        std::vector<int> a, c;
+        if (!reach(x, a) || !reach(y, c)) return -1;
+        std::vector<int> both;
+        std::set_intersection(a.begin(), a.end(), c.begin(), c.end(), std::back_inserter(both));
+        int best = -1;
+        for (int v : both)
+            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
+        return R(best);
+    }
+
     int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out) {
         ExprPtr cond = ex.value;
         int taken = R(ex.taken), fall = R(ex.fall);
         AbsorbChain(b, cond, taken, fall, st);
-        const int m = Merge(b);
+        int m = Merge(b);
+        if (m < 0) m = CommonSuccessor(b, taken, fall);
         if (taken == fall) {
             if (HasEffect(cond)) out.push_back(ExprStmt(cond));
             return taken;
@@ -416,6 +454,16 @@ private:
         loop.kind = value->role == ExprRole::NextName ? StmtKind::ForIn : StmtKind::ForEach;
         loop.text = variable;
         loop.body.erase(loop.body.begin());
+        // Copies of the same value kept for the completion value of script code.
+        while (!loop.body.empty()) {
+            const Stmt& next = loop.body.front();
+            const bool copy = next.kind == StmtKind::Expression && next.expr &&
+                              (SameValue(next.expr, value) ||
+                               (next.expr->kind == ExprKind::Assign && SameValue(next.expr->parts[1], value)));
+            const bool var = next.kind == StmtKind::Var && SameValue(next.expr, value);
+            if (!copy && !var) break;
+            loop.body.erase(loop.body.begin());
+        }
         ExprPtr collection = TakeStored(out, cond->number);
         ExprPtr index = TakeStored(out, cond->number2);
         (void)index;
