@@ -21,6 +21,7 @@ struct Frame {
     int continueTarget = -1;
     int breakTarget = -1;
     std::string label;
+    int header = -1;  // a loop whose update does nothing: a jump to the header is a continue too
 };
 
 struct TryGroup {
@@ -105,7 +106,7 @@ private:
     bool BreakOrContinue(int b, StmtList& out) {
         for (size_t i = frames_.size(); i-- > 0;) {
             Frame& f = frames_[i];
-            const bool isContinue = f.isLoop && b == f.continueTarget;
+            const bool isContinue = f.isLoop && (b == f.continueTarget || b == f.header);
             const bool isBreak = b == f.breakTarget;
             if (!isContinue && !isBreak) continue;
             bool inner = false;  // a nearer frame that an unlabelled statement would leave instead
@@ -533,7 +534,14 @@ private:
                     g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
                     update = latch;
             }
-            frames_.push_back({true, update >= 0 ? update : h, exitTarget, {}});
+            int plainHeader = -1;
+            if (update >= 0) {
+                SimState probe = hc.state;
+                StmtList scratch;
+                TranslateBlock(ctx_, update, probe, scratch);
+                if (scratch.empty()) plainHeader = h;
+            }
+            frames_.push_back({true, update >= 0 ? update : h, exitTarget, {}, plainHeader});
             SimState bs = hc.state;
             EmitSeq(inside, update >= 0 ? update : h, bs, s.body, false);
             std::vector<ExprPtr> updates;
@@ -719,10 +727,60 @@ private:
         return best;
     }
 
+    // The compiler's finally: a catch-all handler without a variable that
+    // saves the error, pushes a return index and jumps to the finally code,
+    // which ends in a lookupswitch back to where each path came from.
+    struct FinallyShape {
+        uint32_t entry = 0;   // index into graph.exceptions
+        int body = -1;        // first block of the finally code
+        int dispatch = -1;    // the lookupswitch block
+        int after = -1;       // where normal completion goes on
+    };
+    bool FindFinally(const TryGroup& t, FinallyShape& f) {
+        for (uint32_t e : t.entries) {
+            const FlowException& fe = g_.exceptions[e];
+            const AbcException& ax = ctx_.body.exceptions[fe.index];
+            if (ax.type != 0 || ax.varName != 0) continue;
+            SimState s;
+            s.stack.assign(1, MakeLeaf("error"));
+            StmtList scratch;
+            int v = fe.target, body = -1;
+            for (int k = 0; k < 16 && v >= 0; ++k) {
+                BlockExit ex = TranslateBlock(ctx_, v, s, scratch);
+                if (ex.kind != BlockExit::Kind::Jump && ex.kind != BlockExit::Kind::Fall) break;
+                if (!s.stack.empty() && s.stack.back()->role == ExprRole::IntLiteral) {
+                    body = R(ex.taken);
+                    break;
+                }
+                v = ex.taken;
+            }
+            if (body < 0) continue;
+            // The dispatch: the first lookupswitch reached from the finally code.
+            std::vector<int> work{body};
+            std::unordered_set<int> seen{body};
+            int dispatch = -1;
+            for (size_t i = 0; i < work.size() && i < 512 && dispatch < 0; ++i) {
+                const int w = work[i];
+                if (g_.Last(w).opcode == op::LookupSwitch) {
+                    dispatch = w;
+                    break;
+                }
+                for (int sc : g_.blocks[static_cast<size_t>(w)].succ)
+                    if (seen.insert(sc).second) work.push_back(sc);
+            }
+            if (dispatch < 0 || g_.blocks[static_cast<size_t>(dispatch)].succ.empty()) continue;
+            f = {e, body, dispatch, R(g_.blocks[static_cast<size_t>(dispatch)].succ[0])};
+            return true;
+        }
+        return false;
+    }
+
     int EmitTry(int group, int b, SimState& st, StmtList& out) {
         TryGroup& t = groups_[static_cast<size_t>(group)];
         t.done = true;
-        const int follow = TryFollow(t);
+        FinallyShape fin;
+        const bool hasFinally = FindFinally(t, fin);
+        const int follow = hasFinally ? fin.body : TryFollow(t);
         Stmt s;
         s.kind = StmtKind::Try;
         SimState ts = st;
@@ -730,6 +788,7 @@ private:
         JoinDeclarations(st, ts);
         const AbcMethodBody& body = ctx_.body;
         for (uint32_t e : t.entries) {
+            if (hasFinally && e == fin.entry) continue;
             const FlowException& fe = g_.exceptions[e];
             const AbcException& ax = body.exceptions[fe.index];
             CatchClause c;
@@ -742,8 +801,26 @@ private:
             JoinDeclarations(st, hs);
             s.catches.push_back(std::move(c));
         }
-        out.push_back(std::move(s));
-        return follow >= 0 && arrived ? follow : (follow >= 0 ? follow : kEnded);
+        if (hasFinally) {
+            SimState fs = st;
+            fs.stack.push_back(MakeInt(-1, "int"));
+            if (fin.body == fin.dispatch || EmitSeq(fin.body, fin.dispatch, fs, s.finallyBody, false))
+                TranslateBlock(ctx_, fin.dispatch, fs, s.finallyBody);  // its code before the lookupswitch
+            JoinDeclarations(st, fs);
+            s.hasFinally = true;
+            out.push_back(std::move(s));
+            return fin.after >= 0 ? fin.after : kEnded;
+        }
+        // catch (e) { throw e; } alone changes nothing: keep only the body.
+        const bool onlyRethrows = !s.catches.empty() && std::all_of(s.catches.begin(), s.catches.end(), [](const CatchClause& c) {
+            return c.body.size() == 1 && c.body[0].kind == StmtKind::Throw && PrintExpr(c.body[0].expr) == c.name;
+        });
+        if (onlyRethrows) {
+            for (Stmt& inner : s.body) out.push_back(std::move(inner));
+        } else {
+            out.push_back(std::move(s));
+        }
+        return follow >= 0 ? follow : kEnded;
     }
 
     BodyContext& ctx_;

@@ -85,7 +85,13 @@ private:
         return MakeMember(obj, NameText(abc_, n.multiname), style);
     }
     void Emit(Stmt s) { out_.push_back(std::move(s)); }
-    void EmitExpr(ExprPtr e) { Emit(ExprStmt(std::move(e))); }
+    void EmitExpr(ExprPtr e) {
+        // x = x stores nothing (a catch variable copied into itself).
+        if (e->kind == ExprKind::Assign && e->text == "=" && e->parts[1]->kind == ExprKind::Leaf &&
+            PrintExpr(e->parts[0]) == PrintExpr(e->parts[1]))
+            return;
+        Emit(ExprStmt(std::move(e)));
+    }
     void EmitReturn(ExprPtr e) {
         Stmt s;
         s.kind = StmtKind::Return;
