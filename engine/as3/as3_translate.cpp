@@ -41,6 +41,16 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     return copy;
 }
 
+// Replaces pending copies of `from` (on the stack and in temporaries) by `to`.
+bool ReplacePending(SimState& st, const ExprPtr& from, const ExprPtr& to) {
+    bool any = false;
+    for (ExprPtr& e : st.stack)
+        if (SameValue(e, from)) e = to, any = true;
+    for (auto& [reg, e] : st.specialRegisters)
+        if (SameValue(e, from)) e = to, any = true;
+    return any;
+}
+
 struct NameRef {
     uint32_t multiname = 0;
     ExprPtr runtimeName;
@@ -134,21 +144,31 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         st_.specialRegisters[r] = std::move(v);
         return;
     }
-    if (r == 0 || ctx_.IsParameter(r) || st_.declared.count(r)) {
+    const bool declared = r == 0 || ctx_.IsParameter(r) || st_.declared.count(r);
+    // r++ whose old value is still wanted: the pending value becomes the postfix expression.
+    if (declared && (v->role == ExprRole::Increment || v->role == ExprRole::Decrement) && v->kind == ExprKind::Binary) {
+        const ExprPtr& old = v->parts[0];
+        if (old->role == ExprRole::Register && old->number == static_cast<int64_t>(r) &&
+            ReplacePending(st_, old, MakePostfix(v->role == ExprRole::Increment ? "++" : "--", RegisterExpr(ctx_, r))))
+            return;
+    }
+    if (declared) {
         Stmt s = ExprStmt(MakeAssign(RegisterExpr(ctx_, r), v));
         s.reg = r;
         Emit(std::move(s));
-        return;
+    } else {
+        std::string type = v->type.empty() ? "*" : v->type;
+        st_.declared[r] = type;
+        Stmt s;
+        s.kind = StmtKind::Var;
+        s.text = ctx_.RegisterName(r);
+        s.type = type;
+        s.expr = v;
+        s.reg = r;
+        Emit(std::move(s));
     }
-    std::string type = v->type.empty() ? "*" : v->type;
-    st_.declared[r] = type;
-    Stmt s;
-    s.kind = StmtKind::Var;
-    s.text = ctx_.RegisterName(r);
-    s.type = type;
-    s.expr = std::move(v);
-    s.reg = r;
-    Emit(std::move(s));
+    // A value stored and still used (dup; setlocal) is read back from the register.
+    ReplacePending(st_, v, ReadRegister(r));
 }
 
 // The name of slot `slot` of an activation, a catch scope or another object.
@@ -398,7 +418,13 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
-            EmitExpr(MakeAssign(MemberOf(obj, n), v));
+            ExprPtr target = MemberOf(obj, n);
+            // o.x++ whose old value is still wanted.
+            if ((v->role == ExprRole::Increment || v->role == ExprRole::Decrement) && v->kind == ExprKind::Binary &&
+                PrintExpr(v->parts[0]) == PrintExpr(target) &&
+                ReplacePending(st_, v->parts[0], MakePostfix(v->role == ExprRole::Increment ? "++" : "--", target)))
+                return true;
+            EmitExpr(MakeAssign(target, v));
             return true;
         }
         case op::GetLocal: Push(ReadRegister(a0)); return true;
