@@ -289,6 +289,34 @@ const Golden kGolden[] = {
          a.exceptions.push_back(ex);
      },
      "try\n{\n\tf();\n}\ncatch (e:Error)\n{\n\ttrace(e);\n}\n"},
+    {"TryFinallyFromTheCatchAllAndDispatch", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Label("from").Op(op::FindPropStrict, n.f).Op(op::CallPropVoid, n.f, 0).Op(op::PushByte).U8(0xFF);
+         a.Label("to").Branch(op::Jump, "finally");
+         a.Label("handler").Op(0xD0).Op(op::PushScope).Op(op::NewCatch, 0).Op(op::Dup).Op(op::SetLocal, 2);
+         a.Op(op::PushScope).Op(op::PopScope).Op(op::Kill, 2).Op(op::CoerceA).Op(op::SetLocal, 3);
+         a.Op(op::PushByte).U8(0).Branch(op::Jump, "finally");
+         a.Label("rethrow").Op(op::Label).Op(op::GetLocal, 3).Op(op::Kill, 3).Op(op::Throw);
+         a.Label("finally").Op(op::FindPropStrict, n.g).Op(op::CallPropVoid, n.g, 0);
+         a.Switch("after", {"rethrow"});
+         a.Label("after").Op(op::ReturnVoid);
+         AbcException ex;
+         ex.from = static_cast<uint32_t>(a.Offset("from"));
+         ex.to = static_cast<uint32_t>(a.Offset("to"));
+         ex.target = static_cast<uint32_t>(a.Offset("handler"));
+         a.exceptions.push_back(ex);
+     },
+     "try\n{\n\tf();\n}\nfinally\n{\n\tg();\n}\n"},
+    {"PostfixValuesStayInTheirExpression", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushByte).U8(0).Op(0xD5);
+         a.Op(op::FindPropStrict, n.trace).Op(0xD1).Op(op::Dup).Op(op::IncrementI).Op(0xD5);
+         a.Op(op::CallPropVoid, n.trace, 1);
+         a.Op(op::FindPropStrict, n.trace).Op(op::FindPropStrict, n.x).Op(op::Dup).Op(op::GetProperty, n.x);
+         a.Op(op::Dup).Op(op::SetLocal, 2).Op(op::Decrement).Op(op::SetProperty, n.x).Op(op::GetLocal, 2);
+         a.Op(op::Kill, 2).Op(op::CallPropVoid, n.trace, 1).Op(op::ReturnVoid);
+     },
+     "var _local_1:int = 0;\ntrace(_local_1++);\ntrace(x--);\n"},
     {"ShortCircuitAndConditionalValues", 2,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(0xD1).Op(op::Dup).Branch(op::IfFalse, "a1").Op(op::Pop).Op(0xD2).Label("a1");
