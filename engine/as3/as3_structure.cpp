@@ -357,6 +357,31 @@ private:
             st = fs;
             JoinDeclarations(st, ts);
         }
+        // A for-in whose body always leaves never branches back: still a for-in.
+        const ExprPtr hasNext = cond->role == ExprRole::HasNext ? cond
+                                : cond->kind == ExprKind::Unary && cond->text == "!" && cond->parts[0]->role == ExprRole::HasNext
+                                    ? cond->parts[0]
+                                    : nullptr;
+        if (hasNext) {
+            StmtList& loopBody = hasNext == cond ? tOut : fOut;
+            StmtList& rest = hasNext == cond ? fOut : tOut;
+            const bool bodyArrives = hasNext == cond ? tArrived : fArrived;
+            Stmt loop;
+            loop.kind = StmtKind::While;
+            loop.expr = hasNext;
+            loop.body = loopBody;
+            if (bodyArrives) {
+                Stmt leave;
+                leave.kind = StmtKind::Break;
+                loop.body.push_back(leave);
+            }
+            if (EndsAbruptly(loop.body) && MakeForIn(loop, out)) {
+                out.push_back(std::move(loop));
+                for (Stmt& r : rest) out.push_back(std::move(r));
+                if (!tArrived && !fArrived) return kEnded;
+                return m;
+            }
+        }
         if (!tOut.empty() || !fOut.empty()) {
             Stmt s;
             s.kind = StmtKind::If;
