@@ -652,6 +652,10 @@ private:
         for (int guard = 0; e && e->kind == ExprKind::Conditional && guard < 4096; ++guard) {
             const ExprPtr& c = e->parts[0];
             const ExprPtr& pick = e->parts[1];
+            if (c->kind == ExprKind::Leaf && c->text == "true") {  // the default, tested as always true
+                e = pick;
+                break;
+            }
             if (c->kind != ExprKind::Binary || (c->text != "===" && c->text != "==") || pick->role != ExprRole::IntLiteral)
                 return false;
             const ExprPtr& right = c->parts[1];
