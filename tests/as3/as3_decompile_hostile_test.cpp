@@ -120,6 +120,19 @@ TEST(As3DecompileHostile, DeepExpressionsAndNestingAreCut) {
     EXPECT_NE(cut.text.find("nesting too deep"), std::string::npos);
 }
 
+TEST(As3DecompileHostile, LongBodiesAreCutAtTheTextCap) {
+    AbcBuilder b;
+    const uint32_t trace = b.Public("", "trace");
+    const uint32_t text = b.String(std::string(200, 'x'));
+    Asm a;
+    for (int i = 0; i < 30000; ++i) a.Op(op::FindPropStrict, trace).Op(op::PushString, text).Op(op::CallPropVoid, trace, 1);
+    a.Op(op::ReturnVoid);
+    BodyText body = test::Decompile(b, test::AddMethod(b, {}, a));
+    EXPECT_FALSE(body.complete);
+    EXPECT_LE(body.text.size(), kBodyTextCap + 200);
+    EXPECT_NE(body.text.find("// decompilation incomplete: text too long"), std::string::npos);
+}
+
 TEST(As3DecompileHostile, TangledJumpsFinish) {
     AbcBuilder b;
     // Two blocks entering each other's middle (not a natural loop).
