@@ -397,17 +397,27 @@ private:
     }
 
     // The loop condition when the header only tests (while form).
-    bool TestingHeader(int h, const SimState& st, HeaderCondition& hc) {
+    bool TestingHeader(int h, int loop, const SimState& st, HeaderCondition& hc) {
         SimState s = st;
         StmtList scratch;
-        BlockExit ex = TranslateBlock(ctx_, h, s, scratch);
-        if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() != st.stack.size()) return false;
-        hc.cond = ex.value;
-        hc.taken = R(ex.taken);
-        hc.fall = R(ex.fall);
-        AbsorbChain(h, hc.cond, hc.taken, hc.fall, s);
-        hc.state = std::move(s);
-        return true;
+        int v = h;
+        // The test may be a value shape (a && b) over a few blocks before its branch.
+        for (int k = 0; k < 8; ++k) {
+            BlockExit ex = TranslateBlock(ctx_, v, s, scratch);
+            if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() < st.stack.size()) return false;
+            if (s.stack.size() == st.stack.size()) {
+                hc.cond = ex.value;
+                hc.taken = R(ex.taken);
+                hc.fall = R(ex.fall);
+                AbsorbChain(v, hc.cond, hc.taken, hc.fall, s);
+                hc.state = std::move(s);
+                return true;
+            }
+            const int next = EmitIf(v, ex, s, scratch);
+            if (next < 0 || next == h || !scratch.empty() || !g_.InLoop(next, loop)) return false;
+            v = next;
+        }
+        return false;
     }
 
     int ChooseExit(int loop) {
@@ -544,7 +554,7 @@ private:
         Stmt s;
         int exitTarget = -1;
         HeaderCondition hc;
-        const bool whileForm = TestingHeader(h, st, hc) &&
+        const bool whileForm = TestingHeader(h, loop, st, hc) &&
                                (g_.InLoop(hc.taken, loop) != g_.InLoop(hc.fall, loop)) && hc.taken != h && hc.fall != h;
         if (whileForm && ++emitCount_[static_cast<size_t>(h)] <= kMaxEmitsPerBlock) {
             const bool takenInside = g_.InLoop(hc.taken, loop);
