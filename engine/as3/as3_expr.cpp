@@ -355,6 +355,13 @@ ExprPtr Retyped(const ExprPtr& e, std::string type) {
     return copy;
 }
 
+ExprPtr MarkedEvaluated(const ExprPtr& e) {
+    auto copy = std::make_shared<Expr>(*e);
+    copy->evaluated = true;
+    copy->originKeep = e->originKeep ? e->originKeep : e;
+    return copy;
+}
+
 ExprPtr Negate(const ExprPtr& e) {
     if (!e) return MakeLeaf("true");
     if (e->kind == ExprKind::Unary && e->text == "!") return e->parts[0];

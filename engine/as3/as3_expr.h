@@ -67,6 +67,7 @@ struct Expr {
     uint32_t height = 1;
     size_t size = 1;           // about the printed length
     bool truncated = false;    // a part was too big or too deep and left out
+    bool evaluated = false;    // a copy of a value a branch already tested: dropping it loses nothing
 };
 
 // Limits that keep hostile code (dup/add doubling, deep nesting) bounded.
@@ -95,6 +96,8 @@ ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues);
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params);
 // The same expression with another static type (a coercion).
 ExprPtr Retyped(const ExprPtr& e, std::string type);
+// The same value marked as already evaluated (the copy a dup left for &&/||).
+ExprPtr MarkedEvaluated(const ExprPtr& e);
 // The logical negation, simplified (!!a, ==/!=, ===/!==, true/false, De Morgan).
 ExprPtr Negate(const ExprPtr& e);
 // Whether two nodes are one value (the same node, or a coercion of it).

@@ -247,8 +247,14 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             exit.kind = BlockExit::Kind::Cond;
             return true;
         }
-        case op::IfTrue: exit.value = Pop(); exit.kind = BlockExit::Kind::Cond; return true;
-        case op::IfFalse: exit.value = Negate(Pop()); exit.kind = BlockExit::Kind::Cond; return true;
+        case op::IfTrue: case op::IfFalse: {
+            ExprPtr v = Pop();
+            // dup; iftrue leaves a copy that the && / || shape pops unused.
+            if (!st_.stack.empty() && SameValue(st_.stack.back(), v)) st_.stack.back() = MarkedEvaluated(st_.stack.back());
+            exit.value = ins.opcode == op::IfTrue ? v : Negate(v);
+            exit.kind = BlockExit::Kind::Cond;
+            return true;
+        }
         case op::Jump: exit.kind = BlockExit::Kind::Jump; return true;
         case op::LookupSwitch: exit.value = Pop(); exit.kind = BlockExit::Kind::Switch; return true;
         case op::PushWith: st_.scopes.push_back(Pop()); return true;
@@ -285,7 +291,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::PushNaN: Push(MakeNumber(std::numeric_limits<double>::quiet_NaN())); return true;
         case op::Pop: {
             ExprPtr v = Pop();
-            if (HasEffect(v)) EmitExpr(v);
+            if (HasEffect(v) && !v->evaluated) EmitExpr(v);
             return true;
         }
         case op::Dup: {
