@@ -246,8 +246,10 @@ private:
         PrintMetadata(t.metadata, depth);
 
         const AbcMultiname& mn = abc_.Multiname(in.name);
-        bool internal = mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::PackageInternal;
-        std::string words = internal ? "internal " : "public ";
+        // Only a package's public names are public; file-private helper
+        // classes (private namespace) print as internal ones of their own file.
+        bool isPublic = mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::Package;
+        std::string words = isPublic ? "public " : "internal ";
         if (in.IsInterface()) {
             words += "interface";
         } else {
