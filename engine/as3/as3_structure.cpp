@@ -55,6 +55,10 @@ public:
         empty_.assign(n, 0);
         for (size_t b = 0; b < n; ++b) empty_[b] = IsEmptyJump(static_cast<int>(b)) ? 1 : 0;
         openLoops_.assign(g_.loops.size(), 0);
+        for (const TryGroup& t : groups_) {
+            FinallyShape f;
+            if (FindFinally(t, f)) finallyDispatch_[f.body] = f.dispatch;
+        }
     }
 
     StmtList Run() {
@@ -195,7 +199,10 @@ private:
                 case BlockExit::Kind::Return:
                 case BlockExit::Kind::Throw: return false;
                 case BlockExit::Kind::Fall:
-                case BlockExit::Kind::Jump: b = ex.taken; break;
+                case BlockExit::Kind::Jump:
+                    b = ex.taken;
+                    if (ThroughFinally(b, st, out)) return false;
+                    break;
                 case BlockExit::Kind::Cond: b = EmitIf(b, ex, st, out); break;
                 case BlockExit::Kind::Switch: b = EmitSwitch(b, ex, st, out); break;
             }
@@ -814,6 +821,32 @@ private:
         return false;
     }
 
+    // return (or break) inside a try with finally: the path pushes its index
+    // and enters the finally code; the dispatch then leaves from where the
+    // index points. Prints that leaving at the place of the jump. Returns
+    // whether the path ended there; b moves on for jumps that go elsewhere.
+    bool ThroughFinally(int& b, SimState& st, StmtList& out) {
+        auto it = finallyDispatch_.find(R(b));
+        if (it == finallyDispatch_.end() || st.stack.empty() || st.stack.back()->role != ExprRole::IntLiteral ||
+            st.stack.back()->number < 0)
+            return false;
+        const int64_t index = st.stack.back()->number;
+        const std::vector<int>& targets = g_.blocks[static_cast<size_t>(it->second)].succ;
+        if (targets.empty()) return false;
+        const int t = R(static_cast<size_t>(index) + 1 < targets.size() ? targets[static_cast<size_t>(index) + 1] : targets[0]);
+        if (t < 0) return false;
+        st.stack.pop_back();
+        SimState probe = st;
+        StmtList scratch;
+        BlockExit ex = TranslateBlock(ctx_, t, probe, scratch);
+        if (ex.kind == BlockExit::Kind::Return || ex.kind == BlockExit::Kind::Throw) {
+            TranslateBlock(ctx_, t, st, out);
+            return true;
+        }
+        b = t;
+        return false;
+    }
+
     int EmitTry(int group, int b, SimState& st, StmtList& out) {
         TryGroup& t = groups_[static_cast<size_t>(group)];
         t.done = true;
@@ -867,6 +900,7 @@ private:
     std::map<int, std::vector<int>> pdoms_;
     std::vector<Frame> frames_;
     std::vector<TryGroup> groups_;
+    std::map<int, int> finallyDispatch_;  // first block of finally code -> its lookupswitch
     std::vector<int> emitCount_;
     std::vector<uint8_t> handlerBlock_, empty_, openLoops_;
     int nesting_ = 0;

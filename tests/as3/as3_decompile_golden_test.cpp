@@ -307,6 +307,26 @@ const Golden kGolden[] = {
          a.exceptions.push_back(ex);
      },
      "try\n{\n\tf();\n}\nfinally\n{\n\tg();\n}\n"},
+    {"ReturnInsideTryWithFinally", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Label("from").Op(op::FindPropStrict, n.f).Op(op::CallProperty, n.f, 0).Op(op::CoerceA).Op(op::SetLocal, 4);
+         a.Op(op::PushByte).U8(1);
+         a.Label("to").Branch(op::Jump, "finally");
+         a.Label("handler").Op(0xD0).Op(op::PushScope).Op(op::NewCatch, 0).Op(op::Dup).Op(op::SetLocal, 2);
+         a.Op(op::PushScope).Op(op::PopScope).Op(op::Kill, 2).Op(op::CoerceA).Op(op::SetLocal, 3);
+         a.Op(op::PushByte).U8(0).Branch(op::Jump, "finally");
+         a.Label("rethrow").Op(op::Label).Op(op::GetLocal, 3).Op(op::Kill, 3).Op(op::Throw);
+         a.Label("ret").Op(op::Label).Op(op::GetLocal, 4).Op(op::Kill, 4).Op(op::ReturnValue);
+         a.Label("finally").Op(op::FindPropStrict, n.g).Op(op::CallPropVoid, n.g, 0);
+         a.Switch("after", {"rethrow", "ret"});
+         a.Label("after").Op(op::ReturnVoid);
+         AbcException ex;
+         ex.from = static_cast<uint32_t>(a.Offset("from"));
+         ex.to = static_cast<uint32_t>(a.Offset("to"));
+         ex.target = static_cast<uint32_t>(a.Offset("handler"));
+         a.exceptions.push_back(ex);
+     },
+     "try\n{\n\treturn f();\n}\nfinally\n{\n\tg();\n}\n"},
     {"PostfixValuesStayInTheirExpression", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(op::PushByte).U8(0).Op(0xD5);
