@@ -362,14 +362,25 @@ ExprPtr MarkedEvaluated(const ExprPtr& e) {
     return copy;
 }
 
+namespace {
+ExprPtr WithNegationOf(ExprPtr made, const ExprPtr& of) {
+    auto copy = std::make_shared<Expr>(*made);
+    copy->origin = copy.get();
+    copy->originKeep.reset();
+    copy->negationOf = of;
+    return copy;
+}
+}  // namespace
+
 ExprPtr Negate(const ExprPtr& e) {
     if (!e) return MakeLeaf("true");
+    if (e->negationOf) return e->negationOf;
     if (e->kind == ExprKind::Unary && e->text == "!") return e->parts[0];
     if (e->kind == ExprKind::Leaf && e->text == "true") return MakeLeaf("false", "Boolean", ExprRole::Literal);
     if (e->kind == ExprKind::Leaf && e->text == "false") return MakeLeaf("true", "Boolean", ExprRole::Literal);
     if (e->kind == ExprKind::Binary) {
         std::string swapped = SwappedComparison(e->text);
-        if (!swapped.empty()) return MakeBinary(swapped, e->parts[0], e->parts[1], "Boolean");
+        if (!swapped.empty()) return WithNegationOf(MakeBinary(swapped, e->parts[0], e->parts[1], "Boolean"), e);
         // Only where both sides lose a "!" does De Morgan make the text shorter.
         if ((e->text == "&&" || e->text == "||")) {
             auto negatedEasily = [](const ExprPtr& x) {
@@ -377,7 +388,8 @@ ExprPtr Negate(const ExprPtr& e) {
                        (x->kind == ExprKind::Binary && !SwappedComparison(x->text).empty());
             };
             if (negatedEasily(e->parts[0]) && negatedEasily(e->parts[1]))
-                return MakeBinary(e->text == "&&" ? "||" : "&&", Negate(e->parts[0]), Negate(e->parts[1]), "Boolean");
+                return WithNegationOf(
+                    MakeBinary(e->text == "&&" ? "||" : "&&", Negate(e->parts[0]), Negate(e->parts[1]), "Boolean"), e);
         }
     }
     return MakeUnary("!", e, "Boolean");

@@ -68,6 +68,7 @@ struct Expr {
     size_t size = 1;           // about the printed length
     bool truncated = false;    // a part was too big or too deep and left out
     bool evaluated = false;    // a copy of a value a branch already tested: dropping it loses nothing
+    ExprPtr negationOf;        // the expression this one negates (so negating twice gives it back)
 };
 
 // Limits that keep hostile code (dup/add doubling, deep nesting) bounded.

@@ -352,6 +352,14 @@ const Golden kGolden[] = {
          a.Op(op::ReturnVoid);
      },
      "trace(param1 && param2);\ntrace(param1 || param2);\ntrace(param1 ? 1 : 2);\ntrace((param1 || param2) * 3);\n"},
+    {"ShortCircuitOverComparisons", 2,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(0xD1).Op(op::PushByte).U8(1).Op(op::Equals).Op(op::Dup).Branch(op::IfFalse, "a1");
+         a.Op(op::Pop).Op(0xD2).Op(op::Not).Label("a1");
+         TraceTop(a, n);
+         a.Op(op::ReturnVoid);
+     },
+     "trace(param1 == 1 && !param2);\n"},
     {"ConditionsJoinedByTheirBranches", 2,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(0xD1).Branch(op::IfFalse, "end").Op(0xD2).Branch(op::IfFalse, "end");
