@@ -295,12 +295,21 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value) {
 }
 
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) {
-    if (condition && condition->kind == ExprKind::Unary && condition->text == "!") {
-        // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
-        return MakeConditional(condition->parts[0], std::move(whenFalse), std::move(whenTrue));
+    // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
+    for (int i = 0; i < 8 && condition; ++i) {
+        if (condition->negationOf) {
+            condition = condition->negationOf;
+        } else if (condition->kind == ExprKind::Unary && condition->text == "!") {
+            condition = condition->parts[0];
+        } else {
+            break;
+        }
+        std::swap(whenTrue, whenFalse);
     }
-    if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!="))
-        return MakeConditional(Negate(condition), std::move(whenFalse), std::move(whenTrue));
+    if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!=")) {
+        condition = Negate(condition);
+        std::swap(whenTrue, whenFalse);
+    }
     if (SameValue(condition, whenFalse)) return MakeBinary("&&", condition, whenTrue);
     if (SameValue(condition, whenTrue)) return MakeBinary("||", condition, whenFalse);
     std::string type = whenTrue && whenFalse && whenTrue->type == whenFalse->type ? whenTrue->type : std::string();
