@@ -18,6 +18,8 @@ public:
 
     void Name(uint32_t multiname, int depth = 0) {
         if (multiname == 0 || multiname >= abc_.multinames.size() || depth > kMaxTypeDepth) return;
+        // Each name once: shared type parameters would otherwise be walked again and again.
+        if (!seenNames_.insert(multiname).second) return;
         const AbcMultiname& mn = abc_.multinames[multiname];
         if (mn.kind == mn_kind::TypeName) {
             Name(mn.typeBase, depth + 1);
@@ -41,7 +43,21 @@ public:
         }
     }
 
-    void Method(uint32_t index) {
+    // Nested functions queue up instead of recursing: chains of them can be long.
+    void Method(uint32_t first) {
+        pending_.push_back(first);
+        if (draining_) return;
+        draining_ = true;
+        while (!pending_.empty()) {
+            uint32_t index = pending_.back();
+            pending_.pop_back();
+            OneMethod(index);
+        }
+        draining_ = false;
+    }
+
+private:
+    void OneMethod(uint32_t index) {
         if (index >= abc_.methods.size() || !visited_.insert(index).second) return;
         const AbcMethod& m = abc_.methods[index];
         for (uint32_t p : m.paramTypes) Name(p);
@@ -57,11 +73,12 @@ public:
         for (const Instruction& ins : code) {
             for (uint8_t i = 0; i < ins.info->operandCount; ++i) {
                 if (ins.info->operands[i] == Operand::Multiname) Name(ins.args[i]);
-                if (ins.info->operands[i] == Operand::Method) Method(ins.args[i]);
+                if (ins.info->operands[i] == Operand::Method) pending_.push_back(ins.args[i]);
             }
         }
     }
 
+public:
     std::vector<std::string> Take() { return std::move(imports_); }
 
 private:
@@ -72,6 +89,9 @@ private:
     const AbcBlock& abc_;
     std::string ownPackage_;
     std::set<uint32_t> visited_;
+    std::set<uint32_t> seenNames_;
+    std::vector<uint32_t> pending_;
+    bool draining_ = false;
     std::vector<std::string> imports_;
 };
 

@@ -5,23 +5,40 @@
 namespace tarnel::as3 {
 namespace {
 
-// TypeName parameters may refer back to themselves in a hostile block.
+// TypeName parameters may refer back to themselves, or share entries so
+// that the text would grow exponentially: both depth and length are bounded.
 constexpr int kMaxTypeDepth = 16;
+constexpr size_t kMaxTypeText = 1024;
 
-std::string TypeTextAt(const AbcBlock& abc, uint32_t index, int depth) {
-    if (index == 0) return "*";
+void AppendTypeText(const AbcBlock& abc, uint32_t index, int depth, std::string& text) {
+    if (text.size() > kMaxTypeText) return;
+    if (index == 0) {
+        text += "*";
+        return;
+    }
     const AbcMultiname& mn = abc.Multiname(index);
     if (mn.kind == mn_kind::TypeName) {
-        if (depth >= kMaxTypeDepth) return "*";
-        std::string text = TypeTextAt(abc, mn.typeBase, depth + 1) + ".<";
-        for (size_t i = 0; i < mn.typeParams.size(); ++i) {
-            if (i) text += ",";
-            text += TypeTextAt(abc, mn.typeParams[i], depth + 1);
+        if (depth >= kMaxTypeDepth) {
+            text += "*";
+            return;
         }
-        return text + ">";
+        AppendTypeText(abc, mn.typeBase, depth + 1, text);
+        text += ".<";
+        for (size_t i = 0; i < mn.typeParams.size() && text.size() <= kMaxTypeText; ++i) {
+            if (i) text += ",";
+            AppendTypeText(abc, mn.typeParams[i], depth + 1, text);
+        }
+        text += ">";
+        return;
     }
     const std::string& name = abc.String(mn.name);
-    return name.empty() ? "*" : name;
+    text += name.empty() ? "*" : name;
+}
+
+std::string TypeTextAt(const AbcBlock& abc, uint32_t index, int depth) {
+    std::string text;
+    AppendTypeText(abc, index, depth, text);
+    return text;
 }
 
 // The namespace that decides the access of a name: its own, or the first of its set.

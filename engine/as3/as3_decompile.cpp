@@ -53,6 +53,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     StmtList statements = StructureBody(ctx);
     nest.active.pop_back();
     TidyBody(statements);
+    if (AnyTruncated(statements)) ctx.Problem("expression too large");
 
     BodyText out;
     PrintStatements(statements, depth, out.text, kBodyTextCap);

@@ -295,12 +295,21 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value) {
 }
 
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) {
-    if (condition && condition->kind == ExprKind::Unary && condition->text == "!") {
-        // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
-        return MakeConditional(condition->parts[0], std::move(whenFalse), std::move(whenTrue));
+    // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
+    for (int i = 0; i < 8 && condition; ++i) {
+        if (condition->negationOf) {
+            condition = condition->negationOf;
+        } else if (condition->kind == ExprKind::Unary && condition->text == "!") {
+            condition = condition->parts[0];
+        } else {
+            break;
+        }
+        std::swap(whenTrue, whenFalse);
     }
-    if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!="))
-        return MakeConditional(Negate(condition), std::move(whenFalse), std::move(whenTrue));
+    if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!=")) {
+        condition = Negate(condition);
+        std::swap(whenTrue, whenFalse);
+    }
     if (SameValue(condition, whenFalse)) return MakeBinary("&&", condition, whenTrue);
     if (SameValue(condition, whenTrue)) return MakeBinary("||", condition, whenFalse);
     std::string type = whenTrue && whenFalse && whenTrue->type == whenFalse->type ? whenTrue->type : std::string();
@@ -348,22 +357,39 @@ ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params) {
 
 ExprPtr Retyped(const ExprPtr& e, std::string type) {
     if (!e || e->type == type) return e;
-    // Literals keep their own type: null stays null, 5 stays an int.
-    if (e->role == ExprRole::Literal && e->text == "null") return e;
     auto copy = std::make_shared<Expr>(*e);
     copy->type = std::move(type);
     copy->origin = e->origin;
+    copy->originKeep = e->originKeep ? e->originKeep : e;
     return copy;
 }
 
+ExprPtr MarkedEvaluated(const ExprPtr& e) {
+    auto copy = std::make_shared<Expr>(*e);
+    copy->evaluated = true;
+    copy->originKeep = e->originKeep ? e->originKeep : e;
+    return copy;
+}
+
+namespace {
+ExprPtr WithNegationOf(ExprPtr made, const ExprPtr& of) {
+    auto copy = std::make_shared<Expr>(*made);
+    copy->origin = copy.get();
+    copy->originKeep.reset();
+    copy->negationOf = of;
+    return copy;
+}
+}  // namespace
+
 ExprPtr Negate(const ExprPtr& e) {
     if (!e) return MakeLeaf("true");
+    if (e->negationOf) return e->negationOf;
     if (e->kind == ExprKind::Unary && e->text == "!") return e->parts[0];
     if (e->kind == ExprKind::Leaf && e->text == "true") return MakeLeaf("false", "Boolean", ExprRole::Literal);
     if (e->kind == ExprKind::Leaf && e->text == "false") return MakeLeaf("true", "Boolean", ExprRole::Literal);
     if (e->kind == ExprKind::Binary) {
         std::string swapped = SwappedComparison(e->text);
-        if (!swapped.empty()) return MakeBinary(swapped, e->parts[0], e->parts[1], "Boolean");
+        if (!swapped.empty()) return WithNegationOf(MakeBinary(swapped, e->parts[0], e->parts[1], "Boolean"), e);
         // Only where both sides lose a "!" does De Morgan make the text shorter.
         if ((e->text == "&&" || e->text == "||")) {
             auto negatedEasily = [](const ExprPtr& x) {
@@ -371,7 +397,8 @@ ExprPtr Negate(const ExprPtr& e) {
                        (x->kind == ExprKind::Binary && !SwappedComparison(x->text).empty());
             };
             if (negatedEasily(e->parts[0]) && negatedEasily(e->parts[1]))
-                return MakeBinary(e->text == "&&" ? "||" : "&&", Negate(e->parts[0]), Negate(e->parts[1]), "Boolean");
+                return WithNegationOf(
+                    MakeBinary(e->text == "&&" ? "||" : "&&", Negate(e->parts[0]), Negate(e->parts[1]), "Boolean"), e);
         }
     }
     return MakeUnary("!", e, "Boolean");

@@ -63,9 +63,12 @@ struct Expr {
     int64_t number = 0;
     int64_t number2 = 0;
     const Expr* origin = this; // the node this one retypes (coercions keep identity)
+    std::shared_ptr<const Expr> originKeep;  // keeps origin alive so its address is never reused
     uint32_t height = 1;
     size_t size = 1;           // about the printed length
     bool truncated = false;    // a part was too big or too deep and left out
+    bool evaluated = false;    // a copy of a value a branch already tested: dropping it loses nothing
+    ExprPtr negationOf;        // the expression this one negates (so negating twice gives it back)
 };
 
 // Limits that keep hostile code (dup/add doubling, deep nesting) bounded.
@@ -94,6 +97,8 @@ ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues);
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params);
 // The same expression with another static type (a coercion).
 ExprPtr Retyped(const ExprPtr& e, std::string type);
+// The same value marked as already evaluated (the copy a dup left for &&/||).
+ExprPtr MarkedEvaluated(const ExprPtr& e);
 // The logical negation, simplified (!!a, ==/!=, ===/!==, true/false, De Morgan).
 ExprPtr Negate(const ExprPtr& e);
 // Whether two nodes are one value (the same node, or a coercion of it).

@@ -78,7 +78,7 @@ bool FlowGraph::InLoop(int block, int loop) const {
 
 bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& g, std::string& error) {
     g = FlowGraph{};
-    if (!DecodeCode(body.code, g.code, error)) return false;
+    if (!DecodeBody(body, g.code, error)) return false;
     if (g.code.empty()) {
         error = "empty code";
         return false;
@@ -157,9 +157,6 @@ bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& g
     // Stack depth at each block entry; a handler starts with the caught value.
     std::vector<int> work{0};
     g.blocks[0].entryDepth = 0;
-    for (const FlowException& fe : g.exceptions) {
-        (void)fe;
-    }
     while (!work.empty()) {
         int b = work.back();
         work.pop_back();

@@ -29,20 +29,52 @@ bool EndsAbruptly(const StmtList& list) {
     }
 }
 
+bool AnyTruncated(const StmtList& list) {
+    auto cut = [](const ExprPtr& e) { return e && e->truncated; };
+    for (const Stmt& s : list) {
+        if (cut(s.expr) || AnyTruncated(s.body) || AnyTruncated(s.elseBody) || AnyTruncated(s.init) ||
+            AnyTruncated(s.finallyBody))
+            return true;
+        for (const ExprPtr& u : s.update)
+            if (cut(u)) return true;
+        for (const SwitchCase& c : s.cases) {
+            if (AnyTruncated(c.body)) return true;
+            for (const ExprPtr& l : c.labels)
+                if (cut(l)) return true;
+        }
+        for (const CatchClause& c : s.catches)
+            if (AnyTruncated(c.body)) return true;
+    }
+    return false;
+}
+
 namespace {
 
-// Removes an unlabelled continue that is the last thing a loop body does.
+// Removes the unlabelled continues that are the last thing a loop body does.
 void DropTrailingContinue(StmtList& list) {
-    if (list.empty()) return;
-    Stmt& last = list.back();
-    if (last.kind == StmtKind::Continue && last.text.empty()) {
-        list.pop_back();
-    } else if (last.kind == StmtKind::If) {
-        DropTrailingContinue(last.body);
-        DropTrailingContinue(last.elseBody);
-    } else if (last.kind == StmtKind::Try) {
-        DropTrailingContinue(last.body);
-        for (CatchClause& c : last.catches) DropTrailingContinue(c.body);
+    while (!list.empty()) {
+        Stmt& last = list.back();
+        if (last.kind == StmtKind::Continue && last.text.empty()) {
+            list.pop_back();
+            continue;
+        }
+        if (last.kind == StmtKind::If) {
+            DropTrailingContinue(last.body);
+            DropTrailingContinue(last.elseBody);
+            if (last.body.empty() && last.elseBody.empty()) {
+                ExprPtr cond = last.expr;
+                list.pop_back();
+                if (HasEffect(cond)) list.push_back(ExprStmt(cond));
+            } else if (last.body.empty()) {
+                last.body = std::move(last.elseBody);
+                last.elseBody.clear();
+                last.expr = Negate(last.expr);
+            }
+        } else if (last.kind == StmtKind::Try) {
+            DropTrailingContinue(last.body);
+            for (CatchClause& c : last.catches) DropTrailingContinue(c.body);
+        }
+        return;
     }
 }
 
@@ -61,10 +93,10 @@ void Tidy(StmtList& list, int level) {
     if (level > 400) return;
     for (size_t i = 0; i < list.size(); ++i) {
         Stmt& s = list[i];
+        Tidy(s.body, level + 1);
         if (s.kind == StmtKind::While || s.kind == StmtKind::DoWhile || s.kind == StmtKind::For ||
             s.kind == StmtKind::ForIn || s.kind == StmtKind::ForEach)
             DropTrailingContinue(s.body);
-        Tidy(s.body, level + 1);
         Tidy(s.elseBody, level + 1);
         Tidy(s.finallyBody, level + 1);
         for (SwitchCase& c : s.cases) Tidy(c.body, level + 1);
@@ -204,6 +236,11 @@ void PrintList(const StmtList& list, int depth, std::string& out, size_t cap) {
 }
 
 }  // namespace
+
+void TidyLoopBody(StmtList& body) {
+    Tidy(body, 0);
+    DropTrailingContinue(body);
+}
 
 void TidyBody(StmtList& body) {
     Tidy(body, 0);

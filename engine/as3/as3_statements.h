@@ -65,10 +65,16 @@ Stmt CommentStmt(std::string text);
 // Whether control cannot leave the end of the list (ends in return, throw, break or continue).
 bool EndsAbruptly(const StmtList& list);
 
+// Whether an expression anywhere in the tree was cut for size or depth.
+bool AnyTruncated(const StmtList& list);
+
 // Tidies the tree: drops a continue at the natural end of a loop body and a
 // return at the end of the method, and moves an else after an if whose body
 // always leaves.
 void TidyBody(StmtList& body);
+
+// The same for the body of one loop, whose trailing continue goes too.
+void TidyLoopBody(StmtList& body);
 
 // Appends the statements at depth (tabs); stops adding once out passes cap.
 void PrintStatements(const StmtList& list, int depth, std::string& out, size_t cap);

@@ -1,6 +1,8 @@
 #include "engine/as3/as3_structure.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 #include <map>
 
 #include "engine/as3/abc_names.h"
@@ -19,6 +21,7 @@ struct Frame {
     int continueTarget = -1;
     int breakTarget = -1;
     std::string label;
+    int header = -1;  // a loop whose update does nothing: a jump to the header is a continue too
 };
 
 struct TryGroup {
@@ -52,6 +55,10 @@ public:
         empty_.assign(n, 0);
         for (size_t b = 0; b < n; ++b) empty_[b] = IsEmptyJump(static_cast<int>(b)) ? 1 : 0;
         openLoops_.assign(g_.loops.size(), 0);
+        for (const TryGroup& t : groups_) {
+            FinallyShape f;
+            if (FindFinally(t, f)) finallyDispatch_[f.body] = f.dispatch;
+        }
     }
 
     StmtList Run() {
@@ -103,7 +110,7 @@ private:
     bool BreakOrContinue(int b, StmtList& out) {
         for (size_t i = frames_.size(); i-- > 0;) {
             Frame& f = frames_[i];
-            const bool isContinue = f.isLoop && b == f.continueTarget;
+            const bool isContinue = f.isLoop && (b == f.continueTarget || b == f.header);
             const bool isBreak = b == f.breakTarget;
             if (!isContinue && !isBreak) continue;
             bool inner = false;  // a nearer frame that an unlabelled statement would leave instead
@@ -192,7 +199,10 @@ private:
                 case BlockExit::Kind::Return:
                 case BlockExit::Kind::Throw: return false;
                 case BlockExit::Kind::Fall:
-                case BlockExit::Kind::Jump: b = ex.taken; break;
+                case BlockExit::Kind::Jump:
+                    b = ex.taken;
+                    if (ThroughFinally(b, st, out)) return false;
+                    break;
                 case BlockExit::Kind::Cond: b = EmitIf(b, ex, st, out); break;
                 case BlockExit::Kind::Switch: b = EmitSwitch(b, ex, st, out); break;
             }
@@ -218,11 +228,15 @@ private:
     }
 
     // Folds chains of condition-only blocks into one && / || condition.
-    void AbsorbChain(ExprPtr& cond, int& taken, int& fall, const SimState& st) {
+    // Only blocks laid out after the test join it: a loop's body above its
+    // bottom test stays the body.
+    void AbsorbChain(int from, ExprPtr& cond, int& taken, int& fall, const SimState& st) {
+        auto after = [&](int v) { return v > from; };
         for (int round = 0; round < 64; ++round) {
             ExprPtr c2;
             int t2 = -1, f2 = -1;
-            if (ConditionOnly(fall, st, c2, t2, f2)) {
+            if (after(fall) && ConditionOnly(fall, st, c2, t2, f2)) {
+                from = fall;
                 if (t2 == taken) {
                     cond = MakeBinary("||", cond, c2, "Boolean");
                     fall = f2;
@@ -234,7 +248,8 @@ private:
                     continue;
                 }
             }
-            if (ConditionOnly(taken, st, c2, t2, f2)) {
+            if (after(taken) && ConditionOnly(taken, st, c2, t2, f2)) {
+                from = taken;
                 if (f2 == fall) {
                     cond = MakeBinary("&&", cond, c2, "Boolean");
                     taken = t2;
@@ -272,19 +287,70 @@ private:
         into.declaredSlots.insert(from.declaredSlots.begin(), from.declaredSlots.end());
     }
 
+    // Where two branches meet again when one of them may leave (break,
+    // return): the first block in code order that both reach inside the
+    // region. Bounded; -1 when there is none.
+    int CommonSuccessor(int b, int x, int y) {
+        if (x < 0 || y < 0) return -1;
+        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
+        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
+        constexpr size_t kLimit = 4000;
+        auto reach = [&](int start, std::vector<int>& seen) {
+            std::unordered_set<int> marked{start};
+            std::vector<int> work{start};
+            seen.push_back(start);
+            while (!work.empty() && seen.size() < kLimit) {
+                int v = work.back();
+                work.pop_back();
+                ++ctx_.steps;
+                for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
+                    if (s == header || !g_.InLoop(s, loop) || !marked.insert(s).second) continue;
+                    seen.push_back(s);
+                    work.push_back(s);
+                }
+            }
+            std::sort(seen.begin(), seen.end());
+            return seen.size() < kLimit;
+        };
+        std::vector<int> a, c;
+        if (!reach(x, a) || !reach(y, c)) return -1;
+        std::vector<int> both;
+        std::set_intersection(a.begin(), a.end(), c.begin(), c.end(), std::back_inserter(both));
+        int best = -1;
+        for (int v : both)
+            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
+        return R(best);
+    }
+
     int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out) {
         ExprPtr cond = ex.value;
         int taken = R(ex.taken), fall = R(ex.fall);
-        AbsorbChain(cond, taken, fall, st);
-        const int m = Merge(b);
+        AbsorbChain(b, cond, taken, fall, st);
+        int m = Merge(b);
+        if (m < 0) m = CommonSuccessor(b, taken, fall);
         if (taken == fall) {
             if (HasEffect(cond)) out.push_back(ExprStmt(cond));
             return taken;
         }
         SimState ts = st, fs = st;
         StmtList tOut, fOut;
-        const bool fArrived = EmitSeq(fall, m, fs, fOut, false);
-        const bool tArrived = EmitSeq(taken, m, ts, tOut, false);
+        // A jump block that leads to the loop's continue target is a continue,
+        // even where the other branch runs on to the same place.
+        auto explicitContinue = [&](int raw, int resolved) {
+            return resolved == m && raw != m && raw >= 0 && !frames_.empty() && frames_.back().isLoop &&
+                   frames_.back().continueTarget == m;
+        };
+        auto branch = [&](int raw, int resolved, SimState& bs, StmtList& bout) {
+            if (explicitContinue(raw, resolved)) {
+                Stmt c;
+                c.kind = StmtKind::Continue;
+                bout.push_back(std::move(c));
+                return false;
+            }
+            return EmitSeq(resolved, m, bs, bout, false);
+        };
+        const bool fArrived = branch(ex.fall, fall, fs, fOut);
+        const bool tArrived = branch(ex.taken, taken, ts, tOut);
         bool valueJoin = false;
         if (tArrived && fArrived) {
             valueJoin = ts.stack.size() != fs.stack.size() ||
@@ -297,6 +363,31 @@ private:
         } else {
             st = fs;
             JoinDeclarations(st, ts);
+        }
+        // A for-in whose body always leaves never branches back: still a for-in.
+        const ExprPtr hasNext = cond->role == ExprRole::HasNext ? cond
+                                : cond->kind == ExprKind::Unary && cond->text == "!" && cond->parts[0]->role == ExprRole::HasNext
+                                    ? cond->parts[0]
+                                    : nullptr;
+        if (hasNext) {
+            StmtList& loopBody = hasNext == cond ? tOut : fOut;
+            StmtList& rest = hasNext == cond ? fOut : tOut;
+            const bool bodyArrives = hasNext == cond ? tArrived : fArrived;
+            Stmt loop;
+            loop.kind = StmtKind::While;
+            loop.expr = hasNext;
+            loop.body = loopBody;
+            if (bodyArrives) {
+                Stmt leave;
+                leave.kind = StmtKind::Break;
+                loop.body.push_back(leave);
+            }
+            if (EndsAbruptly(loop.body) && MakeForIn(loop, out)) {
+                out.push_back(std::move(loop));
+                for (Stmt& r : rest) out.push_back(std::move(r));
+                if (!tArrived && !fArrived) return kEnded;
+                return m;
+            }
         }
         if (!tOut.empty() || !fOut.empty()) {
             Stmt s;
@@ -313,17 +404,27 @@ private:
     }
 
     // The loop condition when the header only tests (while form).
-    bool TestingHeader(int h, const SimState& st, HeaderCondition& hc) {
+    bool TestingHeader(int h, int loop, const SimState& st, HeaderCondition& hc) {
         SimState s = st;
         StmtList scratch;
-        BlockExit ex = TranslateBlock(ctx_, h, s, scratch);
-        if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() != st.stack.size()) return false;
-        hc.cond = ex.value;
-        hc.taken = R(ex.taken);
-        hc.fall = R(ex.fall);
-        AbsorbChain(hc.cond, hc.taken, hc.fall, s);
-        hc.state = std::move(s);
-        return true;
+        int v = h;
+        // The test may be a value shape (a && b) over a few blocks before its branch.
+        for (int k = 0; k < 8; ++k) {
+            BlockExit ex = TranslateBlock(ctx_, v, s, scratch);
+            if (ex.kind != BlockExit::Kind::Cond || !scratch.empty() || s.stack.size() < st.stack.size()) return false;
+            if (s.stack.size() == st.stack.size()) {
+                hc.cond = ex.value;
+                hc.taken = R(ex.taken);
+                hc.fall = R(ex.fall);
+                AbsorbChain(v, hc.cond, hc.taken, hc.fall, s);
+                hc.state = std::move(s);
+                return true;
+            }
+            const int next = EmitIf(v, ex, s, scratch);
+            if (next < 0 || next == h || !scratch.empty() || !g_.InLoop(next, loop)) return false;
+            v = next;
+        }
+        return false;
     }
 
     int ChooseExit(int loop) {
@@ -396,9 +497,20 @@ private:
         loop.kind = value->role == ExprRole::NextName ? StmtKind::ForIn : StmtKind::ForEach;
         loop.text = variable;
         loop.body.erase(loop.body.begin());
+        // Copies of the same value kept for the completion value of script code.
+        while (!loop.body.empty()) {
+            const Stmt& next = loop.body.front();
+            const bool copy = next.kind == StmtKind::Expression && next.expr &&
+                              (SameValue(next.expr, value) ||
+                               (next.expr->kind == ExprKind::Assign && SameValue(next.expr->parts[1], value)));
+            const bool var = next.kind == StmtKind::Var && SameValue(next.expr, value);
+            if (!copy && !var) break;
+            loop.body.erase(loop.body.begin());
+        }
         ExprPtr collection = TakeStored(out, cond->number);
         ExprPtr index = TakeStored(out, cond->number2);
         (void)index;
+        if (!collection && cond->parts.size() > 1) collection = cond->parts[1];
         loop.expr = collection ? collection : RegisterExpr(ctx_, static_cast<uint32_t>(cond->number));
         return true;
     }
@@ -449,7 +561,7 @@ private:
         Stmt s;
         int exitTarget = -1;
         HeaderCondition hc;
-        const bool whileForm = TestingHeader(h, st, hc) &&
+        const bool whileForm = TestingHeader(h, loop, st, hc) &&
                                (g_.InLoop(hc.taken, loop) != g_.InLoop(hc.fall, loop)) && hc.taken != h && hc.fall != h;
         if (whileForm && ++emitCount_[static_cast<size_t>(h)] <= kMaxEmitsPerBlock) {
             const bool takenInside = g_.InLoop(hc.taken, loop);
@@ -460,10 +572,18 @@ private:
             if (l.latches.size() == 1) {
                 const int latch = l.latches[0];
                 if (latch != h && latch != inside && g_.blocks[static_cast<size_t>(latch)].pred.size() >= 2 &&
+                    g_.blocks[static_cast<size_t>(latch)].entryDepth == 0 &&
                     g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
                     update = latch;
             }
-            frames_.push_back({true, update >= 0 ? update : h, exitTarget, {}});
+            int plainHeader = -1;
+            if (update >= 0) {
+                SimState probe = hc.state;
+                StmtList scratch;
+                TranslateBlock(ctx_, update, probe, scratch);
+                if (scratch.empty()) plainHeader = h;
+            }
+            frames_.push_back({true, update >= 0 ? update : h, exitTarget, {}, plainHeader});
             SimState bs = hc.state;
             EmitSeq(inside, update >= 0 ? update : h, bs, s.body, false);
             std::vector<ExprPtr> updates;
@@ -488,6 +608,7 @@ private:
             s.kind = StmtKind::While;
             s.expr = takenInside ? hc.cond : Negate(hc.cond);
             JoinDeclarations(st, bs);
+            TidyLoopBody(s.body);
             if (!MakeForIn(s, out)) {
                 if (updateOk && !updates.empty())
                     MakeFor(s, out, std::move(updates));
@@ -548,6 +669,10 @@ private:
         for (int guard = 0; e && e->kind == ExprKind::Conditional && guard < 4096; ++guard) {
             const ExprPtr& c = e->parts[0];
             const ExprPtr& pick = e->parts[1];
+            if (c->kind == ExprKind::Leaf && c->text == "true") {  // the default, tested as always true
+                e = pick;
+                break;
+            }
             if (c->kind != ExprKind::Binary || (c->text != "===" && c->text != "==") || pick->role != ExprRole::IntLiteral)
                 return false;
             const ExprPtr& right = c->parts[1];
@@ -648,10 +773,86 @@ private:
         return best;
     }
 
+    // The compiler's finally: a catch-all handler without a variable that
+    // saves the error, pushes a return index and jumps to the finally code,
+    // which ends in a lookupswitch back to where each path came from.
+    struct FinallyShape {
+        uint32_t entry = 0;   // index into graph.exceptions
+        int body = -1;        // first block of the finally code
+        int dispatch = -1;    // the lookupswitch block
+        int after = -1;       // where normal completion goes on
+    };
+    bool FindFinally(const TryGroup& t, FinallyShape& f) {
+        for (uint32_t e : t.entries) {
+            const FlowException& fe = g_.exceptions[e];
+            const AbcException& ax = ctx_.body.exceptions[fe.index];
+            if (ax.type != 0 || ax.varName != 0) continue;
+            SimState s;
+            s.stack.assign(1, MakeLeaf("error"));
+            StmtList scratch;
+            int v = fe.target, body = -1;
+            for (int k = 0; k < 16 && v >= 0; ++k) {
+                BlockExit ex = TranslateBlock(ctx_, v, s, scratch);
+                if (ex.kind != BlockExit::Kind::Jump && ex.kind != BlockExit::Kind::Fall) break;
+                if (!s.stack.empty() && s.stack.back()->role == ExprRole::IntLiteral) {
+                    body = R(ex.taken);
+                    break;
+                }
+                v = ex.taken;
+            }
+            if (body < 0) continue;
+            // The dispatch: the first lookupswitch reached from the finally code.
+            std::vector<int> work{body};
+            std::unordered_set<int> seen{body};
+            int dispatch = -1;
+            for (size_t i = 0; i < work.size() && i < 512 && dispatch < 0; ++i) {
+                const int w = work[i];
+                if (g_.Last(w).opcode == op::LookupSwitch) {
+                    dispatch = w;
+                    break;
+                }
+                for (int sc : g_.blocks[static_cast<size_t>(w)].succ)
+                    if (seen.insert(sc).second) work.push_back(sc);
+            }
+            if (dispatch < 0 || g_.blocks[static_cast<size_t>(dispatch)].succ.empty()) continue;
+            f = {e, body, dispatch, R(g_.blocks[static_cast<size_t>(dispatch)].succ[0])};
+            return true;
+        }
+        return false;
+    }
+
+    // return (or break) inside a try with finally: the path pushes its index
+    // and enters the finally code; the dispatch then leaves from where the
+    // index points. Prints that leaving at the place of the jump. Returns
+    // whether the path ended there; b moves on for jumps that go elsewhere.
+    bool ThroughFinally(int& b, SimState& st, StmtList& out) {
+        auto it = finallyDispatch_.find(R(b));
+        if (it == finallyDispatch_.end() || st.stack.empty() || st.stack.back()->role != ExprRole::IntLiteral ||
+            st.stack.back()->number < 0)
+            return false;
+        const int64_t index = st.stack.back()->number;
+        const std::vector<int>& targets = g_.blocks[static_cast<size_t>(it->second)].succ;
+        if (targets.empty()) return false;
+        const int t = R(static_cast<size_t>(index) + 1 < targets.size() ? targets[static_cast<size_t>(index) + 1] : targets[0]);
+        if (t < 0) return false;
+        st.stack.pop_back();
+        SimState probe = st;
+        StmtList scratch;
+        BlockExit ex = TranslateBlock(ctx_, t, probe, scratch);
+        if (ex.kind == BlockExit::Kind::Return || ex.kind == BlockExit::Kind::Throw) {
+            TranslateBlock(ctx_, t, st, out);
+            return true;
+        }
+        b = t;
+        return false;
+    }
+
     int EmitTry(int group, int b, SimState& st, StmtList& out) {
         TryGroup& t = groups_[static_cast<size_t>(group)];
         t.done = true;
-        const int follow = TryFollow(t);
+        FinallyShape fin;
+        const bool hasFinally = FindFinally(t, fin);
+        const int follow = hasFinally ? fin.body : TryFollow(t);
         Stmt s;
         s.kind = StmtKind::Try;
         SimState ts = st;
@@ -659,6 +860,7 @@ private:
         JoinDeclarations(st, ts);
         const AbcMethodBody& body = ctx_.body;
         for (uint32_t e : t.entries) {
+            if (hasFinally && e == fin.entry) continue;
             const FlowException& fe = g_.exceptions[e];
             const AbcException& ax = body.exceptions[fe.index];
             CatchClause c;
@@ -671,8 +873,26 @@ private:
             JoinDeclarations(st, hs);
             s.catches.push_back(std::move(c));
         }
-        out.push_back(std::move(s));
-        return follow >= 0 && arrived ? follow : (follow >= 0 ? follow : kEnded);
+        if (hasFinally) {
+            SimState fs = st;
+            fs.stack.push_back(MakeInt(-1, "int"));
+            if (fin.body == fin.dispatch || EmitSeq(fin.body, fin.dispatch, fs, s.finallyBody, false))
+                TranslateBlock(ctx_, fin.dispatch, fs, s.finallyBody);  // its code before the lookupswitch
+            JoinDeclarations(st, fs);
+            s.hasFinally = true;
+            out.push_back(std::move(s));
+            return fin.after >= 0 ? fin.after : kEnded;
+        }
+        // catch (e) { throw e; } alone changes nothing: keep only the body.
+        const bool onlyRethrows = !s.catches.empty() && std::all_of(s.catches.begin(), s.catches.end(), [](const CatchClause& c) {
+            return c.body.size() == 1 && c.body[0].kind == StmtKind::Throw && PrintExpr(c.body[0].expr) == c.name;
+        });
+        if (onlyRethrows) {
+            for (Stmt& inner : s.body) out.push_back(std::move(inner));
+        } else {
+            out.push_back(std::move(s));
+        }
+        return follow >= 0 ? follow : kEnded;
     }
 
     BodyContext& ctx_;
@@ -680,6 +900,7 @@ private:
     std::map<int, std::vector<int>> pdoms_;
     std::vector<Frame> frames_;
     std::vector<TryGroup> groups_;
+    std::map<int, int> finallyDispatch_;  // first block of finally code -> its lookupswitch
     std::vector<int> emitCount_;
     std::vector<uint8_t> handlerBlock_, empty_, openLoops_;
     int nesting_ = 0;

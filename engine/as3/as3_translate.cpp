@@ -37,7 +37,18 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     copy->number = n1;
     copy->number2 = n2;
     copy->origin = copy.get();
+    copy->originKeep.reset();
     return copy;
+}
+
+// Replaces pending copies of `from` (on the stack and in temporaries) by `to`.
+bool ReplacePending(SimState& st, const ExprPtr& from, const ExprPtr& to) {
+    bool any = false;
+    for (ExprPtr& e : st.stack)
+        if (SameValue(e, from)) e = to, any = true;
+    for (auto& [reg, e] : st.specialRegisters)
+        if (SameValue(e, from)) e = to, any = true;
+    return any;
 }
 
 struct NameRef {
@@ -84,7 +95,13 @@ private:
         return MakeMember(obj, NameText(abc_, n.multiname), style);
     }
     void Emit(Stmt s) { out_.push_back(std::move(s)); }
-    void EmitExpr(ExprPtr e) { Emit(ExprStmt(std::move(e))); }
+    void EmitExpr(ExprPtr e) {
+        // x = x stores nothing (a catch variable copied into itself).
+        if (e->kind == ExprKind::Assign && e->text == "=" && e->parts[1]->kind == ExprKind::Leaf &&
+            PrintExpr(e->parts[0]) == PrintExpr(e->parts[1]))
+            return;
+        Emit(ExprStmt(std::move(e)));
+    }
     void EmitReturn(ExprPtr e) {
         Stmt s;
         s.kind = StmtKind::Return;
@@ -122,21 +139,36 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         return;
     }
     st_.specialRegisters.erase(r);
-    if (r == 0 || ctx_.IsParameter(r) || st_.declared.count(r)) {
+    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r)) {
+        // A compiler temporary: its uses read the value itself.
+        st_.specialRegisters[r] = std::move(v);
+        return;
+    }
+    const bool declared = r == 0 || ctx_.IsParameter(r) || st_.declared.count(r);
+    // r++ whose old value is still wanted: the pending value becomes the postfix expression.
+    if (declared && (v->role == ExprRole::Increment || v->role == ExprRole::Decrement) && v->kind == ExprKind::Binary) {
+        const ExprPtr& old = v->parts[0];
+        if (old->role == ExprRole::Register && old->number == static_cast<int64_t>(r) &&
+            ReplacePending(st_, old, MakePostfix(v->role == ExprRole::Increment ? "++" : "--", RegisterExpr(ctx_, r))))
+            return;
+    }
+    if (declared) {
         Stmt s = ExprStmt(MakeAssign(RegisterExpr(ctx_, r), v));
         s.reg = r;
         Emit(std::move(s));
-        return;
+    } else {
+        std::string type = v->type.empty() ? "*" : v->type;
+        st_.declared[r] = type;
+        Stmt s;
+        s.kind = StmtKind::Var;
+        s.text = ctx_.RegisterName(r);
+        s.type = type;
+        s.expr = v;
+        s.reg = r;
+        Emit(std::move(s));
     }
-    std::string type = v->type.empty() ? "*" : v->type;
-    st_.declared[r] = type;
-    Stmt s;
-    s.kind = StmtKind::Var;
-    s.text = ctx_.RegisterName(r);
-    s.type = type;
-    s.expr = std::move(v);
-    s.reg = r;
-    Emit(std::move(s));
+    // A value stored and still used (dup; setlocal) is read back from the register.
+    ReplacePending(st_, v, ReadRegister(r));
 }
 
 // The name of slot `slot` of an activation, a catch scope or another object.
@@ -215,8 +247,14 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             exit.kind = BlockExit::Kind::Cond;
             return true;
         }
-        case op::IfTrue: exit.value = Pop(); exit.kind = BlockExit::Kind::Cond; return true;
-        case op::IfFalse: exit.value = Negate(Pop()); exit.kind = BlockExit::Kind::Cond; return true;
+        case op::IfTrue: case op::IfFalse: {
+            ExprPtr v = Pop();
+            // dup; iftrue leaves a copy that the && / || shape pops unused.
+            if (!st_.stack.empty() && SameValue(st_.stack.back(), v)) st_.stack.back() = MarkedEvaluated(st_.stack.back());
+            exit.value = ins.opcode == op::IfTrue ? v : Negate(v);
+            exit.kind = BlockExit::Kind::Cond;
+            return true;
+        }
         case op::Jump: exit.kind = BlockExit::Kind::Jump; return true;
         case op::LookupSwitch: exit.value = Pop(); exit.kind = BlockExit::Kind::Switch; return true;
         case op::PushWith: st_.scopes.push_back(Pop()); return true;
@@ -237,7 +275,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::HasNext2:
-            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {RegisterExpr(ctx_, a0), RegisterExpr(ctx_, a1)}),
+            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {ReadRegister(a0), ReadRegister(a1)}),
                         ExprRole::HasNext, a0, a1));
             return true;
         case op::PushNull: Push(MakeLeaf("null", {}, ExprRole::Literal)); return true;
@@ -253,7 +291,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::PushNaN: Push(MakeNumber(std::numeric_limits<double>::quiet_NaN())); return true;
         case op::Pop: {
             ExprPtr v = Pop();
-            if (HasEffect(v)) EmitExpr(v);
+            if (HasEffect(v) && !v->evaluated) EmitExpr(v);
             return true;
         }
         case op::Dup: {
@@ -386,7 +424,13 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
-            EmitExpr(MakeAssign(MemberOf(obj, n), v));
+            ExprPtr target = MemberOf(obj, n);
+            // o.x++ whose old value is still wanted.
+            if ((v->role == ExprRole::Increment || v->role == ExprRole::Decrement) && v->kind == ExprKind::Binary &&
+                PrintExpr(v->parts[0]) == PrintExpr(target) &&
+                ReplacePending(st_, v->parts[0], MakePostfix(v->role == ExprRole::Increment ? "++" : "--", target)))
+                return true;
+            EmitExpr(MakeAssign(target, v));
             return true;
         }
         case op::GetLocal: Push(ReadRegister(a0)); return true;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 
+#include "engine/as2/value_text.h"
 #include "engine/as3/abc_imports.h"
 #include "engine/as3/abc_names.h"
 #include "engine/as3/abc_opcodes.h"
@@ -11,6 +13,18 @@
 
 namespace tarnel::as3 {
 namespace {
+
+// Whether a namespace name can follow "package": dotted identifiers.
+bool IsPackageName(const std::string& name) {
+    size_t start = 0;
+    while (true) {
+        size_t dot = name.find('.', start);
+        std::string_view part(name.data() + start, (dot == std::string::npos ? name.size() : dot) - start);
+        if (!IsIdentifier(part)) return false;
+        if (dot == std::string::npos) return true;
+        start = dot + 1;
+    }
+}
 
 std::string Tabs(int depth) { return std::string(static_cast<size_t>(depth > 0 ? depth : 0), '\t'); }
 
@@ -59,6 +73,8 @@ public:
             const AbcNamespace& ns = abc_.Namespace(name.ns);
             if (ns.kind == ns_kind::Package || ns.kind == ns_kind::PackageInternal) package = abc_.String(ns.name);
         }
+        // Script-private namespaces carry made-up names ("<#internal file>"): no package names them.
+        if (!package.empty() && !IsPackageName(package)) package.clear();
         ownPackage_ = package;
         imports_ = CollectTraitImports(abc_, trait);
 
@@ -161,7 +177,11 @@ private:
 
     void PrintTrait(const AbcTrait& t, int depth, const std::string& prefix, bool inInterface = false) {
         switch (t.Type()) {
-            case trait_type::Class: PrintClass(t, depth); break;
+            case trait_type::Class:
+                // Classes stand only at script level; one inside a class could name itself.
+                if (depth > 1) Marker(depth, "class trait inside a class");
+                else PrintClass(t, depth);
+                break;
             case trait_type::Slot: case trait_type::Const: PrintField(t, depth, prefix); break;
             default: PrintMethodTrait(t, depth, prefix, inInterface); break;
         }
@@ -230,8 +250,10 @@ private:
         PrintMetadata(t.metadata, depth);
 
         const AbcMultiname& mn = abc_.Multiname(in.name);
-        bool internal = mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::PackageInternal;
-        std::string words = internal ? "internal " : "public ";
+        // Only a package's public names are public; file-private helper
+        // classes (private namespace) print as internal ones of their own file.
+        bool isPublic = mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::Package;
+        std::string words = isPublic ? "public " : "internal ";
         if (in.IsInterface()) {
             words += "interface";
         } else {

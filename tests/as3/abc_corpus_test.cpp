@@ -47,6 +47,54 @@ TEST(AbcCorpus, EveryBlockParsesWholeAndEveryBodyDecodes) {
     std::cout << blocks.size() << " blocks, " << bodies << " bodies, " << instructions << " instructions\n";
 }
 
+// Braces of the printed text pair up, outside string literals and comments.
+bool BracesBalance(const std::string& text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        size_t skipTo = i;
+        if (c == '"') {
+            for (skipTo = i + 1; skipTo < text.size() && text[skipTo] != '"'; ++skipTo)
+                if (text[skipTo] == '\\') ++skipTo;
+            if (skipTo >= text.size()) return false;
+        } else if (text.compare(i, 2, "//") == 0) {
+            skipTo = text.find('\n', i);
+        } else if (text.compare(i, 2, "/*") == 0) {
+            skipTo = text.find("*/", i);
+            if (skipTo != std::string::npos) ++skipTo;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth < 0) {
+            return false;
+        }
+        if (skipTo == std::string::npos) break;
+        i = skipTo;
+    }
+    return depth == 0;
+}
+
+TEST(AbcCorpus, EveryScriptTraitPrints) {
+    const auto& blocks = CorpusAbcBlocks();
+    if (blocks.empty()) GTEST_SKIP() << "no corpus";
+    BodyPrinter stub = [](const AbcBlock&, uint32_t, int) { return BodyText{}; };
+    size_t printed = 0;
+    for (const auto& blk : blocks) {
+        AbcBlock abc;
+        std::string error;
+        if (!ParseAbc(blk.bytes, abc, error)) continue;
+        std::vector<std::string> names = ScriptTraitNames(abc);
+        for (size_t i = 0; i < names.size(); ++i) {
+            ClassText t = PrintScriptTrait(abc, i, stub);
+            EXPECT_TRUE(t.complete) << blk.where << " " << names[i];
+            EXPECT_EQ(t.qualifiedName, names[i]);
+            EXPECT_EQ(t.text.rfind("package", 0), 0u) << blk.where << " " << names[i];
+            EXPECT_TRUE(BracesBalance(t.text)) << blk.where << "\n" << t.text;
+            ++printed;
+        }
+    }
+    std::cout << printed << " script traits printed\n";
+}
+
 // A fixed pseudo-random sequence so failures repeat.
 struct Lcg {
     uint64_t state;

@@ -234,6 +234,19 @@ TEST(ClassPrinter, ScriptLevelFunctionAndVariable) {
     EXPECT_EQ(Print(b, 1), "package util\n{\n\tinternal var cache:Object;\n}\n");
 }
 
+TEST(ClassPrinter, FilePrivateClassIsInternal) {
+    AbcBuilder b;
+    b.ScriptForClass(b.Class(b.QName(b.Namespace(ns_kind::Private, "Widget.as$12"), "Helper"), 0));
+    std::string text = Print(b);
+    EXPECT_EQ(text.rfind("package\n{\n\tinternal class Helper\n", 0), 0u) << text;
+}
+
+TEST(ClassPrinter, MadeUpPackageNamesAreNotPrinted) {
+    AbcBuilder b;
+    b.Script({AbcBuilder::Slot(b.QName(b.Namespace(ns_kind::PackageInternal, "<#internal a.as>"), "x"), 0)});
+    EXPECT_EQ(Print(b), "package\n{\n\tinternal var x:*;\n}\n");
+}
+
 TEST(ClassPrinter, IncompleteBodiesAndBadIndexesAreMarked) {
     AbcBuilder b;
     b.ScriptForClass(b.Class(b.Public("", "Half"), 0));
