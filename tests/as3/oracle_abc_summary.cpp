@@ -108,8 +108,9 @@ void Missing(const std::string& label, std::vector<std::string> a, std::vector<s
 
 bool SummariseAbc(std::span<const uint8_t> block, std::vector<ClassSummary>& out, std::string& error) {
     AbcBlock abc;
-    if (!as3::ParseAbc(block, abc, error)) return false;
+    error.clear();
     out.clear();
+    if (!as3::ParseAbc(block, abc, error)) return false;
     for (size_t i = 0; i < abc.instances.size() && i < abc.classes.size(); ++i) {
         const auto& inst = abc.instances[i];
         const auto& cls = abc.classes[i];
