@@ -30,8 +30,6 @@ const std::vector<ClassMarkers>& RoyaleMarkers() {
     return markers;
 }
 
-bool IsFixtureClass(const std::string& name) { return name == "Main" || name.rfind("oracle.", 0) == 0; }
-
 // Summaries of every class of every ABC block of a movie.
 std::vector<ClassSummary> SummariseMovie(const std::filesystem::path& movie, std::string& error) {
     std::vector<ClassSummary> all;
@@ -71,7 +69,27 @@ TEST(OracleRoyale, EveryClassIsCompleteWithBalancedBraces) {
     }
 }
 
-// Decompile, write the classes as package files, compile them again with
+// Differences between a class of the fixture movie and the same class of a
+// recompiled movie, or why they cannot be compared.
+std::string RoundTripDifference(const std::filesystem::path& fixtures, const std::filesystem::path& recompiled,
+                                const std::string& qualifiedName) {
+    std::string error;
+    auto before = SummariseMovie(fixtures, error);
+    if (!error.empty()) return error;
+    auto after = SummariseMovie(recompiled, error);
+    if (!error.empty()) return error;
+    auto find = [&](const std::vector<ClassSummary>& all) -> const ClassSummary* {
+        for (const auto& s : all)
+            if (s.qualifiedName == qualifiedName) return &s;
+        return nullptr;
+    };
+    const ClassSummary* a = find(before);
+    const ClassSummary* b = find(after);
+    if (!a || !b) return "no class " + qualifiedName + (a ? " in the recompiled movie" : " in the fixtures");
+    return SummaryDifference(*a, *b);
+}
+
+// Decompile, write every class as a package file, compile them all again with
 // mxmlc, and compare the two movies' classes.
 TEST(OracleRoyale, RecompiledClassesKeepTraitsCallsAndConstants) {
     OracleBuild build = BuildRoyaleFixtures();
@@ -85,25 +103,48 @@ TEST(OracleRoyale, RecompiledClassesKeepTraitsCallsAndConstants) {
     ASSERT_TRUE(error.empty()) << error;
     OracleBuild again = CompileWithMxmlc(dir / "src", "Main.as", dir / "recompiled.swf");
     TARNEL_REQUIRE_ORACLE(again);
-
-    auto original = SummariseMovie(build.movies[0], error);
-    ASSERT_TRUE(error.empty()) << error;
-    auto recompiled = SummariseMovie(again.movies[0], error);
-    ASSERT_TRUE(error.empty()) << error;
-    size_t compared = 0;
-    for (const auto& before : original) {
-        if (!IsFixtureClass(before.qualifiedName)) continue;
-        ++compared;
-        auto after = std::find_if(recompiled.begin(), recompiled.end(),
-                                  [&](const ClassSummary& s) { return s.qualifiedName == before.qualifiedName; });
-        if (after == recompiled.end()) {
-            ADD_FAILURE() << "the recompiled movie has no " << before.qualifiedName;
-            continue;
-        }
-        EXPECT_EQ(SummaryDifference(before, *after), "") << before.qualifiedName;
-    }
-    EXPECT_EQ(compared, RoyaleMarkers().size());
+    for (const auto& expected : RoyaleMarkers())
+        EXPECT_EQ(RoundTripDifference(build.movies[0], again.movies[0], expected.qualifiedName), "")
+            << expected.qualifiedName;
 }
+
+// One decompiled class among the original sources of the others: a fault in
+// one class does not hide what the others keep, and the class must fit the
+// originals it extends, implements or is called by.
+class OracleRoyaleOneClass : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OracleRoyaleOneClass, RecompiledAmongTheOriginalsKeepsTraitsCallsAndConstants) {
+    const std::string& name = GetParam();
+    OracleBuild build = BuildRoyaleFixtures();
+    TARNEL_REQUIRE_ORACLE(build);
+    std::string error;
+    auto classes = DecompileMovie(build.movies[0], error);
+    ASSERT_TRUE(error.empty()) << error;
+    const as3::ClassText* decompiled = FindClass(classes, name);
+    ASSERT_NE(decompiled, nullptr) << "no class " << name;
+
+    TempDir dir;
+    std::filesystem::copy(std::filesystem::path(TARNEL_SOURCE_DIR) / "tests/as3/fixtures/as3", dir / "src",
+                          std::filesystem::copy_options::recursive);
+    WritePackageFiles({*decompiled}, dir / "src", error);
+    ASSERT_TRUE(error.empty()) << error;
+    OracleBuild again = CompileWithMxmlc(dir / "src", "Main.as", dir / "recompiled.swf");
+    TARNEL_REQUIRE_ORACLE(again);
+    EXPECT_EQ(RoundTripDifference(build.movies[0], again.movies[0], name), "");
+}
+
+std::vector<std::string> RoyaleClassNames() {
+    std::vector<std::string> names;
+    for (const auto& c : RoyaleMarkers()) names.push_back(c.qualifiedName);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, OracleRoyaleOneClass, ::testing::ValuesIn(RoyaleClassNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string id = info.param;
+                             std::replace(id.begin(), id.end(), '.', '_');
+                             return id;
+                         });
 
 } // namespace
 } // namespace tarnel::test
