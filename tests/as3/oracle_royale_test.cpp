@@ -14,7 +14,7 @@ namespace {
 
 const std::vector<ClassMarkers>& RoyaleMarkers() {
     static const std::vector<ClassMarkers> markers = {
-        {"Main", {"marker_Main", "sumOdd", "safeDivide"}},
+        {"Main", {"marker_Main", "sumOdd", "safeDivide", "marker_Main_pick"}},
         {"oracle.IShape", {"interface", "area", "label"}},
         {"oracle.BaseShape",
          {"marker_BaseShape_kind", "marker_BaseShape_default", "marker_BaseShape_describe", "KIND_BASE", "get label",
@@ -26,6 +26,9 @@ const std::vector<ClassMarkers>& RoyaleMarkers() {
         {"oracle.Toolkit",
          {"marker_divide_by_zero", "marker_caught", "2.5", "517", "marker_each", "safeDivide", "makeAdder", "squares",
           "logEach"}},
+        {"oracle.Flow",
+         {"marker_keys", "marker_pick_red", "marker_pick_yes", "marker_pick_no", "marker_pick_blue_found", "9000",
+          "100", "keys", "pick", "grid", "get count"}},
     };
     return markers;
 }
