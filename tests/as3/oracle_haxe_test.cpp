@@ -11,7 +11,7 @@ namespace {
 // a static initialiser are left out: the class text does not print it.
 const std::vector<ClassMarkers>& HaxeMarkers() {
     static const std::vector<ClassMarkers> markers = {
-        {"Main", {"marker_hx_Main", "main"}},
+        {"Main", {"marker_hx_Main", "main", "marker_hx_Main_pick"}},
         {"hxoracle.HxShape", {"interface", "area", "describe"}},
         {"hxoracle.HxBaseShape",
          {"marker_hx_BaseShape_default", "marker_hx_BaseShape_describe", "get_label", "set_label", "storedLabel",
@@ -22,6 +22,9 @@ const std::vector<ClassMarkers>& HaxeMarkers() {
           "marker_hx_case_default", "sumOdd", "countDown", "classify", "LIMIT"}},
         {"hxoracle.HxToolkit",
          {"marker_hx_no_text", "marker_hx_caught", "517", "29", "safeParse", "makeAdder", "squares"}},
+        {"hxoracle.HxFlow",
+         {"marker_hx_pick_red", "marker_hx_pick_yes", "marker_hx_pick_no", "marker_hx_pick_blue_found", "9000", "100",
+          "marker_hx_join", "marker_hx_short", "pick", "grid", "join"}},
     };
     return markers;
 }
