@@ -8,8 +8,9 @@
 #                                        path) into the SWF file OUT
 #
 # Exit status 0: done (or already up to date); 77: a tool is missing or cannot
-# be installed, the reason on stdout (the tests skip); anything else: the
-# compiler failed, its output on stderr.
+# be installed, the reason on stdout (the tests skip, or fail when
+# TARNEL_AS3_ORACLES=required); anything else: the compiler failed, its output
+# on stderr.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 fixtures="$here/fixtures"
@@ -68,7 +69,8 @@ run_mxmlc() {
   if ! log="$(java -Xmx384m -XX:TieredStopAtLevel=1 -Droyalelib="$royale_home/frameworks" -jar "$mxmlc_jar" \
       --targets=SWF -compress=false -external-library-path="$core_swc" \
       -source-path="$src" -output="$out.tmp" "$src/$main" 2>&1)"; then
-    echo "$log" >&2
+    # The errors without the compiler's own stack frames of internal errors.
+    echo "$log" | grep -v $'^\tat ' >&2
     rm -f "$out.tmp"
     return 1
   fi
