@@ -11,6 +11,7 @@ PACKAGES=(
   libxml2-dev librsvg2-bin
   ffmpeg libavcodec-dev
   chromium
+  haxe openjdk-17-jre-headless
 )
 # The player check runs a small node project; the machine's own node serves
 # when there is one.
