@@ -303,6 +303,7 @@ private:
             if (t.Type() != trait_type::Class) continue;
             const std::string name = NameText(abc_, t.name);
             classSetUps.insert(name + " = " + name + ";");
+            classSetUps.insert("this." + name + " = " + name + ";");
         }
         std::vector<std::string> lines;
         size_t start = 0;
