@@ -332,7 +332,7 @@ BatchItemOutcome BatchExporter::Scripts(uint32_t id, bool initAction) {
     if (!run) return Failed(shown, error);
 
     // ActionScript 2 classes named by "__Packages." exports get their class file.
-    if (initAction && codes_.script != 6) {
+    if (initAction) {
         for (const as2::PackageClass& cls : as2::PackageClasses(c)) {
             if (cls.characterId != id || !packagesWritten_.insert(cls.className).second) continue;
             if (!as2::WritePackageClassFile(*run, c, cls, version, error)) return Failed(cls.className, error);
