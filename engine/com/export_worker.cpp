@@ -7,9 +7,10 @@
 
 namespace tarnel::com {
 
-void ExportReport::Finish(size_t total, std::vector<std::string> failures) {
+void ExportReport::Finish(size_t total, size_t written, std::vector<std::string> failures) {
     std::lock_guard lock(mutex_);
     total_ = total;
+    written_ = written;
     failures_ = std::move(failures);
 }
 
@@ -19,6 +20,11 @@ std::string ExportReport::Text() const {
     std::string text = std::to_string(failures_.size()) + " of " + std::to_string(total_) + " failed\n";
     for (const std::string& f : failures_) text += f + "\n";
     return text;
+}
+
+size_t ExportReport::Written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
 }
 
 std::string OutputFolderOf(const std::string& dir) {
@@ -48,6 +54,7 @@ void RunExportWorker(ExportRequest request) {
     std::filesystem::create_directories(folder, ec);
 
     std::vector<std::string> failures;
+    size_t written = 0;
     BatchExporter exporter(doc, folder, request.codes, request.options);
     const size_t n = entries.size();
     for (size_t k = 0; k < n; ++k) {
@@ -55,11 +62,12 @@ void RunExportWorker(ExportRequest request) {
         if (process.stopRequested.load()) return;
         const BatchItemOutcome out = exporter.Export(entries[k]);
         if (out.status == BatchItemOutcome::Failed) failures.push_back(out.name + ": " + out.error);
+        written += out.status == BatchItemOutcome::Written;
         post(kMsgExportProgress, static_cast<uint32_t>(std::min<size_t>(100 * k / n, 99)));
     }
     if (process.stopRequested.load()) return;
     const bool failed = !failures.empty();
-    if (request.report) request.report->Finish(n, std::move(failures));
+    if (request.report) request.report->Finish(n, written, std::move(failures));
     if (failed) post(kMsgErrorEvent, error_code::ExportItemsFailed);
     finish();
 }

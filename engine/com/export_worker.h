@@ -19,13 +19,15 @@ namespace tarnel::com {
 // What the last export could not write; shared by the worker and FlashMain.
 class ExportReport {
 public:
-    void Finish(size_t total, std::vector<std::string> failures);
+    void Finish(size_t total, size_t written, std::vector<std::string> failures);
     // "k of N failed" and one line per failure; "" when none failed.
     std::string Text() const;
+    // Files written for the entries (bitmaps beside an SVG not counted).
+    size_t Written() const;
 
 private:
     mutable std::mutex mutex_;
-    size_t total_ = 0;
+    size_t total_ = 0, written_ = 0;
     std::vector<std::string> failures_;
 };
 

@@ -291,6 +291,8 @@ struct IFlashMainExt : IDispatch {
     // The last export's failures: "k of N failed" and one line per failed
     // item ("name: reason"); "" when nothing failed.
     virtual HRESULT get_ExportFailures(BSTR* out) = 0;
+    // How many files the last export wrote for its entries.
+    virtual HRESULT get_ExportWritten(int32_t* out) = 0;
 };
 
 } // namespace tarnel::com

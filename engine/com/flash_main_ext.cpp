@@ -214,6 +214,12 @@ HRESULT FlashMainExt::put_FlatExport(VARIANT_BOOL value) {
 
 HRESULT FlashMainExt::get_ExportFailures(BSTR* out) { return GiveText(out, main_->exportReport_->Text()); }
 
+HRESULT FlashMainExt::get_ExportWritten(int32_t* out) {
+    if (!out) return E_POINTER;
+    *out = static_cast<int32_t>(main_->exportReport_->Written());
+    return S_OK;
+}
+
 std::span<const Member> FlashMainExt::Members() const {
     using X = IFlashMainExt;
     static constexpr Member kTable[] = {
@@ -232,6 +238,7 @@ std::span<const Member> FlashMainExt::Members() const {
         Get<&X::get_FlatExport>("FlatExport", ext_id::FlatExport),
         Put<&X::put_FlatExport>("FlatExport", ext_id::FlatExport),
         Get<&X::get_ExportFailures>("ExportFailures", ext_id::ExportFailures),
+        Get<&X::get_ExportWritten>("ExportWritten", ext_id::ExportWritten),
     };
     return kTable;
 }

@@ -27,6 +27,7 @@ public:
     HRESULT get_FlatExport(VARIANT_BOOL* out) override;
     HRESULT put_FlatExport(VARIANT_BOOL value) override;
     HRESULT get_ExportFailures(BSTR* out) override;
+    HRESULT get_ExportWritten(int32_t* out) override;
 
 protected:
     ~FlashMainExt() override { main_->Release(); }

@@ -254,6 +254,8 @@ BatchItemOutcome BatchExporter::Shape(uint32_t id, const Record& rec) {
         if (!svg.ok) return Failed("shape/" + stem + ".svg", svg.error);
         Outcome o = WriteFile("shape", stem + ".svg", Bytes(svg.svg));
         if (o.status == Outcome::Written && !besideError.empty()) return Failed(o.name, "a bitmap fill: " + besideError);
+        // What could be read is written, and the item still counts as failed.
+        if (o.status == Outcome::Written && !svg.complete) return Failed(o.name, svg.error);
         return o;
     }
     std::vector<uint8_t> bytes;

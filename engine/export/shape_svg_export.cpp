@@ -24,6 +24,8 @@ ShapeSvgResult BuildShapeSvg(const MovieParser& parser, const Record& rec, const
     DefineShapeRecord shape;
     const ShapeReadResult read = ReadDefineShape(r, code, shape);
     result.complete = read.ok();
+    if (!result.complete)
+        result.error = "shape " + std::to_string(shape.characterId) + ": " + ShapeReadStatusText(read.status);
 
     const Catalog& catalog = parser.catalog;
     SvgBitmapSource bitmaps = [&](uint16_t bitmapId) -> std::optional<SvgBitmap> {
@@ -38,7 +40,7 @@ ShapeSvgResult BuildShapeSvg(const MovieParser& parser, const Record& rec, const
         return SvgBitmap{HrefForFileName(name), info.width, info.height};
     };
     if (SvgStatus st = ShapeToSvg(shape, bitmaps, result.svg); st != SvgStatus::Ok) {
-        result.error = SvgStatusText(st);
+        result.error = "shape " + std::to_string(shape.characterId) + ": " + SvgStatusText(st);
         return result;
     }
     result.ok = true;
