@@ -334,20 +334,33 @@ BatchItemOutcome BatchExporter::Scripts(uint32_t id, bool initAction) {
     if (!run) return Failed(shown, error);
 
     // ActionScript 2 classes named by "__Packages." exports get their class file.
+    std::string packageError;
     if (initAction) {
         for (const as2::PackageClass& cls : as2::PackageClasses(c)) {
             if (cls.characterId != id || !packagesWritten_.insert(cls.className).second) continue;
-            if (!as2::WritePackageClassFile(*run, c, cls, version, error)) return Failed(cls.className, error);
+            if (!as2::WritePackageClassFile(*run, c, cls, version, error) && packageError.empty())
+                packageError = cls.className + ": " + error;
         }
     }
+    Outcome scripts = SpriteOrOwnerScripts(*run, id, initAction, stem, name, shown);
+    if (!packageError.empty() && scripts.status != Outcome::Failed) return Failed(shown, packageError);
+    return scripts;
+}
+
+BatchItemOutcome BatchExporter::SpriteOrOwnerScripts(OutputFolderRun& run, uint32_t id, bool initAction,
+                                                     const std::string& stem, const std::string& name,
+                                                     const std::string& shown) {
+    const Catalog& c = parser_.catalog;
+    const uint8_t version = parser_.image.version;
+    std::string error;
     if (written_.count(shown)) return {Outcome::AlreadyWritten, shown, {}};
     // A sprite's file holds its own scripts and its init action, once each.
     as2::ScriptText text = id == 0 && !initAction ? as2::MovieScriptText(c, version)
                                                   : as2::CharacterScriptText(c, id, version);
     if (stem.rfind("sprite", 0) == 0) text.Add(as2::InitActionScriptText(c, id, version));
     if (text.text.empty()) return Nothing(shown);
-    if ((run->folder() / name).native().size() >= PATH_MAX) return Failed(shown, "path too long for the system");
-    if (!run->Append(name, text.text, error)) return Failed(shown, error);
+    if ((run.folder() / name).native().size() >= PATH_MAX) return Failed(shown, "path too long for the system");
+    if (!run.Append(name, text.text, error)) return Failed(shown, error);
     written_.insert(shown);
     return {Outcome::Written, shown, {}};
 }

@@ -82,6 +82,8 @@ private:
     BatchItemOutcome Text(uint32_t id, const Record& rec);
     BatchItemOutcome Video(uint32_t id, const Record& rec);
     BatchItemOutcome Scripts(uint32_t id, bool initAction);
+    BatchItemOutcome SpriteOrOwnerScripts(OutputFolderRun& run, uint32_t id, bool initAction, const std::string& stem,
+                                          const std::string& name, const std::string& shown);
     BatchItemOutcome AbcClass(uint32_t index);
     BatchItemOutcome Frame(uint32_t number);
     BatchItemOutcome Other(uint32_t index);
