@@ -1,11 +1,6 @@
 #pragma once
 // Helpers shared by the tarnel sub-commands.
-#include <cstdint>
-#include <filesystem>
 #include <string>
-#include <string_view>
-
-#include "engine/core/movie_file.h"
 
 namespace tarnel::cli {
 
@@ -14,13 +9,11 @@ struct CommandError {
     std::string message;
 };
 
-// Tells SWF from projector; throws CommandError for anything else.
-SourceKind DetectKind(const std::string& path);
+// "none", "zlib" or "lzma" for the CompressionMethod codes 0, 1 and 2.
+std::string CompressionName(int method);
 
-std::string SignatureName(char signature);
-
-// Creates or truncates a file inside an output folder without following a
-// link that already stands at its name, so nothing lands outside the folder.
-bool WriteNoFollow(const std::filesystem::path& file, std::string_view bytes, std::string& why);
+// Makes the output folder (and the folders above it); throws CommandError
+// when it cannot be had.
+void MakeOutputFolder(const std::string& folder);
 
 } // namespace tarnel::cli

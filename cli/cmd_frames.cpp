@@ -54,9 +54,8 @@ nlohmann::json RowJson(const Row& r) {
 } // namespace
 
 int RunFrames(const std::string& path, long spriteId, bool json) {
-    const SourceKind kind = DetectKind(path);
     EngineClient engine;
-    engine.OpenAndParse(path, kind);
+    engine.Open(path);
     std::vector<ComPtr<IFlashFrame>> frames;
     if (spriteId < 0) {
         frames = Items(engine.Get(), &IFlashMain::get_FlashFrameCount, &IFlashMain::get_FlashFrameItem);

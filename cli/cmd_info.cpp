@@ -5,14 +5,12 @@
 
 #include "cli/cli_common.h"
 #include "cli/engine_client.h"
-#include "cli/movie_probe.h"
 
 namespace tarnel::cli {
 
 int RunInfo(const std::string& path, bool json) {
-    SourceKind kind = DetectKind(path);
-    const HeaderProbe probe = ProbeHeader(path, kind);
     EngineClient engine;
+    const bool projector = engine.MovieKind(path) == 2;
     Bstr bpath = Bstr::FromUtf8(path);
     if (engine->ReadHeaderInfo(bpath.Get()) != S_OK) engine.ThrowIfErrors(path);
     uint8_t version = 0;
@@ -26,16 +24,21 @@ int RunInfo(const std::string& path, bool json) {
     engine->get_FrameRate(&frameRate);
     engine->get_FrameCount(&frameCount);
     engine->get_BackgroundColor(&background);
+    uint8_t compression = 0;
+    int32_t xmin = 0, ymin = 0;
+    engine.Ext()->get_CompressionMethod(&compression);
+    engine.Ext()->get_MovieXmin(&xmin);
+    engine.Ext()->get_MovieYmin(&ymin);
     engine.ThrowIfErrors(path);
-    const int32_t xmin = probe.xmin, ymin = probe.ymin, xmax = xmin + width, ymax = ymin + height;
+    const int32_t xmax = xmin + width, ymax = ymin + height;
     char bg[8];
     std::snprintf(bg, sizeof bg, "#%02X%02X%02X", background & 0xff, (background >> 8) & 0xff,
                   (background >> 16) & 0xff);
     if (json) {
         nlohmann::json j = {
-            {"source", kind == SourceKind::Projector ? "projector" : "swf"},
+            {"source", projector ? "projector" : "swf"},
             {"version", version},
-            {"compression", SignatureName(probe.signature)},
+            {"compression", CompressionName(compression)},
             {"fileLength", fileLength},
             {"frameSize", {{"xmin", xmin}, {"xmax", xmax}, {"ymin", ymin}, {"ymax", ymax},
                            {"width", width}, {"height", height}}},
@@ -46,9 +49,9 @@ int RunInfo(const std::string& path, bool json) {
         std::printf("%s\n", j.dump(2).c_str());
         return 0;
     }
-    std::printf("source:      %s\n", kind == SourceKind::Projector ? "projector" : "swf");
+    std::printf("source:      %s\n", projector ? "projector" : "swf");
     std::printf("version:     %u\n", version);
-    std::printf("compression: %s\n", SignatureName(probe.signature).c_str());
+    std::printf("compression: %s\n", CompressionName(compression).c_str());
     std::printf("file length: %u\n", fileLength);
     std::printf("frame size:  %d x %d px (x %d..%d, y %d..%d)\n", width, height, xmin, xmax, ymin, ymax);
     std::printf("frame rate:  %g\n", frameRate);

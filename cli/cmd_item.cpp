@@ -66,9 +66,8 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         return RunShapeSvg(path, index, args[0]);
     }
 
-    const SourceKind sourceKind = DetectKind(path);
     EngineClient engine;
-    engine.OpenAndParse(path, sourceKind);
+    engine.Open(path);
 
     // The item, fetched by name too, as a scripting client would.
     IDispatch* main = engine.Get();

@@ -5,7 +5,6 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
-#include "cli/movie_probe.h"
 
 namespace tarnel::cli {
 namespace {
@@ -27,7 +26,7 @@ json Common(IFlashCharacter* it) {
             {"bounds", std::move(bounds)}};
 }
 
-json ItemsOf(EngineClient& engine, const std::string& path, const std::string& kind) {
+json ItemsOf(EngineClient& engine, const std::string& kind) {
     IFlashMain* m = engine.Get();
     json out = json::array();
     auto commons = [&](auto count, auto item) {
@@ -64,8 +63,8 @@ json ItemsOf(EngineClient& engine, const std::string& path, const std::string& k
         commons(&IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashVideoItem);
     } else if (kind == "font") {
         auto fonts = Items(m, &IFlashMain::get_FlashFontCount, &IFlashMain::get_FlashFontItem);
-        const std::set<uint32_t> withInfo = fonts.empty() ? std::set<uint32_t>{} : FontsWithInfo(path);
-        for (auto& it : fonts) {
+        for (size_t index = 0; index < fonts.size(); ++index) {
+            auto& it = fonts[index];
             IFlashFont* f = it.Get();
             json j = Common(f);
             j["fontName"] = Str(f, &IFlashFont::get_FontName);
@@ -73,7 +72,9 @@ json ItemsOf(EngineClient& engine, const std::string& path, const std::string& k
             j["languageCode"] = Int(f, &IFlashFont::get_LanguageCode);
             j["isItalic"] = Bool(f, &IFlashFont::get_IsItalic);
             j["isBold"] = Bool(f, &IFlashFont::get_IsBold);
-            j["hasFontInfo"] = withInfo.count(Int(f, &IFlashCharacter::get_CharacterID)) > 0;
+            VARIANT_BOOL hasInfo = VARIANT_FALSE;
+            engine.Ext()->get_FontHasInfo(static_cast<int32_t>(index), &hasInfo);
+            j["hasFontInfo"] = hasInfo != VARIANT_FALSE;
             out.push_back(j);
         }
     } else if (kind == "text") {
@@ -137,13 +138,12 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
         if (!known) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
                                        "button, sprite, frame, script, other)"};
     }
-    const SourceKind sourceKind = DetectKind(path);
     EngineClient engine;
-    engine.OpenAndParse(path, sourceKind);
+    engine.Open(path);
     nlohmann::json root = nlohmann::json::object();
     for (const char* k : kKinds) {
         if (!kind.empty() && kind != k) continue;
-        root[k] = ItemsOf(engine, path, k);
+        root[k] = ItemsOf(engine, k);
     }
     if (json) {
         std::printf("%s\n", root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

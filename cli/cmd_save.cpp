@@ -18,9 +18,8 @@ bool HasExtension(const std::string& path, const char* ext) {
 } // namespace
 
 int RunSave(const std::string& in, const std::string& out) {
-    const SourceKind kind = DetectKind(in);
     EngineClient engine;
-    engine.OpenAndParse(in, kind);
+    engine.Open(in);
     Bstr target = Bstr::FromUtf8(out);
     const HRESULT hr = HasExtension(out, ".exe") ? engine->SaveFileAsEXE(target.Get(), 0)
                                                  : engine->SaveFileAsSWF(target.Get(), 0);

@@ -21,9 +21,8 @@ std::vector<ComPtr<IFlashScript>> ScriptItems(EngineClient& engine) {
 } // namespace
 
 int RunScripts(const std::string& path, bool asJson) {
-    const SourceKind sourceKind = DetectKind(path);
     EngineClient engine;
-    engine.OpenAndParse(path, sourceKind);
+    engine.Open(path);
     json list = json::array();
     const auto items = ScriptItems(engine);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -47,9 +46,8 @@ int RunScripts(const std::string& path, bool asJson) {
 }
 
 int RunScript(const std::string& path, long index, const std::string& out) {
-    const SourceKind sourceKind = DetectKind(path);
     EngineClient engine;
-    engine.OpenAndParse(path, sourceKind);
+    engine.Open(path);
     const auto items = ScriptItems(engine);
     if (index < 0 || static_cast<size_t>(index) >= items.size())
         throw CommandError{path + ": no script at index " + std::to_string(index) + " (the movie has " +

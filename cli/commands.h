@@ -1,13 +1,26 @@
 #pragma once
 // Entry points of the tarnel sub-commands; each returns the exit status.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnel::cli {
 
+struct ExportSettings {
+    std::vector<std::string> kinds;  // kind names; none: everything
+    std::vector<std::string> ids;    // with one kind: those items only
+    std::vector<std::pair<std::string, int32_t>> formats;  // IConfig kind name, export code
+    bool png = false;                // lossless images as PNG
+    bool svg = false;                // shapes as SVG
+    bool flat = false;               // no kind folders
+};
+// Exports a whole movie, some kinds, or some items of one kind into OUTDIR
+// through the engine's export worker; exit status 1 when an item failed.
+int RunExport(const std::string& path, const std::string& outDir, const ExportSettings& settings);
+
 int RunInfo(const std::string& path, bool json);
 int RunTags(const std::string& path, bool json);
-// Writes every DefineShape/2/3 of the movie as OUTDIR/shape<ID>.svg.
+// Writes every shape of the movie as OUTDIR/shape<ID>.svg (a DefineShape4 as .swf).
 int RunShapes(const std::string& path, const std::string& outDir);
 // Writes every image of the movie as OUTDIR/image<ID>.<ext>.
 int RunImages(const std::string& path, const std::string& outDir);

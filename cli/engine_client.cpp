@@ -25,6 +25,7 @@ const char* ErrorMeaning(uint32_t code) {
         case 20: return "unsupported image file type";
         case 21: return "could not read the movie header";
         case 22: return "could not prepare the library";
+        case 23: return "some items could not be exported";
         case 30: return "could not write the file";
         default: return "unknown error";
     }
@@ -48,6 +49,8 @@ public:
             if (SUCCEEDED(GetDispatchArg(params, 0, VT_UI4, &arg))) client_->OnError(arg.ulVal);
         } else if (id == com::event_id::OnParseProcess) {
             if (SUCCEEDED(GetDispatchArg(params, 0, VT_UI1, &arg))) client_->OnParseProgress(arg.bVal);
+        } else if (id == com::event_id::OnExportProcess) {
+            if (SUCCEEDED(GetDispatchArg(params, 0, VT_UI1, &arg))) client_->OnExportProgress(arg.bVal);
         }
         return S_OK;
     }
@@ -61,6 +64,7 @@ EngineClient::EngineClient() {
     if (!initialized_) throw CommandError{"cannot initialise the COM layer"};
     HRESULT hr = CreateInstanceByProgId("Tarnel.FlashMain", &main_);
     if (FAILED(hr) || !main_) throw CommandError{"cannot create Tarnel.FlashMain (is libTarnel.so installed?)"};
+    if (FAILED(main_.As(&ext_)) || !ext_) throw CommandError{"the Tarnel server lacks its extension interface"};
     ComPtr<IConnectionPointContainer> container;
     if (SUCCEEDED(main_.As(&container)) &&
         SUCCEEDED(container->FindConnectionPoint(com::kIidFlashMainEvents, point_.Put()))) {
@@ -74,6 +78,7 @@ EngineClient::~EngineClient() {
     if (point_ && cookie_) point_->Unadvise(cookie_);
     if (sink_) static_cast<EventSink*>(sink_.Get())->Disconnect();
     if (main_) main_->CloseFile();
+    ext_.Reset();
     main_.Reset();
     point_.Reset();
     sink_.Reset();
@@ -82,6 +87,15 @@ EngineClient::~EngineClient() {
 
 void EngineClient::OnParseProgress(int percent) {
     if (percent >= 100) parseDone_ = true;
+    DrawBar(percent);
+}
+
+void EngineClient::OnExportProgress(int percent) {
+    if (percent >= 100) exportDone_ = true;
+    DrawBar(percent);
+}
+
+void EngineClient::DrawBar(int percent) {
     if (!showProgress_ || percent == lastDrawn_) return;
     lastDrawn_ = percent;
     constexpr int kWidth = 40;
@@ -105,9 +119,28 @@ void EngineClient::PumpUntil(bool (EngineClient::*done)() const) {
     while (!(this->*done)()) CoWaitAndDispatch(std::chrono::milliseconds(100));
 }
 
-void EngineClient::OpenAndParse(const std::string& path, SourceKind kind) {
+int EngineClient::MovieKind(const std::string& path) {
     Bstr bpath = Bstr::FromUtf8(path);
-    if (kind == SourceKind::Projector) main_->OpenFileFromEXE(bpath.Get());
+    int32_t kind = 0;
+    if (ext_->get_FileKind(bpath.Get(), &kind) == S_OK && (kind == 1 || kind == 2)) return kind;
+    Bstr why;
+    ext_->get_FileKindReason(bpath.Get(), why.Put());
+    throw CommandError{path + ": " + why.ToUtf8()};
+}
+
+std::vector<uint32_t> EngineClient::RunExport(HRESULT started) {
+    if (started == S_OK) {
+        PumpUntil(&EngineClient::ExportDone);
+        exportDone_ = false;
+        lastDrawn_ = -1;
+    }
+    return TakeErrors();
+}
+
+void EngineClient::Open(const std::string& path) {
+    const int kind = MovieKind(path);
+    Bstr bpath = Bstr::FromUtf8(path);
+    if (kind == 2) main_->OpenFileFromEXE(bpath.Get());
     else main_->OpenFileFromSWF(bpath.Get());
     parseDone_ = false;
     lastDrawn_ = -1;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/com/flash_interfaces.h"
-#include "engine/core/movie_header.h"
 #include "platform/com_ptr.h"
 
 namespace tarnel::cli {
@@ -25,11 +24,21 @@ public:
 
     com::IFlashMain* operator->() const { return main_.Get(); }
     com::IFlashMain* Get() const { return main_.Get(); }
+    // Our extension interface of the same object.
+    com::IFlashMainExt* Ext() const { return ext_.Get(); }
 
-    // Opens the movie as `kind` and parses it, pumping events until progress
+    // 1 for a SWF file, 2 for a projector; throws CommandError saying why
+    // anything else is no movie.
+    int MovieKind(const std::string& path);
+    // Checks, opens and parses the movie, pumping events until progress
     // 100. Throws CommandError ("PATH: error N: meaning", or why it is not
     // ready) when the parse failed.
-    void OpenAndParse(const std::string& path, SourceKind kind);
+    void Open(const std::string& path);
+
+    // Runs an export the call starts (ExportBatch, ExportGroup, ...) and
+    // pumps until its progress reaches 100, showing it on a terminal. Returns
+    // the errors raised meanwhile (S_FALSE without any: nothing started).
+    std::vector<uint32_t> RunExport(HRESULT started);
 
     // Runs until every event raised so far has arrived, and returns the
     // error codes that came since the last call.
@@ -43,19 +52,24 @@ public:
 private:
     friend class EventSink;
     void OnParseProgress(int percent);
+    void OnExportProgress(int percent);
+    void DrawBar(int percent);
     void OnError(uint32_t code);
     void PumpUntil(bool (EngineClient::*done)() const);
     bool ParseDone() const { return parseDone_; }
+    bool ExportDone() const { return exportDone_; }
     bool MarkerSeen() const { return markerSeen_; }
 
     bool initialized_ = false;
     ComPtr<com::IFlashMain> main_;
+    ComPtr<com::IFlashMainExt> ext_;
     ComPtr<IConnectionPoint> point_;
     ComPtr<IDispatch> sink_;
     uint32_t cookie_ = 0;
 
     bool showProgress_ = false;
     bool parseDone_ = false;
+    bool exportDone_ = false;
     bool awaitingMarker_ = false;
     bool markerSeen_ = false;
     uint32_t markerCode_ = 0;

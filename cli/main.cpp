@@ -1,6 +1,7 @@
 // tarnel: the command-line face of the engine.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "cli/cli_common.h"
@@ -20,6 +21,19 @@ int main(int argc, char** argv) {
     tags->add_option("FILE", file, "SWF file or projector")->required();
     tags->add_flag("--json", json, "Machine-readable output");
     std::string outDir;
+    ExportSettings exportSettings;
+    std::vector<std::string> formats;
+    auto* exportCmd = app.add_subcommand("export", "Write the items of the movie into a folder per kind");
+    exportCmd->add_option("FILE", file, "SWF file or projector")->required();
+    exportCmd->add_option("OUTDIR", outDir, "Output folder")->required();
+    exportCmd->add_option("--kind", exportSettings.kinds,
+                          "Only these kinds: image, shape, morph, sound, video, font, text, button, sprite, script, "
+                          "frame, other, abc");
+    exportCmd->add_option("--ids", exportSettings.ids, "Only these ids of the one --kind (frame numbers for frame)");
+    exportCmd->add_option("--format", formats, "KIND=CODE: the export code of a kind (1 SWF, 2 picture, 3 SVG, "
+                                               "4 sound file, 5 FLV, 6 text file, 7 ActionScript)");
+    exportCmd->add_flag("--png", exportSettings.png, "Lossless images as PNG instead of BMP");
+    exportCmd->add_flag("--svg", exportSettings.svg, "Shapes as SVG instead of SWF");
     auto* shapes = app.add_subcommand("shapes", "Write every shape of the movie as SVG");
     shapes->add_option("FILE", file, "SWF file or projector")->required();
     shapes->add_option("OUTDIR", outDir, "Folder for the shape<ID>.svg files")->required();
@@ -33,7 +47,7 @@ int main(int argc, char** argv) {
     image->add_option("INDEX", imageIndex, "Index in the image list")->required();
     image->add_option("METHOD", imageMethod, "ExportImage, ExportBitmap or ReplaceImage")->required();
     image->add_option("PATH", imagePath, "Output file, or the picture that replaces the image")->required();
-    image->add_option("--out", savedPath, "Save the changed movie here (SWF)");
+    image->add_option("--save", savedPath, "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
 
     long mediaIndex = -1;
     std::string mediaOut;
@@ -46,7 +60,7 @@ int main(int argc, char** argv) {
     text->add_option("FILE", file, "SWF file or projector")->required();
     text->add_option("INDEX", mediaIndex, "Index in the text list")->required();
     text->add_option("ARGS", textArgs, "OUT, or ReplaceText TEXT FONTID COLOR ALPHA")->required();
-    text->add_option("--out", savedPath, "Save the changed movie here (SWF)");
+    text->add_option("--save", savedPath, "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
     auto* video = app.add_subcommand("video", "Write one video stream as FLV (index from 0)");
     video->add_option("FILE", file, "SWF file or projector")->required();
     video->add_option("INDEX", mediaIndex, "Index in the video list")->required();
@@ -112,6 +126,18 @@ int main(int argc, char** argv) {
     try {
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
+        if (*exportCmd) {
+            for (const std::string& f : formats) {
+                const size_t eq = f.find('=');
+                if (eq == std::string::npos || eq + 1 == f.size())
+                    throw CommandError{"--format takes KIND=CODE, not \"" + f + "\""};
+                char* end = nullptr;
+                const long code = std::strtol(f.c_str() + eq + 1, &end, 10);
+                if (*end != 0 || code < 0 || code > 255) throw CommandError{"--format: bad code in \"" + f + "\""};
+                exportSettings.formats.emplace_back(f.substr(0, eq), static_cast<int32_t>(code));
+            }
+            return RunExport(file, outDir, exportSettings);
+        }
         if (*shapes) return RunShapes(file, outDir);
         if (*images) return RunImages(file, outDir);
         if (*image) return RunImageMethod(file, imageIndex, imageMethod, imagePath, savedPath);

@@ -40,6 +40,9 @@ struct IFlashShape : IFlashCharacter {
     static constexpr IID kIid = kIidFlashShape;
     using Base = IDispatch;
     virtual HRESULT ExportSWF(BSTR path) = 0;
+    // Answers S_FALSE and writes nothing: a shape's SVG comes from the batch
+    // export, or from IFlashMainExt::ExportShapeSVG.
+    virtual HRESULT ExportSVG(BSTR path) = 0;
 };
 
 struct IFlashMorph : IFlashCharacter {
@@ -211,6 +214,12 @@ struct IFlashMain : IDispatch {
     virtual HRESULT CloseFile() = 0;
     virtual HRESULT ParseSWF() = 0;
     virtual HRESULT AddExport(uint32_t id, uint8_t kind) = 0;
+    // Start the export worker on the queue, on one kind's group, or on
+    // everything; progress arrives as OnExportProcess 0 ... 100.
+    virtual HRESULT ExportBatch(BSTR outputDir) = 0;
+    virtual HRESULT ExportGroup(BSTR outputDir, uint8_t group) = 0;
+    virtual HRESULT ExportAllRes(BSTR outputDir) = 0;
+    virtual HRESULT ExportFLA(BSTR outputDir, uint8_t level) = 0;
     virtual HRESULT EXE2SWF(BSTR exePath, BSTR swfPath) = 0;
     virtual HRESULT SWF2EXE(BSTR swfPath, BSTR exePath) = 0;
     virtual HRESULT get_FlashImageCount(int32_t* out) = 0;
@@ -240,6 +249,50 @@ struct IFlashMain : IDispatch {
     virtual HRESULT get_Config(IConfig** out) = 0;
     virtual HRESULT get_IsReady(VARIANT_BOOL* out) = 0;
     virtual HRESULT ReadHeaderInfo(BSTR path) = 0;
+};
+
+// Our own extension of FlashMain, reached by QueryInterface on it: what the
+// command line needs beyond the interfaces above, whose layout stays as it is.
+struct IFlashMainExt : IDispatch {
+    static constexpr IID kIid = kIidFlashMainExt;
+    using Base = IDispatch;
+    // 0 none, 1 zlib, 2 LZMA: the signature F, C or Z of the attached header
+    // or the parsed movie (error 1 without either).
+    virtual HRESULT get_CompressionMethod(uint8_t* out) = 0;
+    // Where the frame rectangle starts, in twips.
+    virtual HRESULT get_MovieXmin(int32_t* out) = 0;
+    virtual HRESULT get_MovieYmin(int32_t* out) = 0;
+    // 1 SWF file, 2 projector, 0 neither (S_FALSE); needs no open movie.
+    virtual HRESULT get_FileKind(BSTR path, int32_t* out) = 0;
+    // Why a file is no movie, for a person ("" when it is one).
+    virtual HRESULT get_FileKindReason(BSTR path, BSTR* out) = 0;
+    // Every record of a movie file, nested records after their sprite, one
+    // line each: "record\tdepth\toffset\theaderSize\tlength\tcode\tname"; then
+    // "fault\ttimelineOffset\tstopOffset\treason" per sprite cut short, and a
+    // last line "end\tstop\tstopOffset\treason" (stop: End, NoEnd or Cut).
+    // Needs no open movie; S_FALSE with the reason when the file cannot be read.
+    virtual HRESULT get_RecordList(BSTR path, BSTR* out) = 0;
+    // Whether the font at an index of the font list has a DefineFontInfo.
+    virtual HRESULT get_FontHasInfo(int32_t index, VARIANT_BOOL* out) = 0;
+    // The SVG of the shape at an index of the shape list, its bitmap fills
+    // written beside it (error 13 when the folder is missing).
+    virtual HRESULT ExportShapeSVG(int32_t index, BSTR path) = 0;
+    // A single-item SWF of any list (1 to 9 as ItemKind, 11 frames, 12 others).
+    virtual HRESULT ExportItemSWF(int32_t list, int32_t index, BSTR path) = 0;
+    // Every script of the movie as files under their package folders.
+    virtual HRESULT ExportScriptFiles(BSTR folder) = 0;
+    // Lossless images in exports: 0 BMP, 2 PNG.
+    virtual HRESULT get_LosslessImageFormat(uint8_t* out) = 0;
+    virtual HRESULT put_LosslessImageFormat(uint8_t value) = 0;
+    // Exports write every file directly into the output folder, without the
+    // folders of the kinds.
+    virtual HRESULT get_FlatExport(VARIANT_BOOL* out) = 0;
+    virtual HRESULT put_FlatExport(VARIANT_BOOL value) = 0;
+    // The last export's failures: "k of N failed" and one line per failed
+    // item ("name: reason"); "" when nothing failed.
+    virtual HRESULT get_ExportFailures(BSTR* out) = 0;
+    // How many files the last export wrote for its entries.
+    virtual HRESULT get_ExportWritten(int32_t* out) = 0;
 };
 
 } // namespace tarnel::com

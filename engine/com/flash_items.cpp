@@ -132,7 +132,8 @@ std::vector<Member> WithCommon(std::initializer_list<Member> specific) {
 template <>
 std::span<const Member> PlainMembers<IFlashShape>() {
     static const std::vector<Member> table =
-        WithCommon({Call<&IFlashShape::ExportSWF>("ExportSWF", shape_id::ExportSWF)});
+        WithCommon({Call<&IFlashShape::ExportSWF>("ExportSWF", shape_id::ExportSWF),
+                    Call<&IFlashShape::ExportSVG>("ExportSVG", shape_id::ExportSVG)});
     return table;
 }
 template <>

@@ -96,7 +96,15 @@ public:
 protected:
     std::span<const Member> Members() const override { return PlainMembers<Interface>(); }
 };
-using ShapeObject = PlainCharacterObject<IFlashShape>;
+class ShapeObject final : public CharacterObject<IFlashShape, CatalogItem> {
+public:
+    using CharacterObject::CharacterObject;
+    // Writes nothing: the SVG of a shape comes from the exports.
+    HRESULT ExportSVG(BSTR) override { return S_FALSE; }
+
+protected:
+    std::span<const Member> Members() const override { return PlainMembers<IFlashShape>(); }
+};
 using MorphObject = PlainCharacterObject<IFlashMorph>;
 using ButtonObject = PlainCharacterObject<IFlashButton>;
 using OtherObject = PlainCharacterObject<IFlashOther>;

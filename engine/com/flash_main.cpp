@@ -1,7 +1,10 @@
 #include "engine/com/flash_main.h"
 
 #include <cctype>
+#include <iterator>
+#include <utility>
 
+#include "engine/com/flash_main_ext.h"
 #include "engine/com/parse_worker.h"
 #include "engine/com/posting_channel.h"
 #include "engine/com/process_state.h"
@@ -64,6 +67,14 @@ FlashMain::~FlashMain() {
     events_->DisconnectAll();
     DetachEventTarget(eventTarget_);
     TarnelLocks().Unlock();
+}
+
+HRESULT FlashMain::QueryInterface(const IID& iid, void** out) {
+    if (out && iid == kIidFlashMainExt) {
+        *out = static_cast<IFlashMainExt*>(MakeObject<FlashMainExt>(this).Detach());
+        return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
 }
 
 HRESULT FlashMain::FindConnectionPoint(const IID& iid, IConnectionPoint** out) {
@@ -255,6 +266,7 @@ void FlashMain::StopParse() {
 
 HRESULT FlashMain::CloseFile() {
     StopParse();
+    StopExport();
     saves_->WaitIdle();
     for (auto* cache : {&images_, &shapes_, &morphs_, &sounds_, &videos_, &fonts_, &texts_, &buttons_, &sprites_,
                         &frames_, &scripts_, &others_})
@@ -310,6 +322,84 @@ HRESULT FlashMain::AddExport(uint32_t id, uint8_t kind) {
     exportIds_.push_back(id);
     exportKinds_.push_back(kind);
     return S_OK;
+}
+
+// ---- exports
+
+void FlashMain::StopExport() {
+    if (!exportThread_.joinable()) return;
+    ProcessState& process = Process();
+    process.stopRequested.store(true);
+    exportThread_.join();
+    process.exportBusy.store(false);
+    process.stopRequested.store(false);
+}
+
+HRESULT FlashMain::StartExport(ExportRequest request, uint32_t busyError) {
+    bool idle = false;
+    if (!Process().exportBusy.compare_exchange_strong(idle, true)) {
+        Raise(busyError);
+        return S_FALSE;
+    }
+    // A worker that has ended may still be saying its last word.
+    if (exportThread_.joinable()) exportThread_.join();
+    // The catalog belongs to the parse worker until the parse has finished.
+    request.doc = doc_->ready.load() ? doc_ : nullptr;
+    request.target = eventTarget_;
+    const IConfig::Kind kinds[] = {IConfig::Image, IConfig::Shape, IConfig::Morph, IConfig::Sound,
+                                   IConfig::Video, IConfig::Font,  IConfig::Text,  IConfig::Button,
+                                   IConfig::Sprite, IConfig::Script, IConfig::Frame};
+    int32_t* codes[] = {&request.codes.image, &request.codes.shape, &request.codes.morph, &request.codes.sound,
+                        &request.codes.video, &request.codes.font,  &request.codes.text,  &request.codes.button,
+                        &request.codes.sprite, &request.codes.script, &request.codes.frame};
+    for (size_t k = 0; k < std::size(kinds); ++k) *codes[k] = config_->CurrentCode(kinds[k]);
+    request.options.losslessImageFormat = losslessImageFormat_.load();
+    request.options.flat = flatExport_.load();
+    exportReport_ = std::make_shared<ExportReport>();
+    request.report = exportReport_;
+    exportThread_ = std::thread(RunExportWorker, std::move(request));
+    return S_OK;
+}
+
+HRESULT FlashMain::ExportBatch(BSTR outputDir) {
+    if (!RequireDocument()) return S_FALSE;
+    if (exportIds_.empty() || exportKinds_.empty()) {
+        Raise(error_code::EmptyExportList);
+        return S_FALSE;
+    }
+    if (exportIds_.size() != exportKinds_.size()) {
+        Raise(error_code::ExportListsDiffer);
+        return S_FALSE;
+    }
+    ExportRequest request;
+    request.outputDir = Utf8FromBstr(outputDir);
+    // The lists go to the worker, or are dropped when one already runs.
+    request.ids = std::exchange(exportIds_, {});
+    request.kinds = std::exchange(exportKinds_, {});
+    return StartExport(std::move(request), error_code::BatchWhileExporting);
+}
+
+HRESULT FlashMain::ExportGroup(BSTR outputDir, uint8_t group) {
+    if (!RequireDocument()) return S_FALSE;
+    ExportRequest request;
+    request.outputDir = Utf8FromBstr(outputDir);
+    request.group = true;
+    request.groupCode = group;
+    return StartExport(std::move(request), error_code::ExportWhileExporting);
+}
+
+HRESULT FlashMain::ExportAllRes(BSTR outputDir) { return ExportGroup(outputDir, 0); }
+
+// The rebuild is not part of this engine: the call is refused as a library
+// that could not be prepared.
+HRESULT FlashMain::ExportFLA(BSTR, uint8_t) {
+    if (!RequireDocument()) return S_FALSE;
+    if (Process().exportBusy.load()) {
+        Raise(error_code::ExportWhileExporting);
+        return S_FALSE;
+    }
+    Raise(error_code::LibraryNotPrepared);
+    return S_FALSE;
 }
 
 // ---- lists and items
@@ -411,6 +501,10 @@ const Member kMembers[] = {
     Call<&M::CloseFile>("CloseFile", main_id::CloseFile),
     Call<&M::ParseSWF>("ParseSWF", main_id::ParseSWF),
     Call<&M::AddExport>("AddExport", main_id::AddExport),
+    Call<&M::ExportBatch>("ExportBatch", main_id::ExportBatch),
+    Call<&M::ExportGroup>("ExportGroup", main_id::ExportGroup),
+    Call<&M::ExportAllRes>("ExportAllRes", main_id::ExportAllRes),
+    Call<&M::ExportFLA>("ExportFLA", main_id::ExportFLA),
     Call<&M::EXE2SWF>("EXE2SWF", main_id::EXE2SWF),
     Call<&M::SWF2EXE>("SWF2EXE", main_id::SWF2EXE),
     Get<&M::get_FlashImageCount>("FlashImageCount", main_id::FlashImageCount),

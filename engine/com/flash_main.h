@@ -12,6 +12,7 @@
 
 #include "engine/com/config_object.h"
 #include "engine/com/event_messenger.h"
+#include "engine/com/export_worker.h"
 #include "engine/com/flash_items.h"
 #include "engine/core/movie_header.h"
 
@@ -31,6 +32,8 @@ class FlashMain final : public ComObject<IFlashMain, IConnectionPointContainer> 
 public:
     FlashMain();
 
+    // Hands out our extension interface beside the listed ones.
+    HRESULT QueryInterface(const IID& iid, void** out) override;
     // IDispatch
     HRESULT GetIDsOfNames(const OLECHAR* const* names, uint32_t count, DISPID* ids) override;
     HRESULT Invoke(DISPID id, uint16_t flags, DISPPARAMS* params, VARIANT* result) override;
@@ -67,6 +70,10 @@ public:
     HRESULT CloseFile() override;
     HRESULT ParseSWF() override;
     HRESULT AddExport(uint32_t id, uint8_t kind) override;
+    HRESULT ExportBatch(BSTR outputDir) override;
+    HRESULT ExportGroup(BSTR outputDir, uint8_t group) override;
+    HRESULT ExportAllRes(BSTR outputDir) override;
+    HRESULT ExportFLA(BSTR outputDir, uint8_t level) override;
     HRESULT EXE2SWF(BSTR exePath, BSTR swfPath) override;
     HRESULT SWF2EXE(BSTR swfPath, BSTR exePath) override;
     HRESULT get_FlashImageCount(int32_t* out) override;
@@ -98,6 +105,7 @@ public:
     HRESULT ReadHeaderInfo(BSTR path) override;
 
 private:
+    friend class FlashMainExt;
     ~FlashMain() override;
 
     void Raise(uint32_t code) const { PostEvent(eventTarget_, kMsgErrorEvent, code); }
@@ -112,6 +120,10 @@ private:
     HRESULT Open(BSTR path, SourceKind kind);
     HRESULT StartSave(const std::string& path, bool asProjector, bool clearsModified);
     void StopParse();
+    // Starts the export worker once the busy flag is ours; raises `busyError`
+    // instead when another export runs.
+    HRESULT StartExport(ExportRequest request, uint32_t busyError);
+    void StopExport();
 
     // The catalog lists as the client sees them: empty until the parse ended.
     const Catalog* ReadyCatalog() const;
@@ -134,6 +146,11 @@ private:
     std::atomic<bool> parseRunning_{false};
     std::atomic<bool> parseStop_{false};
     const std::shared_ptr<SaveWorkers> saves_ = std::make_shared<SaveWorkers>();
+
+    std::thread exportThread_;
+    std::shared_ptr<ExportReport> exportReport_ = std::make_shared<ExportReport>();
+    std::atomic<uint8_t> losslessImageFormat_{0};
+    std::atomic<bool> flatExport_{false};
 
     // Item objects handed out, per list, so that one index gives one object.
     std::vector<ComPtr<IDispatch>> images_, shapes_, morphs_, sounds_, videos_, fonts_, texts_, buttons_, sprites_,

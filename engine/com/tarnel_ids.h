@@ -39,6 +39,8 @@ constexpr IID kIidFlashSprite = GuidLiteral("{4EBF8A21-7EB9-4CBF-9355-244DE08F52
 constexpr IID kIidFlashFrame = GuidLiteral("{836ED4A3-68E1-4466-91EF-5C520CD31339}");
 constexpr IID kIidFlashScript = GuidLiteral("{6375F74D-6162-4329-A12F-5F026401EAB8}");
 constexpr IID kIidFlashOther = GuidLiteral("{D714294B-6266-457F-A9A6-E080CBCCECAC}");
+// Our extension interface of FlashMain (not in the type library).
+constexpr IID kIidFlashMainExt = GuidLiteral("{5E0A7C31-2B94-4F6D-9C1E-8A73D25B60F4}");
 
 // _IFlashMainEvents
 namespace event_id {
@@ -107,6 +109,11 @@ constexpr DISPID FrameIndex = 1, ItemCount = 2, Depth = 3, CharacterType = 4, Ch
                  TranslateX = 7, TranslateY = 8, ScaleX = 9, ScaleY = 10, RotateSkew1th = 11, RotateSkew2nd = 12,
                  ColorTransform = 13, ExportSWF = 14;
 }
+namespace ext_id {
+constexpr DISPID CompressionMethod = 1, MovieXmin = 2, MovieYmin = 3, FileKind = 4, FileKindReason = 5,
+                 RecordList = 6, FontHasInfo = 7, ExportShapeSVG = 8, ExportItemSWF = 9, ExportScriptFiles = 10,
+                 LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14;
+}
 namespace script_id {
 constexpr DISPID OwnerType = 1, OwnerID = 2, LineCount = 3, ScriptText = 4, ScriptName = 5, ExportAS = 6;
 }
@@ -129,7 +136,7 @@ namespace error_code {
 constexpr uint32_t NoMovie = 1, FileMissing = 2, NoMovieForExport = 4, FolderMissing = 13, IndexOutOfRange = 14,
                    EmptyExportList = 15, ExportListsDiffer = 16, BadMovie = 17, BatchWhileExporting = 18,
                    ExportWhileExporting = 19, BadImageExtension = 20, NoHeader = 21, LibraryNotPrepared = 22,
-                   SaveFailed = 30;
+                   ExportItemsFailed = 23, SaveFailed = 30;
 }
 
 } // namespace tarnel::com

@@ -84,7 +84,7 @@ TEST(ImageCli, OneImageExportedAndReplaced) {
 
     test::WriteFileBytes(dir / "new.bmp", SmallBmp());
     const fs::path saved = dir / "saved.swf";
-    r = test::RunProgram({bin, "image", movie.string(), "0", "ReplaceImage", (dir / "new.bmp").string(), "--out",
+    r = test::RunProgram({bin, "image", movie.string(), "0", "ReplaceImage", (dir / "new.bmp").string(), "--save",
                           saved.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     r = test::RunProgram({bin, "list", saved.string(), "--kind", "image"});

@@ -321,9 +321,8 @@ TEST_F(FlashMainTest, UnknownNamesAndMembersAreRefused) {
     EXPECT_EQ(M()->GetIDsOfNames(names, 1, &id), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(id, DISPID_UNKNOWN);
     EXPECT_EQ(DispatchCall(M(), 9999, DISPATCH_METHOD, std::span<const VARIANT>{}), DISP_E_MEMBERNOTFOUND);
-    // Export members come with the export work, not before.
-    EXPECT_EQ(DispatchCall(M(), main_id::ExportBatch, DISPATCH_METHOD, {Variant::Utf8("/tmp")}),
-              DISP_E_MEMBERNOTFOUND);
+    // Export members answer by their ids (without a movie: S_FALSE).
+    EXPECT_EQ(DispatchCall(M(), main_id::ExportBatch, DISPATCH_METHOD, {Variant::Utf8("/tmp")}), S_FALSE);
     // Too few arguments.
     EXPECT_EQ(DispatchCall(M(), main_id::OpenFileFromSWF, DISPATCH_METHOD, std::span<const VARIANT>{}),
               DISP_E_PARAMNOTOPTIONAL);

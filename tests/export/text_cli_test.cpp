@@ -1,5 +1,5 @@
 // The tarnel commands of this area end to end: text export, ReplaceText
-// saved with --out and read back, and clear errors for bad arguments.
+// saved with --save and read back, and clear errors for bad arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ protected:
 TEST_F(TextCliTest, ReplaceTextSavesTheChangedMovie) {
     const auto saved = dir_ / "saved.swf";
     const test::RunResult r = Tarnel({"text", movie_.string(), "0", "ReplaceText", "hello you", "1", "0x332211",
-                                      "128", "--out", saved.string()});
+                                      "128", "--save", saved.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto doc = test::LoadBytes(test::ReadFileBytes(saved));
     ASSERT_TRUE(doc);
