@@ -103,7 +103,7 @@ Bytes ExportNames(const std::vector<std::pair<uint16_t, std::string>>& names) {
     return w.Take();
 }
 
-RawRecord Abc(uint8_t block) { return Raw(tag::DoABC, DoAbcRec{true, 1, "block", {block}}); }
+RawRecord Abc(uint8_t block) { return Raw(tag::DoABC, DoAbcRec{1, "block", {block}, true}); }
 
 // Class names by the first byte of each block, standing in for the ABC reader.
 AbcListing Classes(const DoAbcRec& abc) {
