@@ -41,14 +41,14 @@ for t in "${targets[@]}"; do
   status=0
   "$exe" "${options[@]}" -max_total_time="$seconds" -dict="tests/fuzz/$t.dict" \
     -artifact_prefix="$findings/" "$corpus" "$work/seeds/fuzz_$t" >"$log" 2>&1 || status=$?
-  stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
+  final_stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
   last="$(grep -E '^#[0-9]+' "$log" | grep -E ' cov: ' | tail -1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
   result=ok
   [ "$status" -ne 0 ] && result=FINDING
-  printf '%-18s %10s %10s %8s %8s %s\n' "fuzz_$t" "$(stat number_of_executed_units)" \
-    "$(stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-18s %10s %10s %8s %8s %s\n' "fuzz_$t" "$(final_stat number_of_executed_units)" \
+    "$(final_stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$result"
   if [ "$status" -ne 0 ]; then
     failed+=("$t")
     artifact="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)"
