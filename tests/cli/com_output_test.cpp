@@ -17,9 +17,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-const char* const kKinds[] = {"image", "shape", "morph", "sound", "video", "font",
-                              "text",  "button", "sprite", "frame", "script", "other"};
-
 json Common(const CatalogItem& it) {
     return {{"characterId", it.characterId},
             {"tagTypeName", it.tagTypeName},
