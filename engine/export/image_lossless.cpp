@@ -1,5 +1,6 @@
 #include "engine/export/image_lossless.h"
 
+#include "engine/core/decompress.h"
 #include "engine/core/record_read.h"
 
 #include <algorithm>
@@ -58,6 +59,13 @@ bool DecodeLossless(uint16_t code, const LosslessImageDef& img, DibImage& out, s
         return false;
     }
     const bool withAlpha = code == tag::DefineBitsLossless2;
+    // Data that no zlib stream of its length can inflate to is refused before
+    // the bitmap is made: a few bytes must not ask for hundreds of megabytes.
+    const uint64_t declared = LosslessInflatedSize(img.format, img.width, img.height, img.colorTableSize, withAlpha);
+    if (declared > MaxInflatedSize(img.zlibData.size())) {
+        why = "the bitmap's data is far too short for its size";
+        return false;
+    }
     const int bits = img.format == 3 ? 8 : withAlpha ? 32 : 24;
     if (!out.Create(img.width, img.height, bits)) {
         why = "the bitmap is too large";

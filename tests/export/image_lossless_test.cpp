@@ -116,6 +116,8 @@ TEST(ImageLossless, UnusableRecordsFailWithoutAllocating) {
         {"zero height", 3, 4, 0},
         {"unknown format", 7, 2, 2},
         {"65535 x 65535 from a few bytes", 5, 65535, 65535},
+        // Within the bitmap limits, but no 16 bytes of data could fill it.
+        {"1346 x 55928 from a few bytes", 5, 1346, 55928},
     };
     for (const Case& c : cases) {
         auto doc = test::LoadBuilt({test::LosslessRecord(tag::DefineBitsLossless2, 3, c.format, c.width, c.height,

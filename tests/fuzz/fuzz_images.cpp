@@ -14,23 +14,11 @@ using namespace tarnel;
 
 namespace {
 
-// Lossless bitmaps are exported at their declared size even when the data is
-// short (the missing pixels are white), so a few bytes can ask for a 256 MB
-// bitmap that takes seconds under the sanitizers. Such records are left out:
-// they say nothing new and would stall every run that meets them.
-constexpr uint64_t kMaxDeclaredPixels = 1u << 22;
-
-bool DeclaresHugeBitmap(const Record& rec) {
-    const auto* img = rec.As<LosslessImageDef>();
-    return img && uint64_t(img->width) * uint64_t(img->height) > kMaxDeclaredPixels;
-}
-
 void ExportImages(std::span<const uint8_t> input) {
     auto doc = fuzz::LoadRecordInput(input);
     if (!doc) return;
     const MovieParser& p = *doc->parser;
     for (const ImageItem& item : p.catalog.images) {
-        if (item.record && DeclaresHugeBitmap(*item.record)) continue;
         EncodedImage encoded;
         for (uint8_t format : {kLosslessAsBmp, kLosslessAsPng})
             if (item.record) (void)EncodeImageRecord(*item.record, p.catalog.jpegTables, format, encoded);
