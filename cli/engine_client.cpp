@@ -27,6 +27,7 @@ const char* ErrorMeaning(uint32_t code) {
         case 22: return "could not prepare the library";
         case 23: return "some items could not be exported";
         case 30: return "could not write the file";
+        case 31: return "the movie is larger than the load limit (--max-body)";
         default: return "unknown error";
     }
 }

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     using namespace tarnel::cli;
     CLI::App app{"tarnel: open Flash movies and take them apart"};
     app.require_subcommand(1);
+    unsigned maxBodyMB = 0;
+    app.add_option("--max-body", maxBodyMB,
+                   "Refuse movies whose body inflates to more than this many MB (default 512)")
+        ->check(CLI::Range(1u, 4095u));
 
     std::string file;
     bool json = false;
@@ -123,6 +127,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    // The engine object reads its load limit when it is made.
+    if (maxBodyMB != 0) ::setenv("TARNEL_MAX_BODY_MB", std::to_string(maxBodyMB).c_str(), 1);
     try {
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);

@@ -293,6 +293,11 @@ struct IFlashMainExt : IDispatch {
     virtual HRESULT get_ExportFailures(BSTR* out) = 0;
     // How many files the last export wrote for its entries.
     virtual HRESULT get_ExportWritten(int32_t* out) = 0;
+    // The most a movie's body may take once inflated, in MB (error 31 above
+    // it); applies to movies opened afterwards. TARNEL_MAX_BODY_MB sets the
+    // first value, else 512.
+    virtual HRESULT get_MaxBodyMB(uint32_t* out) = 0;
+    virtual HRESULT put_MaxBodyMB(uint32_t value) = 0;
 };
 
 } // namespace tarnel::com

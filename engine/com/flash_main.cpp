@@ -1,5 +1,7 @@
 #include "engine/com/flash_main.h"
 
+#include <cstdlib>
+
 #include <cctype>
 #include <iterator>
 #include <utility>
@@ -238,7 +240,18 @@ HRESULT FlashMain::Open(BSTR path, SourceKind kind) {
         Raise(error_code::NoMovie);
         return S_FALSE;
     }
+    doc_->maxBodyBytes = uint64_t{maxBodyMB_.load()} << 20;
     return S_OK;
+}
+
+uint32_t FlashMain::InitialMaxBodyMB() {
+    // A host may raise or lower the default for every engine object it makes.
+    if (const char* text = std::getenv("TARNEL_MAX_BODY_MB")) {
+        char* end = nullptr;
+        const unsigned long mb = std::strtoul(text, &end, 10);
+        if (end != text && *end == 0 && mb > 0 && mb <= 0xFFFFFFFFul) return static_cast<uint32_t>(mb);
+    }
+    return static_cast<uint32_t>(kDefaultMaxBodyBytes >> 20);
 }
 
 HRESULT FlashMain::OpenFileFromSWF(BSTR path) { return Open(path, SourceKind::Swf); }

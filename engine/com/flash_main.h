@@ -151,6 +151,9 @@ private:
     std::shared_ptr<ExportReport> exportReport_ = std::make_shared<ExportReport>();
     std::atomic<uint8_t> losslessImageFormat_{0};
     std::atomic<bool> flatExport_{false};
+    // Body limit for movies opened from now on, in MB.
+    static uint32_t InitialMaxBodyMB();
+    std::atomic<uint32_t> maxBodyMB_{InitialMaxBodyMB()};
 
     // Item objects handed out, per list, so that one index gives one object.
     std::vector<ComPtr<IDispatch>> images_, shapes_, morphs_, sounds_, videos_, fonts_, texts_, buttons_, sprites_,

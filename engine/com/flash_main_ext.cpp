@@ -201,6 +201,18 @@ HRESULT FlashMainExt::put_LosslessImageFormat(uint8_t value) {
     return S_OK;
 }
 
+HRESULT FlashMainExt::get_MaxBodyMB(uint32_t* out) {
+    if (!out) return E_POINTER;
+    *out = main_->maxBodyMB_.load();
+    return S_OK;
+}
+
+HRESULT FlashMainExt::put_MaxBodyMB(uint32_t value) {
+    if (value == 0) return S_FALSE;
+    main_->maxBodyMB_.store(value);
+    return S_OK;
+}
+
 HRESULT FlashMainExt::get_FlatExport(VARIANT_BOOL* out) {
     if (!out) return E_POINTER;
     *out = ToVariantBool(main_->flatExport_.load());
@@ -239,6 +251,8 @@ std::span<const Member> FlashMainExt::Members() const {
         Put<&X::put_FlatExport>("FlatExport", ext_id::FlatExport),
         Get<&X::get_ExportFailures>("ExportFailures", ext_id::ExportFailures),
         Get<&X::get_ExportWritten>("ExportWritten", ext_id::ExportWritten),
+        Get<&X::get_MaxBodyMB>("MaxBodyMB", ext_id::MaxBodyMB),
+        Put<&X::put_MaxBodyMB>("MaxBodyMB", ext_id::MaxBodyMB),
     };
     return kTable;
 }

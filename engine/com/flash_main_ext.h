@@ -28,6 +28,8 @@ public:
     HRESULT put_FlatExport(VARIANT_BOOL value) override;
     HRESULT get_ExportFailures(BSTR* out) override;
     HRESULT get_ExportWritten(int32_t* out) override;
+    HRESULT get_MaxBodyMB(uint32_t* out) override;
+    HRESULT put_MaxBodyMB(uint32_t value) override;
 
 protected:
     ~FlashMainExt() override { main_->Release(); }

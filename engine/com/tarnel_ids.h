@@ -112,7 +112,8 @@ constexpr DISPID FrameIndex = 1, ItemCount = 2, Depth = 3, CharacterType = 4, Ch
 namespace ext_id {
 constexpr DISPID CompressionMethod = 1, MovieXmin = 2, MovieYmin = 3, FileKind = 4, FileKindReason = 5,
                  RecordList = 6, FontHasInfo = 7, ExportShapeSVG = 8, ExportItemSWF = 9, ExportScriptFiles = 10,
-                 LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14;
+                 LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14,
+                 MaxBodyMB = 15;
 }
 namespace script_id {
 constexpr DISPID OwnerType = 1, OwnerID = 2, LineCount = 3, ScriptText = 4, ScriptName = 5, ExportAS = 6;
@@ -136,7 +137,7 @@ namespace error_code {
 constexpr uint32_t NoMovie = 1, FileMissing = 2, NoMovieForExport = 4, FolderMissing = 13, IndexOutOfRange = 14,
                    EmptyExportList = 15, ExportListsDiffer = 16, BadMovie = 17, BatchWhileExporting = 18,
                    ExportWhileExporting = 19, BadImageExtension = 20, NoHeader = 21, LibraryNotPrepared = 22,
-                   ExportItemsFailed = 23, SaveFailed = 30;
+                   ExportItemsFailed = 23, SaveFailed = 30, BodyTooLarge = 31;
 }
 
 } // namespace tarnel::com
