@@ -102,6 +102,18 @@ private:
             return;
         Emit(ExprStmt(std::move(e)));
     }
+    // Some compilers leave a call's unused result on the stack before
+    // returnvoid instead of popping it; the call still has to run.
+    void EmitLeftOverEffects() {
+        for (ExprPtr& e : st_.stack) {
+            if (!e || e->evaluated) continue;
+            if (e->kind == ExprKind::Call || e->kind == ExprKind::New || e->kind == ExprKind::Assign ||
+                e->kind == ExprKind::Postfix) {
+                EmitExpr(e);
+                e = MarkedEvaluated(e);
+            }
+        }
+    }
     void EmitReturn(ExprPtr e) {
         Stmt s;
         s.kind = StmtKind::Return;
@@ -373,7 +385,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
                 Push(call);
             return true;
         }
-        case op::ReturnVoid: EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
+        case op::ReturnVoid: EmitLeftOverEffects(); EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
         case op::ReturnValue: EmitReturn(Pop()); exit.kind = BlockExit::Kind::Return; return true;
         case op::ConstructSuper: {
             std::vector<ExprPtr> args = PopArgs(a0);

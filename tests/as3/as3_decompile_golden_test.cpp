@@ -386,6 +386,14 @@ const Golden kGolden[] = {
          a.Label("else").Op(op::PushByte).U8(4).Op(op::ReturnValue);
      },
      "if (param1)\n{\n\tthrow new Error(\"bad\");\n}\nreturn 4;\n"},
+    // The result of the last call is left on the stack, not popped.
+    {"CallLeftOnTheStackBeforeReturnVoidStillRuns", 1,
+     [](Asm& a, AbcBuilder& b, const Names& n) {
+         a.Op(op::GetLex, n.trace).Op(op::GetGlobalScope).Op(op::PushString, b.String("a")).Op(op::Call, 1);
+         a.Op(op::GetLex, n.trace).Op(op::GetGlobalScope).Op(0xD1).Op(op::Call, 1);
+         a.Op(op::ReturnVoid);
+     },
+     "trace(\"a\");\ntrace(param1);\n"},
 };
 
 class GoldenBodies : public ::testing::TestWithParam<Golden> {};
