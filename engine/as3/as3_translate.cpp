@@ -442,6 +442,17 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
                 PrintExpr(v->parts[0]) == PrintExpr(target) &&
                 ReplacePending(st_, v->parts[0], MakePostfix(v->role == ExprRole::Increment ? "++" : "--", target)))
                 return true;
+            // A closure-captured local stored by name through its scope: its
+            // first store declares it.
+            if (obj->role == ExprRole::Implicit && !n.runtimeName) {
+                const std::string name = NameText(abc_, n.multiname);
+                for (const AbcTrait& t : ctx_.body.traits) {
+                    if (!t.IsSlotLike() || NameText(abc_, t.name) != name) continue;
+                    if (st_.declaredSlots.count(t.slotId)) break;
+                    WriteSlot(MakeLeaf("activation", {}, ExprRole::Activation), t.slotId, v);
+                    return true;
+                }
+            }
             EmitExpr(MakeAssign(target, v));
             return true;
         }

@@ -414,6 +414,24 @@ TEST_P(GoldenBodies, PrintsTheExpectedSource) {
 INSTANTIATE_TEST_SUITE_P(As3Decompile, GoldenBodies, ::testing::ValuesIn(kGolden),
                          [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
 
+// A closure-captured local stored by name through the scope chain
+// (findpropstrict n; setproperty n) is declared at its first store.
+TEST(As3Decompile, CapturedLocalStoredByNameIsDeclared) {
+    AbcBuilder b;
+    Names n(b);
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushScope).Op(op::NewActivation).Op(op::PushScope);
+    a.Op(op::FindPropStrict, n.x).Op(0xD1).Op(op::SetProperty, n.x);
+    a.Op(op::FindPropStrict, n.x).Op(op::PushByte).U8(2).Op(op::SetProperty, n.x);
+    a.Op(op::ReturnVoid);
+    uint32_t method = test::AddMethod(b, {0}, a);
+    b.abc.bodies.back().traits = {AbcBuilder::Slot(n.x, n.intType)};
+    b.abc.bodies.back().traits[0].slotId = 1;
+    BodyText text = test::Decompile(b, method);
+    EXPECT_EQ(text.text, "var x:int = param1;\nx = 2;\n");
+    EXPECT_TRUE(text.complete);
+}
+
 TEST(As3Decompile, DepthIndentsEveryLine) {
     AbcBuilder b;
     Names n(b);
