@@ -610,7 +610,13 @@ BlockExit Translator::Run(int block) {
 }  // namespace
 
 ExprPtr RegisterExpr(const BodyContext& ctx, uint32_t r) {
-    if (r == 0) return Tagged(MakeLeaf("this", {}, ExprRole::This), ExprRole::This, 0);
+    if (r == 0) {
+        // In static code the receiver is the class object itself.
+        const AbcMethod& m = ctx.method;
+        if (m.owner == MethodOwner::Class && m.ownerIndex < ctx.abc.instances.size())
+            return Tagged(MakeLeaf(NameText(ctx.abc, ctx.abc.instances[m.ownerIndex].name)), ExprRole::Plain, 0);
+        return Tagged(MakeLeaf("this", {}, ExprRole::This), ExprRole::This, 0);
+    }
     std::string type = ctx.RegisterType(r);
     return Tagged(MakeLeaf(ctx.RegisterName(r), type), ExprRole::Register, r);
 }

@@ -432,6 +432,20 @@ TEST(As3Decompile, CapturedLocalStoredByNameIsDeclared) {
     EXPECT_TRUE(text.complete);
 }
 
+// In a static method local 0 is the class object: new this(1) is new Circle(1).
+TEST(As3Decompile, StaticMethodReceiverIsTheClass) {
+    AbcBuilder b;
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushByte).U8(1).Op(op::Construct, 1).Op(op::ReturnValue);
+    uint32_t cls = b.Class(b.Public("shapes", "Circle"), 0);
+    uint32_t method = test::AddMethod(b, {}, a);
+    b.abc.methods[method].owner = MethodOwner::Class;
+    b.abc.methods[method].ownerIndex = cls;
+    EXPECT_EQ(test::Decompile(b, method).text, "return new Circle(1);\n");
+    b.abc.methods[method].owner = MethodOwner::Instance;
+    EXPECT_EQ(test::Decompile(b, method).text, "return new this(1);\n");
+}
+
 TEST(As3Decompile, DepthIndentsEveryLine) {
     AbcBuilder b;
     Names n(b);
