@@ -254,6 +254,18 @@ const Golden kGolden[] = {
      },
      "switch (param1)\n{\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two or three\");\n"
      "\tdefault:\n\t\ttrace(\"fall\");\n}\n"},
+    // A dense table indexed by x - 1: labels 1, 2 and 4; slot 2 is a gap that goes to the default.
+    {"SwitchTableOffsetByTheLowestCase", 1,
+     [](Asm& a, AbcBuilder& b, const Names& n) {
+         a.Op(0xD1).Op(op::PushByte).U8(1).Op(op::Subtract).Switch("cdef", {"c1", "c2", "cdef", "c4"});
+         a.Label("c1").Op(op::Label).Op(op::PushString, b.String("one")).Op(op::ReturnValue);
+         a.Label("c2").Op(op::Label).Op(op::PushString, b.String("two")).Op(op::ReturnValue);
+         a.Label("c4").Op(op::Label).Op(op::PushString, b.String("four")).Op(op::ReturnValue);
+         a.Label("cdef").Op(op::Label).Op(op::PushString, b.String("other")).Op(op::ReturnValue);
+         (void)n;
+     },
+     "switch (param1)\n{\n\tcase 1:\n\t\treturn \"one\";\n\tcase 2:\n\t\treturn \"two\";\n"
+     "\tcase 4:\n\t\treturn \"four\";\n\tdefault:\n\t\treturn \"other\";\n}\n"},
     {"ForInAndForEach", 1,
      [](Asm& a, AbcBuilder&, const Names& n) {
          for (int each = 0; each < 2; ++each) {
