@@ -102,6 +102,20 @@ private:
             return;
         Emit(ExprStmt(std::move(e)));
     }
+    // inclocal after getlocal of the same register: the pushed copy holds
+    // the old value, so the copy becomes r++ rather than reading r after it.
+    void StepRegister(uint32_t r, const char* op) {
+        if (!st_.specialRegisters.count(r)) {
+            for (ExprPtr& e : st_.stack) {
+                if (e && e->kind == ExprKind::Leaf && e->role == ExprRole::Register &&
+                    e->number == static_cast<int64_t>(r)) {
+                    e = MakePostfix(op, ReadRegister(r));
+                    return;
+                }
+            }
+        }
+        EmitExpr(MakePostfix(op, ReadRegister(r)));
+    }
     // Some compilers leave a call's unused result on the stack before
     // returnvoid instead of popping it; the call still has to run.
     void EmitLeftOverEffects() {
@@ -518,8 +532,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MakeBinary("-", Pop(), MakeInt(1, "int"), ins.opcode == op::Decrement ? "Number" : "int",
                             ExprRole::Decrement));
             return true;
-        case op::IncLocal: case op::IncLocalI: EmitExpr(MakePostfix("++", ReadRegister(a0))); return true;
-        case op::DecLocal: case op::DecLocalI: EmitExpr(MakePostfix("--", ReadRegister(a0))); return true;
+        case op::IncLocal: case op::IncLocalI: StepRegister(a0, "++"); return true;
+        case op::DecLocal: case op::DecLocalI: StepRegister(a0, "--"); return true;
         case op::TypeOf: Push(MakeUnary("typeof ", Pop(), "String")); return true;
         case op::Not: Push(Negate(Pop())); return true;
         case op::BitNot: Push(MakeUnary("~", Pop(), "int")); return true;

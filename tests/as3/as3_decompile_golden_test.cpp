@@ -266,6 +266,17 @@ const Golden kGolden[] = {
      },
      "switch (param1)\n{\n\tcase 1:\n\t\treturn \"one\";\n\tcase 2:\n\t\treturn \"two\";\n"
      "\tcase 4:\n\t\treturn \"four\";\n\tdefault:\n\t\treturn \"other\";\n}\n"},
+    // getlocal r; inclocal_i r; setlocal s: s gets the value from before the increment.
+    {"OldValueReadBeforeIncLocalIsPostIncrement", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushByte).U8(0).Op(op::SetLocal, 2);
+         a.Op(op::GetLocal, 2).Op(op::IncLocalI, 2).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::GetLocal, 2).Op(op::DecLocalI, 2).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::IncLocalI, 2).Op(op::GetLocal, 2);
+         TraceTop(a, n);
+         a.Op(op::ReturnVoid);
+     },
+     "var _local_2:int = 0;\nvar _local_3:int = _local_2++;\n_local_3 = _local_2--;\n_local_2++;\ntrace(_local_2);\n"},
     {"ForInAndForEach", 1,
      [](Asm& a, AbcBuilder&, const Names& n) {
          for (int each = 0; each < 2; ++each) {
