@@ -293,6 +293,19 @@ const Golden kGolden[] = {
      },
      "for (var _local_2:* in param1)\n{\n\ttrace(_local_2);\n}\n"
      "for each (_local_2 in param1)\n{\n\ttrace(_local_2);\n}\n"},
+    // nextvalue; dup; setlocal: the tested copy is the loop variable, not a second nextvalue.
+    {"ForEachValueTestedThroughADupIsTheLoopVariable", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushByte).U8(0).Op(op::SetLocal, 3).Op(0xD1).Op(op::CoerceA).Op(op::SetLocal, 4);
+         a.Branch(op::Jump, "cond");
+         a.Label("body").Op(op::Label).Op(op::GetLocal, 4).Op(op::GetLocal, 3).Op(op::NextValue);
+         a.Op(op::Dup).Op(op::SetLocal, 2).Op(op::GetLex, n.String).Op(op::IsTypeLate).Branch(op::IfFalse, "cond");
+         a.Op(0xD2);
+         TraceTop(a, n);
+         a.Label("cond").Op(op::HasNext2, 4, 3).Branch(op::IfTrue, "body");
+         a.Op(op::Kill, 4).Op(op::Kill, 3).Op(op::ReturnVoid);
+     },
+     "for each (var _local_2:* in param1)\n{\n\tif (!(_local_2 is String))\n\t{\n\t\tcontinue;\n\t}\n\ttrace(_local_2);\n}\n"},
     {"TryCatch", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Label("from").Op(op::FindPropStrict, n.f).Op(op::CallPropVoid, n.f, 0);
