@@ -468,6 +468,21 @@ TEST(As3Decompile, CapturedLocalStoredByNameIsDeclared) {
     EXPECT_TRUE(text.complete);
 }
 
+// A captured local the body never stores is declared at the top.
+TEST(As3Decompile, CapturedLocalNeverStoredIsDeclaredAtTheTop) {
+    AbcBuilder b;
+    Names n(b);
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushScope).Op(op::NewActivation).Op(op::PushScope);
+    a.Op(op::FindPropStrict, n.trace).Op(op::GetLex, n.y).Op(op::CallPropVoid, n.trace, 1).Op(op::ReturnVoid);
+    uint32_t method = test::AddMethod(b, {}, a);
+    b.abc.bodies.back().traits = {AbcBuilder::Slot(n.y, n.Number)};
+    b.abc.bodies.back().traits[0].slotId = 1;
+    BodyText text = test::Decompile(b, method);
+    EXPECT_EQ(text.text, "var y:Number;\ntrace(y);\n");
+    EXPECT_TRUE(text.complete);
+}
+
 // In a static method local 0 is the class object: new this(1) is new Circle(1).
 TEST(As3Decompile, StaticMethodReceiverIsTheClass) {
     AbcBuilder b;
