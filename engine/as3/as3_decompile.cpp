@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/as3/abc_names.h"
 #include "engine/as3/abc_reader.h"
 #include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/as3_structure.h"
@@ -19,6 +20,41 @@ std::string Tabs(int depth) { return std::string(static_cast<size_t>(std::max(0,
 
 BodyText Failed(int depth, const std::string& why) {
     return {Tabs(depth) + "// decompilation failed: " + why + "\n", false};
+}
+
+bool Declares(const StmtList& list, const std::string& name, int level) {
+    if (level > 400) return false;
+    for (const Stmt& s : list) {
+        if (s.kind == StmtKind::Var && s.text == name) return true;
+        if ((s.kind == StmtKind::ForIn || s.kind == StmtKind::ForEach) && s.text.rfind("var " + name + ":", 0) == 0)
+            return true;
+        if (Declares(s.body, name, level + 1) || Declares(s.elseBody, name, level + 1) ||
+            Declares(s.init, name, level + 1) || Declares(s.finallyBody, name, level + 1))
+            return true;
+        for (const SwitchCase& c : s.cases)
+            if (Declares(c.body, name, level + 1)) return true;
+        for (const CatchClause& c : s.catches)
+            if (Declares(c.body, name, level + 1)) return true;
+    }
+    return false;
+}
+
+// Closure-captured locals never stored in the body still need a declaration
+// for the nested functions that use them.
+void DeclareCapturedLocals(const AbcBlock& abc, const AbcMethodBody& body, StmtList& statements) {
+    StmtList missing;
+    for (const AbcTrait& t : body.traits) {
+        if (!t.IsSlotLike()) continue;
+        const std::string name = NameText(abc, t.name);
+        if (name.empty() || Declares(statements, name, 0)) continue;
+        Stmt s;
+        s.kind = StmtKind::Var;
+        s.text = name;
+        s.type = t.index ? TypeText(abc, t.index) : "*";
+        missing.push_back(std::move(s));
+    }
+    statements.insert(statements.begin(), std::make_move_iterator(missing.begin()),
+                      std::make_move_iterator(missing.end()));
 }
 
 BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, NestState& nest) {
@@ -53,6 +89,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     StmtList statements = StructureBody(ctx);
     nest.active.pop_back();
     TidyBody(statements);
+    DeclareCapturedLocals(abc, *body, statements);
     if (AnyTruncated(statements)) ctx.Problem("expression too large");
 
     BodyText out;

@@ -706,9 +706,22 @@ private:
         const bool recognised = CaseLabels(ex.value, caseCount, subject, labels, defaultSlot);
         auto targetOfSlot = [&](size_t slot) { return slot < caseCount ? targets[slot + 1] : targets[0]; };
         if (!recognised) {
+            // Compilers index the table with x - lowest; the labels are the slots plus lowest.
             subject = ex.value;
+            int64_t lowest = 0;
+            if (subject->kind == ExprKind::Binary && (subject->text == "-" || subject->text == "+") &&
+                subject->parts[1]->role == ExprRole::IntLiteral) {
+                const int64_t k = subject->parts[1]->number;
+                if (k > -(int64_t{1} << 40) && k < (int64_t{1} << 40)) {
+                    lowest = subject->text == "-" ? k : -k;
+                    subject = subject->parts[0];
+                }
+            }
             labels.clear();
-            for (size_t i = 0; i < caseCount; ++i) labels.push_back({MakeInt(static_cast<int64_t>(i), "int"), i});
+            for (size_t i = 0; i < caseCount; ++i) {
+                if (targets[i + 1] == targets[0]) continue;  // a gap in the table: goes to the default
+                labels.push_back({MakeInt(static_cast<int64_t>(i) + lowest, "int"), i});
+            }
             defaultSlot = caseCount;
         } else if (subject->role == ExprRole::Register && ctx_.killedRegisters.count(static_cast<uint32_t>(subject->number))) {
             if (ExprPtr v = TakeStored(out, subject->number)) subject = v;

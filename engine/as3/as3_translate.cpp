@@ -102,6 +102,32 @@ private:
             return;
         Emit(ExprStmt(std::move(e)));
     }
+    // inclocal after getlocal of the same register: the pushed copy holds
+    // the old value, so the copy becomes r++ rather than reading r after it.
+    void StepRegister(uint32_t r, const char* op) {
+        if (!st_.specialRegisters.count(r)) {
+            for (ExprPtr& e : st_.stack) {
+                if (e && e->kind == ExprKind::Leaf && e->role == ExprRole::Register &&
+                    e->number == static_cast<int64_t>(r)) {
+                    e = MakePostfix(op, ReadRegister(r));
+                    return;
+                }
+            }
+        }
+        EmitExpr(MakePostfix(op, ReadRegister(r)));
+    }
+    // Some compilers leave a call's unused result on the stack before
+    // returnvoid instead of popping it; the call still has to run.
+    void EmitLeftOverEffects() {
+        for (ExprPtr& e : st_.stack) {
+            if (!e || e->evaluated) continue;
+            if (e->kind == ExprKind::Call || e->kind == ExprKind::New || e->kind == ExprKind::Assign ||
+                e->kind == ExprKind::Postfix) {
+                EmitExpr(e);
+                e = MarkedEvaluated(e);
+            }
+        }
+    }
     void EmitReturn(ExprPtr e) {
         Stmt s;
         s.kind = StmtKind::Return;
@@ -373,7 +399,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
                 Push(call);
             return true;
         }
-        case op::ReturnVoid: EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
+        case op::ReturnVoid: EmitLeftOverEffects(); EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
         case op::ReturnValue: EmitReturn(Pop()); exit.kind = BlockExit::Kind::Return; return true;
         case op::ConstructSuper: {
             std::vector<ExprPtr> args = PopArgs(a0);
@@ -430,6 +456,17 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
                 PrintExpr(v->parts[0]) == PrintExpr(target) &&
                 ReplacePending(st_, v->parts[0], MakePostfix(v->role == ExprRole::Increment ? "++" : "--", target)))
                 return true;
+            // A closure-captured local stored by name through its scope: its
+            // first store declares it.
+            if (obj->role == ExprRole::Implicit && !n.runtimeName) {
+                const std::string name = NameText(abc_, n.multiname);
+                for (const AbcTrait& t : ctx_.body.traits) {
+                    if (!t.IsSlotLike() || NameText(abc_, t.name) != name) continue;
+                    if (st_.declaredSlots.count(t.slotId)) break;
+                    WriteSlot(MakeLeaf("activation", {}, ExprRole::Activation), t.slotId, v);
+                    return true;
+                }
+            }
             EmitExpr(MakeAssign(target, v));
             return true;
         }
@@ -495,8 +532,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MakeBinary("-", Pop(), MakeInt(1, "int"), ins.opcode == op::Decrement ? "Number" : "int",
                             ExprRole::Decrement));
             return true;
-        case op::IncLocal: case op::IncLocalI: EmitExpr(MakePostfix("++", ReadRegister(a0))); return true;
-        case op::DecLocal: case op::DecLocalI: EmitExpr(MakePostfix("--", ReadRegister(a0))); return true;
+        case op::IncLocal: case op::IncLocalI: StepRegister(a0, "++"); return true;
+        case op::DecLocal: case op::DecLocalI: StepRegister(a0, "--"); return true;
         case op::TypeOf: Push(MakeUnary("typeof ", Pop(), "String")); return true;
         case op::Not: Push(Negate(Pop())); return true;
         case op::BitNot: Push(MakeUnary("~", Pop(), "int")); return true;
@@ -587,7 +624,13 @@ BlockExit Translator::Run(int block) {
 }  // namespace
 
 ExprPtr RegisterExpr(const BodyContext& ctx, uint32_t r) {
-    if (r == 0) return Tagged(MakeLeaf("this", {}, ExprRole::This), ExprRole::This, 0);
+    if (r == 0) {
+        // In static code the receiver is the class object itself.
+        const AbcMethod& m = ctx.method;
+        if (m.owner == MethodOwner::Class && m.ownerIndex < ctx.abc.instances.size())
+            return Tagged(MakeLeaf(NameText(ctx.abc, ctx.abc.instances[m.ownerIndex].name)), ExprRole::Plain, 0);
+        return Tagged(MakeLeaf("this", {}, ExprRole::This), ExprRole::This, 0);
+    }
     std::string type = ctx.RegisterType(r);
     return Tagged(MakeLeaf(ctx.RegisterName(r), type), ExprRole::Register, r);
 }

@@ -254,6 +254,29 @@ const Golden kGolden[] = {
      },
      "switch (param1)\n{\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two or three\");\n"
      "\tdefault:\n\t\ttrace(\"fall\");\n}\n"},
+    // A dense table indexed by x - 1: labels 1, 2 and 4; slot 2 is a gap that goes to the default.
+    {"SwitchTableOffsetByTheLowestCase", 1,
+     [](Asm& a, AbcBuilder& b, const Names& n) {
+         a.Op(0xD1).Op(op::PushByte).U8(1).Op(op::Subtract).Switch("cdef", {"c1", "c2", "cdef", "c4"});
+         a.Label("c1").Op(op::Label).Op(op::PushString, b.String("one")).Op(op::ReturnValue);
+         a.Label("c2").Op(op::Label).Op(op::PushString, b.String("two")).Op(op::ReturnValue);
+         a.Label("c4").Op(op::Label).Op(op::PushString, b.String("four")).Op(op::ReturnValue);
+         a.Label("cdef").Op(op::Label).Op(op::PushString, b.String("other")).Op(op::ReturnValue);
+         (void)n;
+     },
+     "switch (param1)\n{\n\tcase 1:\n\t\treturn \"one\";\n\tcase 2:\n\t\treturn \"two\";\n"
+     "\tcase 4:\n\t\treturn \"four\";\n\tdefault:\n\t\treturn \"other\";\n}\n"},
+    // getlocal r; inclocal_i r; setlocal s: s gets the value from before the increment.
+    {"OldValueReadBeforeIncLocalIsPostIncrement", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushByte).U8(0).Op(op::SetLocal, 2);
+         a.Op(op::GetLocal, 2).Op(op::IncLocalI, 2).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::GetLocal, 2).Op(op::DecLocalI, 2).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::IncLocalI, 2).Op(op::GetLocal, 2);
+         TraceTop(a, n);
+         a.Op(op::ReturnVoid);
+     },
+     "var _local_2:int = 0;\nvar _local_3:int = _local_2++;\n_local_3 = _local_2--;\n_local_2++;\ntrace(_local_2);\n"},
     {"ForInAndForEach", 1,
      [](Asm& a, AbcBuilder&, const Names& n) {
          for (int each = 0; each < 2; ++each) {
@@ -270,6 +293,19 @@ const Golden kGolden[] = {
      },
      "for (var _local_2:* in param1)\n{\n\ttrace(_local_2);\n}\n"
      "for each (_local_2 in param1)\n{\n\ttrace(_local_2);\n}\n"},
+    // nextvalue; dup; setlocal: the tested copy is the loop variable, not a second nextvalue.
+    {"ForEachValueTestedThroughADupIsTheLoopVariable", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushByte).U8(0).Op(op::SetLocal, 3).Op(0xD1).Op(op::CoerceA).Op(op::SetLocal, 4);
+         a.Branch(op::Jump, "cond");
+         a.Label("body").Op(op::Label).Op(op::GetLocal, 4).Op(op::GetLocal, 3).Op(op::NextValue);
+         a.Op(op::Dup).Op(op::SetLocal, 2).Op(op::GetLex, n.String).Op(op::IsTypeLate).Branch(op::IfFalse, "cond");
+         a.Op(0xD2);
+         TraceTop(a, n);
+         a.Label("cond").Op(op::HasNext2, 4, 3).Branch(op::IfTrue, "body");
+         a.Op(op::Kill, 4).Op(op::Kill, 3).Op(op::ReturnVoid);
+     },
+     "for each (var _local_2:* in param1)\n{\n\tif (!(_local_2 is String))\n\t{\n\t\tcontinue;\n\t}\n\ttrace(_local_2);\n}\n"},
     {"TryCatch", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Label("from").Op(op::FindPropStrict, n.f).Op(op::CallPropVoid, n.f, 0);
@@ -386,6 +422,14 @@ const Golden kGolden[] = {
          a.Label("else").Op(op::PushByte).U8(4).Op(op::ReturnValue);
      },
      "if (param1)\n{\n\tthrow new Error(\"bad\");\n}\nreturn 4;\n"},
+    // The result of the last call is left on the stack, not popped.
+    {"CallLeftOnTheStackBeforeReturnVoidStillRuns", 1,
+     [](Asm& a, AbcBuilder& b, const Names& n) {
+         a.Op(op::GetLex, n.trace).Op(op::GetGlobalScope).Op(op::PushString, b.String("a")).Op(op::Call, 1);
+         a.Op(op::GetLex, n.trace).Op(op::GetGlobalScope).Op(0xD1).Op(op::Call, 1);
+         a.Op(op::ReturnVoid);
+     },
+     "trace(\"a\");\ntrace(param1);\n"},
 };
 
 class GoldenBodies : public ::testing::TestWithParam<Golden> {};
@@ -405,6 +449,53 @@ TEST_P(GoldenBodies, PrintsTheExpectedSource) {
 
 INSTANTIATE_TEST_SUITE_P(As3Decompile, GoldenBodies, ::testing::ValuesIn(kGolden),
                          [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
+
+// A closure-captured local stored by name through the scope chain
+// (findpropstrict n; setproperty n) is declared at its first store.
+TEST(As3Decompile, CapturedLocalStoredByNameIsDeclared) {
+    AbcBuilder b;
+    Names n(b);
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushScope).Op(op::NewActivation).Op(op::PushScope);
+    a.Op(op::FindPropStrict, n.x).Op(0xD1).Op(op::SetProperty, n.x);
+    a.Op(op::FindPropStrict, n.x).Op(op::PushByte).U8(2).Op(op::SetProperty, n.x);
+    a.Op(op::ReturnVoid);
+    uint32_t method = test::AddMethod(b, {0}, a);
+    b.abc.bodies.back().traits = {AbcBuilder::Slot(n.x, n.intType)};
+    b.abc.bodies.back().traits[0].slotId = 1;
+    BodyText text = test::Decompile(b, method);
+    EXPECT_EQ(text.text, "var x:int = param1;\nx = 2;\n");
+    EXPECT_TRUE(text.complete);
+}
+
+// A captured local the body never stores is declared at the top.
+TEST(As3Decompile, CapturedLocalNeverStoredIsDeclaredAtTheTop) {
+    AbcBuilder b;
+    Names n(b);
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushScope).Op(op::NewActivation).Op(op::PushScope);
+    a.Op(op::FindPropStrict, n.trace).Op(op::GetLex, n.y).Op(op::CallPropVoid, n.trace, 1).Op(op::ReturnVoid);
+    uint32_t method = test::AddMethod(b, {}, a);
+    b.abc.bodies.back().traits = {AbcBuilder::Slot(n.y, n.Number)};
+    b.abc.bodies.back().traits[0].slotId = 1;
+    BodyText text = test::Decompile(b, method);
+    EXPECT_EQ(text.text, "var y:Number;\ntrace(y);\n");
+    EXPECT_TRUE(text.complete);
+}
+
+// In a static method local 0 is the class object: new this(1) is new Circle(1).
+TEST(As3Decompile, StaticMethodReceiverIsTheClass) {
+    AbcBuilder b;
+    Asm a;
+    a.Op(op::GetLocal0).Op(op::PushByte).U8(1).Op(op::Construct, 1).Op(op::ReturnValue);
+    uint32_t cls = b.Class(b.Public("shapes", "Circle"), 0);
+    uint32_t method = test::AddMethod(b, {}, a);
+    b.abc.methods[method].owner = MethodOwner::Class;
+    b.abc.methods[method].ownerIndex = cls;
+    EXPECT_EQ(test::Decompile(b, method).text, "return new Circle(1);\n");
+    b.abc.methods[method].owner = MethodOwner::Instance;
+    EXPECT_EQ(test::Decompile(b, method).text, "return new this(1);\n");
+}
 
 TEST(As3Decompile, DepthIndentsEveryLine) {
     AbcBuilder b;
