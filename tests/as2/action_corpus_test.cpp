@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "as2/action_corpus_support.h"
-#include "as2/text_checks.h"
+#include "support/script_checks.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/action_record.h"
 #include "support/test_support.h"
@@ -19,6 +19,7 @@ namespace tarnel::as2 {
 namespace {
 
 using namespace tarnel::as2::test;
+using tarnel::test::BracesBalanced;
 namespace fs = std::filesystem;
 
 // The container written back from what its reader gave.

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "as2/action_assembler.h"
-#include "as2/text_checks.h"
+#include "support/script_checks.h"
 
 namespace tarnel::as2 {
 namespace {

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "as2/action_assembler.h"
-#include "as2/text_checks.h"
+#include "support/script_checks.h"
 #include "engine/as2/action_decompiler.h"
 
 namespace tarnel::as2 {
 namespace {
 
 using namespace tarnel::as2::test;
+using tarnel::test::BracesBalanced;
 
 DecompileResult Decode(const std::vector<uint8_t>& bytes) { return DecompileActions(bytes, {}); }
 

@@ -2,6 +2,8 @@
 // and mutated copies rejected or read without harm.
 #include <gtest/gtest.h>
 
+#include "support/script_checks.h"
+
 #include "as3/abc_corpus.h"
 #include "engine/as3/abc_opcodes.h"
 #include "engine/as3/abc_reader.h"
@@ -47,31 +49,6 @@ TEST(AbcCorpus, EveryBlockParsesWholeAndEveryBodyDecodes) {
     std::cout << blocks.size() << " blocks, " << bodies << " bodies, " << instructions << " instructions\n";
 }
 
-// Braces of the printed text pair up, outside string literals and comments.
-bool BracesBalance(const std::string& text) {
-    int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        size_t skipTo = i;
-        if (c == '"') {
-            for (skipTo = i + 1; skipTo < text.size() && text[skipTo] != '"'; ++skipTo)
-                if (text[skipTo] == '\\') ++skipTo;
-            if (skipTo >= text.size()) return false;
-        } else if (text.compare(i, 2, "//") == 0) {
-            skipTo = text.find('\n', i);
-        } else if (text.compare(i, 2, "/*") == 0) {
-            skipTo = text.find("*/", i);
-            if (skipTo != std::string::npos) ++skipTo;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth < 0) {
-            return false;
-        }
-        if (skipTo == std::string::npos) break;
-        i = skipTo;
-    }
-    return depth == 0;
-}
 
 TEST(AbcCorpus, EveryScriptTraitPrints) {
     const auto& blocks = CorpusAbcBlocks();
@@ -88,7 +65,7 @@ TEST(AbcCorpus, EveryScriptTraitPrints) {
             EXPECT_TRUE(t.complete) << blk.where << " " << names[i];
             EXPECT_EQ(t.qualifiedName, names[i]);
             EXPECT_EQ(t.text.rfind("package", 0), 0u) << blk.where << " " << names[i];
-            EXPECT_TRUE(BracesBalance(t.text)) << blk.where << "\n" << t.text;
+            EXPECT_TRUE(tarnel::test::BracesBalanced(t.text)) << blk.where << "\n" << t.text;
             ++printed;
         }
     }

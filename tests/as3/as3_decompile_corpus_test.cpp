@@ -2,6 +2,8 @@
 // balanced braces; the number of incomplete bodies is reported.
 #include <gtest/gtest.h>
 
+#include "support/script_checks.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -12,28 +14,6 @@
 namespace tarnel::as3 {
 namespace {
 
-// Braces outside string literals and comments balance and never go negative.
-bool BracesBalance(const std::string& text) {
-    long depth = 0;
-    bool inString = false, lineComment = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (lineComment) {
-            if (c == '\n') lineComment = false;
-            continue;
-        }
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') lineComment = true;
-        else if (c == '{') ++depth;
-        else if (c == '}' && --depth < 0) return false;
-    }
-    return depth == 0;
-}
 
 TEST(As3DecompileCorpus, EveryBodyDecompilesWithBalancedBraces) {
     const auto& blocks = test::CorpusAbcBlocks();
@@ -51,7 +31,7 @@ TEST(As3DecompileCorpus, EveryBodyDecompilesWithBalancedBraces) {
         for (const AbcMethodBody& body : abc.bodies) {
             ++bodies;
             BodyText text = DecompileMethodBody(abc, body.method, 1);
-            EXPECT_TRUE(BracesBalance(text.text)) << block.where << " method " << body.method << "\n" << text.text;
+            EXPECT_TRUE(tarnel::test::BracesBalanced(text.text)) << block.where << " method " << body.method << "\n" << text.text;
             EXPECT_LE(text.text.size(), kBodyTextCap + 4096);
             if (!text.complete) {
                 ++incomplete;
@@ -84,7 +64,7 @@ TEST(As3DecompileCorpus, WholeBlocksPrintEveryClass) {
         }
         for (const ClassText& c : texts) {
             ++classes;
-            EXPECT_TRUE(BracesBalance(c.text)) << block.where << " " << c.qualifiedName;
+            EXPECT_TRUE(tarnel::test::BracesBalanced(c.text)) << block.where << " " << c.qualifiedName;
         }
     }
     std::cout << "[ classes ] " << classes << "\n";

@@ -107,28 +107,6 @@ const as3::ClassText* FindClass(const std::vector<as3::ClassText>& classes, cons
     return nullptr;
 }
 
-bool BracesBalanced(const std::string& text) {
-    long depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '"' || c == '\'') {
-            // A literal ends at the same quote not escaped, or at the line's end.
-            for (++i; i < text.size() && text[i] != c && text[i] != '\n'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            size_t end = text.find("*/", i + 2);
-            if (end == std::string::npos) return false;
-            i = end + 1;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth < 0) return false;
-        }
-    }
-    return depth == 0;
-}
 
 std::vector<fs::path> WritePackageFiles(const std::vector<as3::ClassText>& classes, const fs::path& root,
                                         std::string& error) {

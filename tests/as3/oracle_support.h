@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/as3/as3_decompile.h"
+#include "support/script_checks.h"  // BracesBalanced
 
 namespace tarnel::test {
 
@@ -41,9 +42,6 @@ std::vector<std::vector<uint8_t>> AbcBlocksOf(const std::filesystem::path& movie
 // Every class of every ABC block of a movie, in order.
 std::vector<as3::ClassText> DecompileMovie(const std::filesystem::path& movie, std::string& error);
 const as3::ClassText* FindClass(const std::vector<as3::ClassText>& classes, const std::string& qualifiedName);
-
-// Whether every brace outside string literals and comments is closed in order.
-bool BracesBalanced(const std::string& text);
 
 // Writes each class as a package file below `root` (a.b.C -> a/b/C.as).
 // Returns the files written; `error` set when a name cannot be a path.

@@ -1,10 +1,10 @@
 #pragma once
-// Checks on decompiled text shared by the tests.
+// Checks on decompiled text shared by the decompiler tests.
 #include <string>
 
-namespace tarnel::as2::test {
+namespace tarnel::test {
 
-// Whether { and } pair up outside string literals and // comments.
+// Whether { and } pair up outside string literals and comments.
 inline bool BracesBalanced(const std::string& text) {
     long depth = 0;
     bool inString = false, inComment = false;
@@ -31,4 +31,4 @@ inline bool BracesBalanced(const std::string& text) {
     return depth == 0 && !inString;
 }
 
-} // namespace tarnel::as2::test
+} // namespace tarnel::test
