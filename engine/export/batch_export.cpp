@@ -148,7 +148,7 @@ std::vector<BatchEntry> GroupEntries(const Catalog& catalog, uint8_t group) {
 
 BatchExporter::BatchExporter(const MovieDocument& doc, std::filesystem::path folder, ExportCodes codes,
                              BatchOptions options)
-    : doc_(doc), parser_(*doc.parser), folder_(std::move(folder)), codes_(codes), options_(options), run_(folder_) {}
+    : parser_(*doc.parser), folder_(std::move(folder)), codes_(codes), options_(options), run_(folder_) {}
 
 bool BatchExporter::FolderReady(const std::filesystem::path& relative, std::string& error) {
     const std::filesystem::path full = folder_ / relative;

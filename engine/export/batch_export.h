@@ -91,7 +91,6 @@ private:
     // The run that script files are written through (actions/ or the folder).
     OutputFolderRun* ScriptRun(std::string& error);
 
-    const MovieDocument& doc_;
     const MovieParser& parser_;
     const std::filesystem::path folder_;
     const ExportCodes codes_;
