@@ -138,6 +138,9 @@ TEST_F(ExportCalls, SingleItemExportBesideARunningBatch) {
         ++rounds;
         CoDispatchPending();
     }
+    // A slow build may still be exporting: let the batch finish before closing,
+    // or CloseFile would stop it before the shape's turn.
+    ASSERT_TRUE(client_.PumpUntil([&] { return ExportEnded(client_); }, std::chrono::seconds(300)));
     ASSERT_EQ(client_.main->CloseFile(), S_OK);
     EXPECT_EQ(ReadFileBytes(out_ / "shape/shape1.swf"), expected);
     EXPECT_GT(rounds, 0);
