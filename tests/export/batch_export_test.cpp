@@ -17,6 +17,7 @@
 #include "engine/export/shape_records.h"
 #include "export/image_test_support.h"
 #include "export/sound_test_support.h"
+#include "export/standalone_test_support.h"
 #include "support/test_support.h"
 
 namespace tarnel {
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Files = std::vector<std::string>;
 
-template <class T>
-RawRecord Raw(uint16_t code, T body) {
-    Record r;
-    r.header.code = code;
-    r.body = std::move(body);
-    return RawRecord{code, EncodeRecordBody(r)};
-}
+using test::Raw;
 
 RawRecord Shape(uint16_t code, uint16_t id) {
     ShapeWithStyles s;

@@ -19,13 +19,7 @@ namespace {
 using test::ReadBack;
 using Codes = std::vector<uint16_t>;
 
-template <class T>
-RawRecord Raw(uint16_t code, T body) {
-    Record r;
-    r.header.code = code;
-    r.body = std::move(body);
-    return RawRecord{code, EncodeRecordBody(r)};
-}
+using test::Raw;
 
 FillStyle BitmapFill(uint16_t id, uint8_t type = fill::ClippedBitmap) {
     FillStyle f;
