@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <chrono>
+
 #include "engine/core/bit_writer.h"
 #include "engine/core/byte_source.h"
 #include "engine/core/movie_builder.h"
@@ -163,6 +165,36 @@ void BM_ExportEveryImage(benchmark::State& state) {
     state.counters["images"] = double(parser.catalog.images.size());
 }
 BENCHMARK(BM_ExportEveryImage)->Arg(kLosslessAsBmp)->Arg(kLosslessAsPng)->Unit(benchmark::kMillisecond);
+
+// PNG against BMP on the same lossless images, in one run: the time and size
+// ratios are what matter, not the absolute figures of a shared machine.
+void BM_PngAgainstBmp(benchmark::State& state) {
+    auto doc = Load();
+    MovieParser& parser = *doc->parser;
+    std::vector<uint32_t> lossless;
+    for (const ImageItem& item : parser.catalog.images)
+        if (item.tagCode == tag::DefineBitsLossless || item.tagCode == tag::DefineBitsLossless2)
+            lossless.push_back(item.characterId);
+    double seconds[2] = {0, 0};
+    int64_t bytes[2] = {0, 0};
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            parser.losslessImageFormat = pass == 0 ? kLosslessAsBmp : kLosslessAsPng;
+            const auto start = std::chrono::steady_clock::now();
+            for (uint32_t id : lossless) {
+                EncodedImage img;
+                if (!EncodeImageOf(parser, id, img)) state.SkipWithError("export failed");
+                bytes[pass] += int64_t(img.bytes.size());
+                benchmark::DoNotOptimize(img.bytes.data());
+            }
+            seconds[pass] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    state.counters["png_time_over_bmp"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    state.counters["png_size_over_bmp"] = bytes[0] > 0 ? double(bytes[1]) / double(bytes[0]) : 0;
+    state.counters["images"] = double(lossless.size());
+}
+BENCHMARK(BM_PngAgainstBmp)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeEveryImage(benchmark::State& state) {
     auto doc = Load();

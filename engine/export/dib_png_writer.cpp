@@ -76,6 +76,11 @@ bool WriteRows(PngWriter& w, PngSink& sink, const DibImage& image, uint8_t* rowB
         }
         png_set_PLTE(w.png, w.info, palette, DibImage::kPaletteEntries);
     }
+    // One fixed filter and a fast deflate level: libpng's default tries every
+    // filter on every row at level 6, which made PNG export ~30x slower than
+    // BMP for files only a little smaller.
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, bits == 8 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+    png_set_compression_level(w.png, 2);
     png_write_info(w.png, w.info);
     for (int32_t y = 0; y < image.Height(); ++y) {
         const uint8_t* src = image.Row(y);
