@@ -1,16 +1,24 @@
 #include "engine/core/bit_reader.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tarnel {
 
 uint32_t BitReader::UB(unsigned n) {
     if (n == 0) return 0;
-    // Fast path: one 64-bit window holds any field of up to 32 bits.
-    if (n <= 32 && (bitPos_ >> 3) + 8 <= size_) {
-        const uint8_t* p = data_ + (bitPos_ >> 3);
+    // Fast path: one 64-bit big-endian window holds any field of up to 32
+    // bits. Near the end of a record (most fields of small records) the
+    // window is filled with the bytes that are left.
+    if (n <= 32 && bitPos_ + n <= uint64_t{size_} * 8) {
+        const size_t at = static_cast<size_t>(bitPos_ >> 3);
         uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        if (size_ - at >= 8) {
+            std::memcpy(&w, data_ + at, 8);
+            if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        } else {
+            for (size_t i = at; i < size_; ++i) w |= uint64_t{data_[i]} << (56 - 8 * (i - at));
+        }
         w <<= (bitPos_ & 7);
         bitPos_ += n;
         return static_cast<uint32_t>(w >> (64 - n));
