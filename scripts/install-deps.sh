@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg libavcodec-dev
   chromium
   haxe openjdk-17-jre-headless
+  qt6-base-dev xvfb xauth
 )
 # The player check runs a small node project; the machine's own node serves
 # when there is one.
