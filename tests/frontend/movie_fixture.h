@@ -1,0 +1,15 @@
+#pragma once
+// A small movie made in code for the window tests: two lossless images, a
+// shape, an edit text, a sprite of two frames and a frame script.
+#include <QString>
+
+namespace pelgrave::test {
+
+// Writes the movie to path; false when it cannot be written.
+bool WriteFixtureMovie(const QString& path);
+
+// The ids the movie uses.
+constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5;
+constexpr int kImageWidth = 4, kImageHeight = 3;
+
+} // namespace pelgrave::test
