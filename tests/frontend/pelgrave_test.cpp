@@ -217,6 +217,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return model->index(movie_).isValid() && files->visualRect(model->index(movie_)).isValid(); }, kWaitMs));
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
         const QPoint at = files->visualRect(model->index(movie_)).center();
+        // A click previews, the double click that follows opens.
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(parsed.wait(kWaitMs));
         QVERIFY(parsed.first().first().toBool());
@@ -304,7 +306,9 @@ private slots:
         });
         w->FindAction(QStringLiteral("actReplace"))->trigger();
         QVERIFY(WaitIdle(*w));
-        QCOMPARE(QImage(w->ThumbnailFolder() + QStringLiteral("/image/image1.png")).size(), QSize(7, 5));
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 2"}));
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
 
         // Closing asks; Cancel keeps the movie open.
         OnNextModal([](QWidget* modal) {
