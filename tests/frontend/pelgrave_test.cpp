@@ -2,6 +2,8 @@
 // whole road from opening a movie to saving a replaced image, and screenshots
 // of a corpus movie.
 #include <QAction>
+#include <algorithm>
+#include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -192,7 +194,8 @@ private slots:
         const QString bad = home_->path() + QStringLiteral("/movies/bad.swf");
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("FWS\x0a\xff\xff\x00\x00", 8) + QByteArray(64, '\x7f'));
+        // A compressed movie whose body is no zlib stream.
+        file.write(QByteArray("CWS\x0a\x00\x10\x00\x00", 8) + QByteArray(64, '\x7f'));
         file.close();
         auto w = NewWindow();
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
@@ -355,18 +358,23 @@ private slots:
     void screenshotsOfACorpusMovie() {
         const auto movies = tarnel::test::CorpusMovies();
         if (movies.empty()) QSKIP("the corpus is not present");
-        // A movie with scripts and images, if there is one among the first few.
+        // The larger movies hold the most to look at: the first of them with
+        // both images and scripts.
+        std::vector<std::filesystem::path> bySize(movies.begin(), movies.end());
+        std::erase_if(bySize, [](const auto& p) { return std::filesystem::file_size(p) > (4u << 20); });
+        std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) {
+            return std::filesystem::file_size(a) > std::filesystem::file_size(b);
+        });
         const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
         QDir().mkpath(shots);
         auto w = NewWindow();
         w->resize(1280, 860);
         QString chosen;
-        for (size_t i = 0; i < movies.size() && i < 40 && chosen.isEmpty(); ++i) {
-            const QString path = QString::fromStdString(movies[i].string());
+        for (size_t i = 0; i < bySize.size() && i < 30 && chosen.isEmpty(); ++i) {
+            const QString path = QString::fromStdString(bySize[i].string());
             QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
             if (!w->OpenMovie(path) || !parsed.wait(kWaitMs) || !parsed.first().first().toBool() || !WaitIdle(*w)) continue;
-            QTreeWidget* tree = w->ResourceTree();
-            QTreeWidgetItem* root = tree->topLevelItem(0);
+            QTreeWidgetItem* root = w->ResourceTree()->topLevelItem(0);
             bool images = false, scripts = false;
             for (int c = 0; c < root->childCount(); ++c) {
                 images = images || root->child(c)->text(0).startsWith(QStringLiteral("Image("));
@@ -374,7 +382,7 @@ private slots:
             }
             if (images && scripts) chosen = path;
         }
-        if (chosen.isEmpty()) QSKIP("no corpus movie with images and scripts among the first 40");
+        if (chosen.isEmpty()) QSKIP("no corpus movie with images and scripts among the largest 30");
         QTreeWidget* tree = w->ResourceTree();
         QTreeWidgetItem* root = tree->topLevelItem(0);
         QVERIFY(w->grab().save(shots + QStringLiteral("/main_movie.png")));
