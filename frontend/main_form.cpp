@@ -508,7 +508,6 @@ void TMainForm::ApplyTexts() {
     actAbout_->setText(t.Text("IDS_MAINFORM_MENU_Item_About"));
     actOriginalSize_->setText(t.Text("IDS_MAINFORM_Panel_NoScale_Hint"));
     actAutoFit_->setText(t.Text("IDS_MAINFORM_Panel_AutoFit_Hint"));
-    reopenMenu_->setTitle(t.Text("IDS_MAINFORM_MENU_Item_Reopen"));
     explorerDock_->setWindowTitle(t.Text("IDS_DockPanel_FileExplorer_Title"));
     textsDock_->setWindowTitle(t.Text("IDS_DockPanel_DynamicTextList_Title"));
     resourcesDock_->setWindowTitle(t.Text("IDS_DockPanel_Resources_Title"));

@@ -177,8 +177,9 @@ bool TMainForm::PreviewMovie(const QString& path) {
     return true;
 }
 
-bool TMainForm::OpenMovie(const QString& path) {
+bool TMainForm::OpenMovie(const QString& given) {
     if (parsing_ || IsExporting()) return false;
+    const QString path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     if (AskSaveIfModified() == SaveAnswer::Cancel) return false;
     if (!PreviewMovie(path)) return false;
     IFlashMain* main = session_->Main();
@@ -203,6 +204,7 @@ bool TMainForm::OpenMovie(const QString& path) {
     parseErrors_.clear();
     openPath_ = path;
     parsing_ = true;
+    folders_->setCurrentIndex(folderModel_->index(QFileInfo(path).path()));
     SetBusy(true);
     if (main->ParseSWF() != S_OK) {
         parsing_ = false;

@@ -339,6 +339,7 @@ private slots:
         ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Image(2)", "Image 1"}));
         QCOMPARE(InfoValue(w->InfoList(), "Bounds"), QStringLiteral("(0, 0)-[140 * 100]"));
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
+        QCOMPARE(w->LastMessage(), QString());  // no engine error on the way
     }
 
     void dynamicTextEditsAfterAPause() {
