@@ -8,6 +8,8 @@
 #include "frontend/main_form.h"
 
 int main(int argc, char** argv) {
+    // The web player shares the window's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelgrave"));
     QApplication::setApplicationVersion(QStringLiteral(PELGRAVE_VERSION));

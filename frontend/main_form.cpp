@@ -41,6 +41,9 @@
 #include "frontend/dynamic_text_panel.h"
 #include "frontend/resource_tree.h"
 #include "frontend/script_highlighter.h"
+#ifdef PELGRAVE_HAVE_PLAYER
+#include "frontend/ruffle_player.h"
+#endif
 
 namespace pelgrave {
 
@@ -375,9 +378,24 @@ void TMainForm::BuildCentre() {
     bar->addWidget(forwardButton_);
     bar->addWidget(frameLabel_);
     pv->addLayout(bar);
-    // No frame can be shown or stepped to in this build: the bar stays off.
+    // No frame can be shown or stepped to in this build: only Play/Pause works,
+    // and only with the web player.
     for (QWidget* w : std::initializer_list<QWidget*>{playButton_, backButton_, forwardButton_, frameSlider_, frameLabel_})
         w->setEnabled(false);
+#ifdef PELGRAVE_HAVE_PLAYER
+    const QString playerDir = qEnvironmentVariableIsSet("PELGRAVE_NO_PLAYER") ? QString() : RufflePlayer::FindPlayerDir();
+    if (!playerDir.isEmpty()) {
+        player_ = new RufflePlayer(playerDir);
+        pv->insertWidget(0, player_, 1);
+        playerView_->hide();
+        connect(playButton_, &QToolButton::clicked, this, [this] {
+            playing_ = !playing_;
+            if (playing_) player_->Play();
+            else player_->Pause();
+            playButton_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        });
+    }
+#endif
     pages_->addWidget(playerPage_);
 
     thumbs_ = new QListWidget;
@@ -527,7 +545,8 @@ void TMainForm::ApplyTexts() {
                               t.Text("IDS_Listview_FrameInfo_Columns_Scale"), t.Text("IDS_Listview_FrameInfo_Columns_Spin"),
                               t.Text("IDS_Listview_FrameInfo_Columns_Color")});
     const QString noSeek = t.Text("IDS_Player_NoSeek");
-    playButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + QStringLiteral(" - ") + noSeek);
+    playButton_->setToolTip(player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
+                                    : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + QStringLiteral(" - ") + noSeek);
     backButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_Fallback") + QStringLiteral(" - ") + noSeek);
     forwardButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_FastForward") + QStringLiteral(" - ") + noSeek);
     frameSlider_->setToolTip(noSeek);
@@ -599,7 +618,9 @@ void TMainForm::SetScaleMode(bool originalSize, bool write) {
     actOriginalSize_->setChecked(originalSize);
     actAutoFit_->setChecked(!originalSize);
     settings_.originalSize = originalSize;
-    playerView_->setScaledContents(false);
+#ifdef PELGRAVE_HAVE_PLAYER
+    if (player_) player_->SetOriginalSize(originalSize);
+#endif
     if (write) AppSettings::WriteFlag(paths_.settingsFile, config_key::ScaleMode, originalSize);
 }
 

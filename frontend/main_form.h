@@ -39,6 +39,7 @@ namespace pelgrave {
 
 class ConvertBar;
 class DynamicTextPanel;
+class RufflePlayer;
 class RebuildBar;
 class ScriptHighlighter;
 
@@ -71,6 +72,7 @@ public:
     QString OpenPath() const { return openPath_; }
     QString ThumbnailFolder() const;
     QWidget* CentrePage() const;
+    RufflePlayer* Player() const { return player_; }
     bool IsParsing() const { return parsing_; }
     bool IsExporting() const { return exportOrigin_ != ExportOrigin::None; }
     QAction* FindAction(const QString& objectName) const;
@@ -242,6 +244,8 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* playerPage_ = nullptr;
     QLabel* playerView_ = nullptr;
+    RufflePlayer* player_ = nullptr;  // null when the web player is missing
+    bool playing_ = false;
     QToolButton* playButton_ = nullptr;
     QToolButton* backButton_ = nullptr;
     QToolButton* forwardButton_ = nullptr;

@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFile>
 #include <QFileSystemModel>
+#include <QStyle>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -35,6 +38,9 @@
 #include "frontend/item_info.h"
 #include "frontend/main_form.h"
 #include "frontend/resource_tree.h"
+#ifdef PELGRAVE_HAVE_PLAYER
+#include "frontend/ruffle_player.h"
+#endif
 
 namespace pelgrave {
 
@@ -174,6 +180,23 @@ bool TMainForm::PreviewMovie(const QString& path) {
     frameSlider_->setMaximum(frames > 1 ? frames - 1 : 1);
     frameLabel_->setText(QStringLiteral("%1/%2").arg(frames > 0 ? 1 : 0).arg(frames));
     SetCaption({path});
+#ifdef PELGRAVE_HAVE_PLAYER
+    if (player_) {
+        // A projector is converted first; the player reads only movies.
+        QString movie = path;
+        if (!path.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive)) {
+            movie = tempDir_.path() + QStringLiteral("/preview_source.swf");
+            if (main->EXE2SWF(ToBstr(path).Get(), ToBstr(movie).Get()) != S_OK) movie.clear();
+        }
+        QFile file(movie);
+        if (!movie.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            player_->Load(file.readAll(), settings_.originalSize, FromOle(color));
+            playing_ = true;
+            playButton_->setEnabled(true);
+            playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+        }
+    }
+#endif
     return true;
 }
 

@@ -408,6 +408,8 @@ private slots:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web player has its own test under a display server.
+    qputenv("PELGRAVE_NO_PLAYER", "1");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(false);
     PelgraveTest test;
