@@ -50,7 +50,7 @@ namespace {
 
 QByteArray Page(bool originalSize, const QColor& background) {
     QByteArray html = R"(<!doctype html>
-<html><head><meta charset="utf-8">
+<html><head><meta charset="utf-8"><link rel="icon" href="data:,">
 <style>html, body { margin: 0; height: 100%; overflow: hidden; background: @BG@; } #box { width: 100%; height: 100%; }</style>
 </head><body><div id="box"></div>
 <script>

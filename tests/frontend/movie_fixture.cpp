@@ -35,13 +35,14 @@ std::vector<uint8_t> Lossless(uint16_t id, uint8_t r, uint8_t g, uint8_t b) {
     return w.Take();
 }
 
-std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height) {
+std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height, uint8_t r = 0xE0, uint8_t g = 0x30,
+                               uint8_t b = 0x30) {
     BitWriter w;
     w.UI16(id);
     WriteRect(w, {0, width, 0, height});
     w.UI8(1);  // one solid fill
     w.UI8(0x00);
-    w.UI8(0xE0); w.UI8(0x30); w.UI8(0x30);
+    w.UI8(r); w.UI8(g); w.UI8(b);
     w.UI8(0);  // no line styles
     w.UB(1, 4);
     w.UB(0, 4);
@@ -72,12 +73,25 @@ std::vector<uint8_t> EditText(uint16_t id) {
     return w.Take();
 }
 
-std::vector<uint8_t> Place(uint16_t id, uint16_t depth) {
+std::vector<uint8_t> Place(uint16_t id, uint16_t depth, int32_t x = 0, int32_t y = 0) {
     BitWriter w;
-    w.UI8(0x02);  // has character
+    w.UI8(x || y ? 0x06 : 0x02);  // has character (and matrix)
     w.UI16(depth);
     w.UI16(id);
+    if (x || y) {
+        Matrix m;
+        m.translateX = x;
+        m.translateY = y;
+        WriteMatrix(w, m);
+    }
     return w.Take();
+}
+
+bool WriteBytes(const QString& path, const std::vector<uint8_t>& movie) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return file.write(reinterpret_cast<const char*>(movie.data()), static_cast<qint64>(movie.size())) ==
+           static_cast<qint64>(movie.size());
 }
 
 } // namespace
@@ -99,11 +113,21 @@ bool WriteFixtureMovie(const QString& path) {
     };
     MovieLayout layout;
     layout.frameCount = 1;
-    const std::vector<uint8_t> movie = BuildMovie(layout, records);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    return file.write(reinterpret_cast<const char*>(movie.data()), static_cast<qint64>(movie.size())) ==
-           static_cast<qint64>(movie.size());
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteRedRectangleMovie(const QString& path) {
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineShape, Rectangle(1, 2000, 1200, 0xFF, 0x00, 0x00)},
+        {tag::PlaceObject2, Place(1, 1, 1000, 1000)},
+        {tag::ShowFrame, {}},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 2;
+    return WriteBytes(path, BuildMovie(layout, records));
 }
 
 } // namespace pelgrave::test
