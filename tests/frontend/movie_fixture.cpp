@@ -61,12 +61,27 @@ std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height, uint8
     return w.Take();
 }
 
+// DefineFont2 without glyphs: enough for a text to name it.
+std::vector<uint8_t> Font(uint16_t id) {
+    BitWriter w;
+    w.UI16(id);
+    w.UI8(0x00);  // no flags
+    w.UI8(1);     // Latin
+    w.UI8(4);
+    w.Bytes(std::vector<uint8_t>{'D', 'e', 'm', 'o'});
+    w.UI16(0);    // no glyphs
+    w.UI16(2);    // the code table follows the offset table
+    return w.Take();
+}
+
 std::vector<uint8_t> EditText(uint16_t id) {
     BitWriter w;
     w.UI16(id);
     WriteRect(w, {0, 2000, 0, 400});
-    w.UI8(0x80 | 0x04);  // has text, has colour
+    w.UI8(0x80 | 0x04 | 0x01);  // has text, colour and font
     w.UI8(0x00);
+    w.UI16(kFont);
+    w.UI16(240);
     w.UI8(0x10); w.UI8(0x20); w.UI8(0x30); w.UI8(0xFF);
     w.String("greeting");
     w.String("Hello");
@@ -104,6 +119,7 @@ bool WriteFixtureMovie(const QString& path) {
         {tag::DefineBitsLossless, Lossless(kImageA, 0xFF, 0, 0)},
         {tag::DefineBitsLossless, Lossless(kImageB, 0, 0, 0xFF)},
         {tag::DefineShape, Rectangle(kShape, 2000, 1200)},
+        {tag::DefineFont2, Font(kFont)},
         {tag::DefineEditText, EditText(kEditText)},
         {tag::DefineSprite, EncodeSpriteBody(kSprite, 2, sprite)},
         {tag::PlaceObject2, Place(kSprite, 1)},

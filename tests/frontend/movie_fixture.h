@@ -1,6 +1,7 @@
 #pragma once
 // A small movie made in code for the window tests: two lossless images, a
-// shape, an edit text, a sprite of two frames and a frame script.
+// shape, a font, an edit text using it, a sprite of two frames and a frame
+// script.
 #include <QString>
 
 namespace pelgrave::test {
@@ -13,7 +14,7 @@ bool WriteFixtureMovie(const QString& path);
 bool WriteRedRectangleMovie(const QString& path);
 
 // The ids the movie uses.
-constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5;
+constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5, kFont = 6;
 constexpr int kImageWidth = 4, kImageHeight = 3;
 
 } // namespace pelgrave::test

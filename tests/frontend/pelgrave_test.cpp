@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTextCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileSystemModel>
@@ -28,6 +29,7 @@
 
 #include "frontend/app_settings.h"
 #include "frontend/dynamic_text_panel.h"
+#include "frontend/engine_session.h"
 #include "frontend/export_res_form.h"
 #include "frontend/ini_file.h"
 #include "frontend/language_keys.h"
@@ -73,6 +75,24 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
     QString movie_;
     QStringList opened_;
+
+    tarnel::VARIANT_BOOL modified_ = tarnel::VARIANT_FALSE;
+
+    static tarnel::ComPtr<tarnel::com::IFlashText> TextItem(TMainForm& w) {
+        tarnel::ComPtr<tarnel::com::IFlashText> text;
+        w.Session()->Main()->get_FlashTextItem(0, text.Put());
+        return text;
+    }
+    static QString TextOf(TMainForm& w) {
+        tarnel::Bstr s;
+        TextItem(w)->get_TextString(s.Put());
+        return FromBstr(s);
+    }
+    static int AlphaOf(TMainForm& w) {
+        uint8_t a = 0;
+        TextItem(w)->get_ColorA(&a);
+        return a;
+    }
 
     std::unique_ptr<TMainForm> NewWindow() {
         auto w = std::make_unique<TMainForm>(AppPaths::FromEnvironment());
@@ -236,7 +256,7 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->text(0), movie_);
         QStringList categories;
         for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) categories << tree->topLevelItem(0)->child(i)->text(0);
-        QCOMPARE(categories, (QStringList{"Image(2)", "Shape(1)", "Text(1)", "Sprite(1)", "Action(1)", "Frame(1)"}));
+        QCOMPARE(categories, (QStringList{"Image(2)", "Shape(1)", "Font(1)", "Text(1)", "Sprite(1)", "Action(1)", "Frame(1)"}));
         QVERIFY(FindNode(tree, {"Image(2)", "Image 1"}));
         QVERIFY(FindNode(tree, {"Image(2)", "Image 2"}));
         QVERIFY(FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
@@ -351,9 +371,24 @@ private slots:
         DynamicTextPanel* panel = w->TextPanel();
         QCOMPARE(panel->List()->count(), 1);
         QCOMPARE(panel->List()->item(0)->text(), QStringLiteral("Dynamic Text 4"));
-        panel->List()->setCurrentRow(0);
+        QTest::mouseClick(panel->List()->viewport(), Qt::LeftButton, {},
+                          panel->List()->visualItemRect(panel->List()->item(0)).center());
         QCOMPARE(panel->Memo()->toPlainText(), QStringLiteral("Hello"));
         QCOMPARE(panel->AlphaSlider()->value(), 255);
+        QCOMPARE(panel->Fonts()->currentText(), QStringLiteral("Font 6"));
+        QVERIFY(!w->Session()->Main()->get_IsModified(&modified_) && !modified_);
+        // Typing changes nothing until the pause after the last key.
+        panel->Memo()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->Memo(), QStringLiteral(" world"));
+        QCOMPARE(TextOf(*w), QStringLiteral("Hello"));
+        QVERIFY(QTest::qWaitFor([&] { return TextOf(*w) == QStringLiteral("Hello world"); }, 5000));
+        w->Session()->Main()->get_IsModified(&modified_);
+        QVERIFY(modified_);
+        QCOMPARE(w->CenterCaption(), QStringLiteral("fixture :: Dynamic Text 4"));
+        // Alpha 0 is sent with the text unchanged.
+        panel->AlphaSlider()->setValue(0);
+        QVERIFY(QTest::qWaitFor([&] { return AlphaOf(*w) == 0; }, 5000));
+        QCOMPARE(TextOf(*w), QStringLiteral("Hello world"));
     }
 
     void screenshotsOfACorpusMovie() {
