@@ -586,8 +586,16 @@ void TMainForm::ReplaceImageAt(int imageIndex) {
 }
 
 void TMainForm::WritePreview(const std::function<HRESULT(const Bstr&)>& exportSwf) {
-    // The movie the player would show for the edited item.
-    exportSwf(ToBstr(tempDir_.path() + QStringLiteral("/preview.swf")));
+    // The edited item alone, as the player shows it.
+    const QString path = tempDir_.path() + QStringLiteral("/preview.swf");
+    if (exportSwf(ToBstr(path)) != S_OK) return;
+#ifdef PELGRAVE_HAVE_PLAYER
+    QFile file(path);
+    if (player_ && file.open(QIODevice::ReadOnly)) {
+        ShowPage(playerPage_);
+        player_->Load(file.readAll(), settings_.originalSize, Qt::white);
+    }
+#endif
 }
 
 void TMainForm::ExportResources() {

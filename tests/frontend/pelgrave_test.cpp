@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QDir>
 #include <QDirIterator>
@@ -266,6 +269,14 @@ private slots:
         QVERIFY(FindNode(tree, {"Frame(1)", "Frame 1"}));
         QCOMPARE(w->Thumbnails()->count(), 2);
 
+        // The filter box keeps matching items and their categories.
+        QTest::keyClicks(w->TreeFilter(), QStringLiteral("image 2"));
+        QVERIFY(!FindNode(tree, {"Image(2)", "Image 2"})->isHidden());
+        QVERIFY(FindNode(tree, {"Image(2)", "Image 1"})->isHidden());
+        QVERIFY(FindNode(tree, {"Shape(1)"})->isHidden());
+        w->TreeFilter()->clear();
+        QVERIFY(!FindNode(tree, {"Shape(1)"})->isHidden());
+
         // Three-state checks by space bar on the selected node.
         QTreeWidgetItem* imageB = FindNode(tree, {"Image(2)", "Image 2"});
         QTreeWidgetItem* images = imageB->parent();
@@ -360,6 +371,22 @@ private slots:
         QCOMPARE(InfoValue(w->InfoList(), "Bounds"), QStringLiteral("(0, 0)-[140 * 100]"));
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
         QCOMPARE(w->LastMessage(), QString());  // no engine error on the way
+    }
+
+    void droppedMovieOpens() {
+        auto w = NewWindow();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(movie_)});
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &drop);
+        QVERIFY(parsed.count() > 0 || parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QCOMPARE(w->OpenPath(), movie_);
+        QVERIFY(WaitIdle(*w));
     }
 
     void dynamicTextEditsAfterAPause() {
