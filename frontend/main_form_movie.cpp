@@ -283,8 +283,11 @@ void TMainForm::FinishParse() {
 
     const bool images = ItemCount(main, kind::Image) > 0;
     actReplace_->setEnabled(images);
-    if (images) StartThumbnailExport();
-    else SetBusy(false);
+    if (images) {
+        StartThumbnailExport();
+    } else {
+        SetBusy(false);
+    }
     emit ParseFinished(true);
 }
 
