@@ -2,6 +2,8 @@
 // player reports its frame count, the window shows its red rectangle, and
 // every request stays on the loopback server's token path.
 #include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -9,7 +11,10 @@
 #include <QWindow>
 #include <unistd.h>
 
+#include "frontend/app_settings.h"
+#include "frontend/main_form.h"
 #include "frontend/ruffle_player.h"
+#include "support/test_support.h"
 #include "movie_fixture.h"
 
 using namespace pelgrave;
@@ -57,6 +62,61 @@ private slots:
             QVERIFY2(url.startsWith(player.BaseUrl()), qPrintable(url));
         QVERIFY2(player.Blocked().isEmpty(), qPrintable(player.Blocked().join(QLatin1Char(' '))));
         QVERIFY(player.BaseUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
+    }
+
+    // The main window plays the movie it opens; a screenshot of it with a
+    // corpus movie is kept for a person to look at.
+    void mainWindowPlaysTheOpenMovie() {
+        if (RufflePlayer::FindPlayerDir().isEmpty()) QSKIP("the web player is not installed (scripts/install-deps.sh)");
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        const QString movie = home.path() + QStringLiteral("/red.swf");
+        QVERIFY(test::WriteRedRectangleMovie(movie));
+        TMainForm w(AppPaths::FromEnvironment());
+        w.SetUrlOpener([](const QUrl&) {});
+        w.resize(1280, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy parsed(&w, &TMainForm::ParseFinished);
+        QVERIFY(w.OpenMovie(movie));
+        QVERIFY(parsed.wait(30000));
+        RufflePlayer* player = w.Player();
+        QVERIFY(player);
+        int frames = -1;
+        QVERIFY(QTest::qWaitFor([&] {
+            player->QueryFrameCount([&](int n) { frames = n; });
+            QTest::qWait(100);
+            return frames > 0;
+        }, 30000));
+        QCOMPARE(frames, 2);
+        // At original size the stage sits in the middle of the player.
+        const QPoint stage = player->mapToGlobal(QPoint(player->width() / 2 - 275, player->height() / 2 - 200));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QColor c = player->screen()->grabWindow(0, stage.x() + 100, stage.y() + 80, 1, 1).toImage().pixelColor(0, 0);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }, 20000));
+        for (const QString& url : player->Requests()) QVERIFY2(url.startsWith(player->BaseUrl()), qPrintable(url));
+
+        const auto movies = tarnel::test::CorpusMovies();
+        if (movies.empty()) return;
+        // A movie that draws something at its first frame.
+        QString chosen;
+        for (const auto& m : movies)
+            if (QString::fromStdString(m.string()).contains(QStringLiteral("/visual/"))) {
+                chosen = QString::fromStdString(m.string());
+                break;
+            }
+        if (chosen.isEmpty()) chosen = QString::fromStdString(movies.front().string());
+        QSignalSpy again(&w, &TMainForm::ParseFinished);
+        QVERIFY(w.OpenMovie(chosen));
+        QVERIFY(again.wait(30000));
+        QVERIFY(QTest::qWaitFor([&] { return !w.IsExporting(); }, 30000));
+        QTest::qWait(2000);  // let the player draw
+        const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
+        QDir().mkpath(shots);
+        const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+        QVERIFY(w.screen()->grabWindow(0, origin.x(), origin.y(), w.width(), w.height()).save(shots + QStringLiteral("/main_player.png")));
     }
 };
 
