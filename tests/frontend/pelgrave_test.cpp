@@ -31,6 +31,7 @@
 #include <QTreeView>
 
 #include "frontend/app_settings.h"
+#include "frontend/action_bars.h"
 #include "frontend/dynamic_text_panel.h"
 #include "frontend/engine_session.h"
 #include "frontend/export_res_form.h"
@@ -371,6 +372,31 @@ private slots:
         QCOMPARE(InfoValue(w->InfoList(), "Bounds"), QStringLiteral("(0, 0)-[140 * 100]"));
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
         QCOMPARE(w->LastMessage(), QString());  // no engine error on the way
+    }
+
+    void rebuildBarLeavesTheWindowUsable() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        w->FindAction(QStringLiteral("actExportFla"))->trigger();
+        QVERIFY(w->Rebuilder()->isVisible());
+        // A folder that does not exist is refused with the message.
+        w->Rebuilder()->PathEdit()->setText(home_->path() + QStringLiteral("/missing"));
+        QTest::mouseClick(w->Rebuilder()->findChild<QPushButton*>(QStringLiteral("rebuildExport")), Qt::LeftButton);
+        QCOMPARE(w->LastMessage(), w->Texts().Text("IDS_MessageBox_SelectFolder"));
+        const QString out = home_->path() + QStringLiteral("/fla");
+        QDir().mkpath(out);
+        w->Rebuilder()->OpenFolderBox()->setChecked(false);
+        w->Rebuilder()->PathEdit()->setText(out);
+        QTest::mouseClick(w->Rebuilder()->findChild<QPushButton*>(QStringLiteral("rebuildExport")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !w->IsExporting() && (w->LastMessage() != w->Texts().Text("IDS_MessageBox_SelectFolder") ||
+                                                                   QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir()); }, kWaitMs));
+        // Either the rebuild ran, or the engine's refusal is shown; the window stays usable.
+        QVERIFY2(QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir() || w->LastMessage().contains(QStringLiteral("error 22")),
+                 qPrintable(w->LastMessage()));
+        QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        IniFile settings;
+        QVERIFY(settings.Load(home_->path() + QStringLiteral("/config/pelgrave/Config.ini")));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("FLA Path")), out);
     }
 
     void droppedMovieOpens() {
