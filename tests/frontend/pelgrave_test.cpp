@@ -311,10 +311,20 @@ private slots:
         ToggleCheck(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
         const QString out = home_->path() + QStringLiteral("/out");
         QDir().mkpath(out);
-        OnNextModal([out](QWidget* modal) {
+        bool refused = false;
+        OnNextModal([out, &refused](QWidget* modal) {
             auto* form = qobject_cast<TExportResForm*>(modal);
             QVERIFY(form);
+            // A folder that does not exist keeps the dialog open with the message.
+            form->PathEdit()->setText(out + QStringLiteral("/missing"));
+            OnNextModalOf<QMessageBox>([&refused](QMessageBox* box) {
+                refused = box->text() == QStringLiteral("Failed to export, please select a valid directory.");
+                box->accept();
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+            QVERIFY(form->isVisible());
             form->PathEdit()->setText(out);
+            QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down);  // Text (*.txt)
             QComboBox* image = form->FormatBox(TExportResForm::Image);
             QTest::keyClick(image, Qt::Key_Down);  // Flash (*.swf)
             QCOMPARE(image->currentIndex(), 1);
@@ -324,7 +334,11 @@ private slots:
         QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
+        QVERIFY(refused);
         QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
+        int32_t scriptCode = 0;
+        w->Session()->Config()->get_CurExportType(tarnel::com::IConfig::Script, &scriptCode);
+        QCOMPARE(scriptCode, 6);
         QVERIFY(opened_.isEmpty());
 
         // Replace image 1 with a 7 x 5 picture.

@@ -50,4 +50,20 @@ inline void OnNextModal(std::function<void(QWidget*)> fn) {
     timer->start();
 }
 
+// Runs fn on the next modal window of type W (e.g. a message box opened over
+// a dialog that is already modal).
+template <class W>
+void OnNextModalOf(std::function<void(W*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(modal);
+        }
+    });
+    timer->start();
+}
+
 } // namespace pelgrave::test
