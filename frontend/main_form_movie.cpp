@@ -342,6 +342,9 @@ void TMainForm::ResetMovieViews() {
 bool TMainForm::CloseMovie() {
     if (parsing_) return false;
     if (AskSaveIfModified() == SaveAnswer::Cancel) return false;
+#ifdef PELGRAVE_HAVE_PLAYER
+    if (player_) player_->Pause();
+#endif
     if (session_ && session_->Main()) session_->Main()->CloseFile();
     exportOrigin_ = ExportOrigin::None;
     gauge_->hide();
@@ -491,8 +494,9 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
     const int kindCode = node->data(0, tree_role::Kind).toInt();
     switch (level) {
         case 0:
-            ShowPage(playerPage_);
             if (actEditTexts_->isChecked()) actEditTexts_->setChecked(false);
+            if (player_) PreviewMovie(openPath_);  // the whole movie again
+            ShowPage(playerPage_);
             SetCaption({openPath_});
             FillMovieInfo(QString());
             return;
