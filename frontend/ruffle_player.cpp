@@ -124,7 +124,6 @@ RufflePlayer::~RufflePlayer() {
     view_ = nullptr;
 }
 
-bool RufflePlayer::IsServing() const { return !interceptor_->Requests().isEmpty() || !server_->BaseUrl().contains(QStringLiteral(":0/")); }
 QString RufflePlayer::BaseUrl() const { return server_->BaseUrl(); }
 
 void RufflePlayer::Load(const QByteArray& swf, bool originalSize, const QColor& background) {

@@ -25,7 +25,6 @@ public:
 
     RufflePlayer(const QString& playerDir, QWidget* parent = nullptr);
     ~RufflePlayer() override;
-    bool IsServing() const;
 
     // Plays a movie (its bytes). originalSize: no scaling, else show all.
     void Load(const QByteArray& swf, bool originalSize, const QColor& background);
