@@ -116,8 +116,11 @@ bool AppSettings::WriteFlag(const QString& path, const QString& key, bool value)
 bool AppSettings::WriteRecent(const QString& path, const QStringList& files) {
     IniFile ini;
     ini.Load(path);
-    for (int i = 0; i < kRecentMax; ++i)
-        ini.SetValue(kRecent, QStringLiteral("File%1").arg(i), i < files.size() ? files[i] : QString());
+    for (int i = 0; i < kRecentMax; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (i < files.size()) ini.SetValue(kRecent, key, files[i]);
+        else ini.Remove(kRecent, key);
+    }
     return ini.Save(path);
 }
 

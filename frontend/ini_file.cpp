@@ -78,6 +78,10 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
     entries_.push_back({section, key, value});
 }
 
+void IniFile::Remove(const QString& section, const QString& key) {
+    entries_.removeIf([&](const Entry& e) { return e.section == section && e.key == key; });
+}
+
 QStringList IniFile::Keys(const QString& section) const {
     QStringList keys;
     for (const Entry& e : entries_)

@@ -18,6 +18,7 @@ public:
     bool Has(const QString& section, const QString& key) const;
     QString Value(const QString& section, const QString& key, const QString& fallback = {}) const;
     void SetValue(const QString& section, const QString& key, const QString& value);
+    void Remove(const QString& section, const QString& key);
     QStringList Keys(const QString& section) const;
 
 private:

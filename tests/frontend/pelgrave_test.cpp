@@ -427,6 +427,9 @@ private slots:
         QVERIFY(parsed.first().first().toBool());
         QCOMPARE(w->OpenPath(), movie_);
         QVERIFY(WaitIdle(*w));
+        // The reopen list is kept for the next run.
+        w.reset();
+        QCOMPARE(NewWindow()->ReopenList(), QStringList{movie_});
     }
 
     void dynamicTextEditsAfterAPause() {
