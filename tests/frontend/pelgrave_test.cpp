@@ -214,6 +214,18 @@ private slots:
         QVERIFY(w->ResourceTree()->topLevelItemCount() == 1);
     }
 
+    void previewReadsTheHeaderOnly() {
+        auto w = NewWindow();
+        QVERIFY(w->PreviewMovie(movie_));
+        QTest::qWait(300);  // any engine error would have arrived by now
+        QCOMPARE(w->LastMessage(), QString());
+        QCOMPARE(InfoValue(w->InfoList(), "Frame Count"), QStringLiteral("1"));
+        QCOMPARE(InfoValue(w->InfoList(), "Background color"), QStringLiteral("204080"));
+        QCOMPARE(w->ResourceTree()->topLevelItemCount(), 0);
+        QVERIFY(!w->PreviewMovie(home_->path() + QStringLiteral("/nothing.swf")));
+        QCOMPARE(w->LastMessage(), QStringLiteral("File doesn't exist!"));
+    }
+
     void failedParseSaysSo() {
         const QString bad = home_->path() + QStringLiteral("/movies/bad.swf");
         QFile file(bad);
