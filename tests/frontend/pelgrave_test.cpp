@@ -314,6 +314,14 @@ private slots:
         ClickNode(tree, FindNode(tree, {"Action(1)", "MainMovie"}));
         QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")), qPrintable(w->ScriptView()->toPlainText()));
         QCOMPARE(w->CentrePage(), w->ScriptView()->parentWidget());
+        // Ctrl+F goes to the find box; Enter selects the next match.
+        w->ScriptView()->setFocus();
+        QTest::keyClick(w->ScriptView(), Qt::Key_F, Qt::ControlModifier);
+        QLineEdit* find = w->findChild<QLineEdit*>(QStringLiteral("scriptFind"));
+        QVERIFY(find && find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("stop"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(w->ScriptView()->textCursor().selectedText(), QStringLiteral("stop"));
         ClickNode(tree, FindNode(tree, {"Sprite(1)", "Sprite 5", "Frame1"}));
         QCOMPARE(w->FrameList()->topLevelItemCount(), 1);
         QCOMPARE(w->FrameList()->topLevelItem(0)->text(1), QStringLiteral("Shape(3)"));
