@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg libavcodec-dev
   chromium
   haxe openjdk-17-jre-headless
+  qt6-base-dev qt6-webengine-dev xvfb xauth
 )
 # The player check runs a small node project; the machine's own node serves
 # when there is one.
@@ -23,13 +24,27 @@ if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   PACKAGES+=(${TARNEL_EXTRA_PACKAGES})
 fi
 
+# The desktop program's web player: self-hosted Ruffle, pinned in
+# frontend/player/package.json, fetched into its ignored node_modules.
+install_player() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/frontend/player"
+  [ -f "$dir/node_modules/@ruffle-rs/ruffle/ruffle.js" ] && return 0
+  command -v npm >/dev/null 2>&1 || return 0
+  (cd "$dir" && npm install --no-audit --no-fund --ignore-scripts --no-package-lock >/dev/null) ||
+    echo "warning: the web player could not be installed; pelgrave shows no movie" >&2
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_player
+  exit 0
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -37,3 +52,4 @@ echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_player

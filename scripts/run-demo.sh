@@ -23,3 +23,7 @@ run save "$out/demo.exe" "$out/saved.swf"
 echo
 echo "Files written under $out:"
 find "$out" -type f | sort
+if [ -x build/frontend/pelgrave ]; then
+  echo
+  echo "Desktop program: build/frontend/pelgrave $out/demo.swf"
+fi

@@ -1,0 +1,126 @@
+#include "frontend/export_res_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "frontend/resource_tree.h"
+
+namespace pelgrave {
+
+namespace {
+struct FormatEntry {
+    const char* key;
+    int code;
+};
+struct KindFormats {
+    const char* label;
+    FormatEntry first, second;  // second.key null: one entry
+};
+constexpr KindFormats kFormats[TExportResForm::KindCount] = {
+    {"IDS_TreeView_Resource_Image", {"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}},
+    {"IDS_TreeView_Resource_Shape", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Morph", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Sound", {"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}},
+    {"IDS_TreeView_Resource_Video", {"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}},
+    {"IDS_TreeView_Resource_Font", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Text", {"IDS_EXPORTFORM_Text_Format", 6}, {"IDS_EXPORTFORM_Flash_Format", 1}},
+    {"IDS_TreeView_Resource_Button", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Sprite", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Script", {"IDS_EXPORTFORM_Script_Format", 7}, {"IDS_EXPORTFORM_Text_Format", 6}},
+    {"IDS_TreeView_Resource_Frame", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Others", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+};
+} // namespace
+
+TExportResForm::TExportResForm(const LanguageTexts& texts, const QString& startPath, QWidget* parent)
+    : QDialog(parent), texts_(texts) {
+    setObjectName(QStringLiteral("exportResForm"));
+    setWindowTitle(texts.Text("IDS_EXPORTFORM_Title"));
+    auto* layout = new QVBoxLayout(this);
+    auto* description = new QLabel(texts.Text("IDS_EXPORTFORM_Label_Description"));
+    description->setWordWrap(true);
+    layout->addWidget(description);
+
+    auto* body = new QHBoxLayout;
+    auto* group = new QGroupBox(texts.Text("IDS_EXPORTFORM_Groupbox_Title"));
+    auto* form = new QFormLayout(group);
+    for (int k = 0; k < KindCount; ++k) {
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("format%1").arg(k));
+        box->addItem(texts.Text(kFormats[k].first.key), kFormats[k].first.code);
+        if (kFormats[k].second.key) box->addItem(texts.Text(kFormats[k].second.key), kFormats[k].second.code);
+        box->setEnabled(box->count() > 1);
+        formats_[k] = box;
+        form->addRow(texts.Text(kFormats[k].label), box);
+    }
+    body->addWidget(group);
+
+    auto* right = new QVBoxLayout;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    folders_ = new QTreeView;
+    folders_->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) folders_->hideColumn(c);
+    folders_->setHeaderHidden(true);
+    right->addWidget(folders_, 1);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(new QLabel(texts.Text("IDS_EXPORTFORM_Label_Path")));
+    path_ = new QLineEdit;
+    path_->setObjectName(QStringLiteral("exportPath"));
+    pathRow->addWidget(path_, 1);
+    right->addLayout(pathRow);
+    openFolder_ = new QCheckBox(texts.Text("IDS_EXPORTFORM_CheckBox_OpenDir"));
+    openFolder_->setObjectName(QStringLiteral("openAfterExport"));
+    openFolder_->setChecked(true);
+    right->addWidget(openFolder_);
+    body->addLayout(right, 1);
+    layout->addLayout(body, 1);
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(texts.Text("IDS_EXPORTFORM_Button_Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("exportOk"));
+    buttons->addButton(texts.Text("IDS_EXPORTFORM_Button_Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TExportResForm::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TExportResForm::reject);
+    layout->addWidget(buttons);
+
+    connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { path_->setText(model_->filePath(index)); });
+    if (QFileInfo(startPath).isDir()) {
+        path_->setText(startPath);
+        folders_->setCurrentIndex(model_->index(startPath));
+    }
+    resize(720, 480);
+}
+
+QString TExportResForm::Path() const { return path_->text().trimmed(); }
+bool TExportResForm::OpenFolderAfterExport() const { return openFolder_->isChecked(); }
+
+int TExportResForm::TypeCode(Kind kind) const {
+    if (kind < 0 || kind >= KindCount) return 1;
+    return formats_[kind]->currentData().toInt();
+}
+
+void TExportResForm::accept() {
+    if (Path().isEmpty() || !QFileInfo(Path()).isDir()) {
+        QMessageBox::warning(this, windowTitle(), texts_.Text("IDS_MessageBox_SelectFolder"));
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace pelgrave

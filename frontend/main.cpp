@@ -1,0 +1,32 @@
+// pelgrave [FILE]: the desktop program; a movie given on the command line is
+// opened at once.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include "frontend/app_settings.h"
+#include "frontend/main_form.h"
+
+int main(int argc, char** argv) {
+    // The web player shares the window's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelgrave"));
+    QApplication::setApplicationVersion(QStringLiteral(PELGRAVE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("pelgrave"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Opens Flash movies and takes them apart."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a movie (.swf or projector .exe) to open"));
+    parser.process(app);
+
+    pelgrave::TMainForm window(pelgrave::AppPaths::FromEnvironment());
+    window.show();
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) {
+        const QString file = files.first();
+        QTimer::singleShot(0, &window, [&window, file] { window.OpenMovie(file); });
+    }
+    return app.exec();
+}

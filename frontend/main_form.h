@@ -1,0 +1,271 @@
+#pragma once
+// The main window: file explorer, resource tree, centre panel (player,
+// thumbnails, script view, image preview), information panel and status bar.
+// It drives the engine only through its COM interfaces.
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "frontend/app_settings.h"
+#include "frontend/engine_session.h"
+#include "frontend/language_texts.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QMessageBox;
+
+namespace pelgrave {
+
+class ConvertBar;
+class DynamicTextPanel;
+class RufflePlayer;
+class RebuildBar;
+class ScriptHighlighter;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(const AppPaths& paths, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // What the window shows, for tests and for the screenshots.
+    QTreeWidget* ResourceTree() const { return tree_; }
+    QTreeWidget* InfoList() const { return info_; }
+    QTreeWidget* FrameList() const { return frames_; }
+    QPlainTextEdit* ScriptView() const { return script_; }
+    QListWidget* Thumbnails() const { return thumbs_; }
+    QLabel* ImagePreview() const { return imagePreview_; }
+    QTreeView* FileList() const { return fileReport_; }
+    QLineEdit* TreeFilter() const { return filter_; }
+    QProgressBar* Gauge() const { return gauge_; }
+    DynamicTextPanel* TextPanel() const { return textPanel_; }
+    ConvertBar* Converter() const { return convertBar_; }
+    RebuildBar* Rebuilder() const { return rebuildBar_; }
+    QString StatusText() const;
+    QString CenterCaption() const;
+    QString LastMessage() const { return lastMessage_; }
+    QStringList ReopenList() const { return recent_; }
+    QString BackgroundText() const;
+    const LanguageTexts& Texts() const { return texts_; }
+    EngineSession* Session() const { return session_.get(); }
+    QString OpenPath() const { return openPath_; }
+    QString ThumbnailFolder() const;
+    QWidget* CentrePage() const;
+    RufflePlayer* Player() const { return player_; }
+    bool IsParsing() const { return parsing_; }
+    bool IsExporting() const { return exportOrigin_ != ExportOrigin::None; }
+    QAction* FindAction(const QString& objectName) const;
+
+    // How folders, pages and mail addresses are opened (the desktop's
+    // handler unless replaced, e.g. by tests).
+    void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+
+public slots:
+    bool PreviewMovie(const QString& path);
+    bool OpenMovie(const QString& path);
+    bool CloseMovie();
+    bool SaveMovie();
+    void SaveMovieAs();
+    void ExportResources();
+    void ReplaceImages();
+    void ChooseLanguage(const QString& fileName);
+    void ShowAbout();
+
+signals:
+    void ParseFinished(bool ready);
+    void ExportFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    enum class ExportOrigin { None, Thumbnails, Dialog, Rebuild };
+    enum class SaveAnswer { Proceed, Cancel };
+
+    // construction (main_form.cpp)
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildDocks();
+    void BuildCentre();
+    void BuildStatusBar();
+    void ApplyTexts();
+    void FillLanguagesMenu();
+    void ApplyPanelSettings();
+    void TogglePanel(QAction* action, QWidget* panel, const QString& key);
+    void SetScaleMode(bool originalSize, bool write);
+    void ShowMessage(const QString& text);
+    void ShowPage(QWidget* page);
+    void SetCaption(const QStringList& parts);
+    void UpdateReopenMenu();
+
+    // movie flows (main_form_movie.cpp)
+    bool EnsureEngine();
+    SaveAnswer AskSaveIfModified();
+    bool SaveAndWait();
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    bool IsModified() const;
+    void OnParseProgress(int percent);
+    void OnExportProgress(int percent);
+    void OnEngineError(uint32_t code);
+    void FinishParse();
+    void FillMovieInfo(const QString& previewPath);
+    void FillRows(const QString& title, const QVector<QPair<QString, QString>>& rows);
+    void StartThumbnailExport();
+    void BuildThumbnails();
+    void SetBusy(bool busy);
+    void StartExport(ExportOrigin origin, const QString& outputDir, int itemCount);
+    void CancelExport();
+    void OnTreeSelection();
+    void SelectNode(QTreeWidgetItem* node);
+    QString CategoryCaption(const QTreeWidgetItem* node) const;
+    QString ThumbnailFile(uint32_t characterId) const;
+    int SelectedImageIndex() const;
+    void ReplaceImageAt(int imageIndex);
+    void EditDynamicTexts(bool on);
+    void ApplyTextEdit();
+    void ShowDynamicText(int textIndex);
+    void Convert(const QString& path);
+    void ExportRebuildData(const QString& folder);
+    void ChooseBackground();
+    void RefreshBackground();
+    void AddRecent(const QString& path);
+    void ResetMovieViews();
+    bool ProjectorStubPresent() const;
+    void WritePreview(const std::function<tarnel::HRESULT(const tarnel::Bstr&)>& exportSwf);
+
+    AppPaths paths_;
+    AppSettings settings_;
+    LanguageTexts texts_;
+    std::unique_ptr<EngineSession> session_;
+    QTemporaryDir tempDir_;
+    std::function<void(const QUrl&)> openUrl_;
+
+    QString openPath_;
+    QString previewPath_;
+    QString movieName_;
+    QStringList recent_;
+    bool parsing_ = false;
+    bool hasDynamicText_ = false;
+    ExportOrigin exportOrigin_ = ExportOrigin::None;
+    bool openAfterExport_ = false;
+    QString exportFolder_;
+    int exportItems_ = 0;
+    QVector<uint32_t> parseErrors_;
+    uint32_t markerCode_ = 0;
+    bool markerSeen_ = false;
+    bool saveFailed_ = false;
+    QString lastMessage_;
+    QTimer textEditTimer_;
+
+    // actions
+    QAction* actPreview_ = nullptr;
+    QAction* actOpen_ = nullptr;
+    QAction* actClose_ = nullptr;
+    QAction* actSave_ = nullptr;
+    QAction* actSaveAs_ = nullptr;
+    QAction* actExit_ = nullptr;
+    QAction* actExportRes_ = nullptr;
+    QAction* actExportFla_ = nullptr;
+    QAction* actConvert_ = nullptr;
+    QAction* actEditTexts_ = nullptr;
+    QAction* actReplace_ = nullptr;
+    QAction* actToolbar_ = nullptr;
+    QAction* actStatusBar_ = nullptr;
+    QAction* actExplorer_ = nullptr;
+    QAction* actInfo_ = nullptr;
+    QAction* actResources_ = nullptr;
+    QAction* actOriginalSize_ = nullptr;
+    QAction* actAutoFit_ = nullptr;
+    QAction* actHelp_ = nullptr;
+    QAction* actHome_ = nullptr;
+    QAction* actContact_ = nullptr;
+    QAction* actAbout_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* actionMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* languagesMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* treeMenu_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+
+    // panels
+    QDockWidget* explorerDock_ = nullptr;
+    QDockWidget* textsDock_ = nullptr;
+    QDockWidget* resourcesDock_ = nullptr;
+    QDockWidget* infoDock_ = nullptr;
+    QFileSystemModel* folderModel_ = nullptr;
+    QFileSystemModel* fileModel_ = nullptr;
+    QTreeView* folders_ = nullptr;
+    QStackedWidget* fileViews_ = nullptr;
+    QTreeView* fileReport_ = nullptr;
+    QListView* fileListView_ = nullptr;
+    QToolButton* upButton_ = nullptr;
+    QToolButton* viewsButton_ = nullptr;
+    QToolButton* refreshButton_ = nullptr;
+    QAction* viewList_ = nullptr;
+    QAction* viewReport_ = nullptr;
+    DynamicTextPanel* textPanel_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QStackedWidget* infoPages_ = nullptr;
+    QTreeWidget* info_ = nullptr;
+    QTreeWidget* frames_ = nullptr;
+
+    // centre
+    QLabel* caption_ = nullptr;
+    ConvertBar* convertBar_ = nullptr;
+    RebuildBar* rebuildBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* playerPage_ = nullptr;
+    QLabel* playerView_ = nullptr;
+    RufflePlayer* player_ = nullptr;  // null when the web player is missing
+    bool playing_ = false;
+    QToolButton* playButton_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QToolButton* forwardButton_ = nullptr;
+    QSlider* frameSlider_ = nullptr;
+    QLabel* frameLabel_ = nullptr;
+    QListWidget* thumbs_ = nullptr;
+    QWidget* scriptPage_ = nullptr;
+    QPlainTextEdit* script_ = nullptr;
+    ScriptHighlighter* highlighter_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QScrollArea* imageScroll_ = nullptr;
+    QLabel* imagePreview_ = nullptr;
+
+    // status bar
+    QLabel* status_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
+    QPushButton* cancelExport_ = nullptr;
+    QLabel* backgroundLabel_ = nullptr;
+    QPushButton* backgroundField_ = nullptr;
+    QPointer<QMessageBox> messageBox_;
+};
+
+} // namespace pelgrave

@@ -1,0 +1,149 @@
+#include "movie_fixture.h"
+
+#include <QFile>
+#include <zlib.h>
+
+#include "engine/core/bit_writer.h"
+#include "engine/core/geometry.h"
+#include "engine/core/movie_builder.h"
+#include "engine/core/tag_record.h"
+
+namespace pelgrave::test {
+
+using namespace tarnel;
+
+namespace {
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(raw.size());
+    std::vector<uint8_t> out(size);
+    compress(out.data(), &size, raw.data(), raw.size());
+    out.resize(size);
+    return out;
+}
+
+// DefineBitsLossless, 32-bit ARGB, one colour.
+std::vector<uint8_t> Lossless(uint16_t id, uint8_t r, uint8_t g, uint8_t b) {
+    BitWriter w;
+    w.UI16(id);
+    w.UI8(5);
+    w.UI16(kImageWidth);
+    w.UI16(kImageHeight);
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < kImageWidth * kImageHeight; ++i) pixels.insert(pixels.end(), {0xFF, r, g, b});
+    w.Bytes(Deflate(pixels));
+    return w.Take();
+}
+
+std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height, uint8_t r = 0xE0, uint8_t g = 0x30,
+                               uint8_t b = 0x30) {
+    BitWriter w;
+    w.UI16(id);
+    WriteRect(w, {0, width, 0, height});
+    w.UI8(1);  // one solid fill
+    w.UI8(0x00);
+    w.UI8(r); w.UI8(g); w.UI8(b);
+    w.UI8(0);  // no line styles
+    w.UB(1, 4);
+    w.UB(0, 4);
+    w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(1, 1); w.UB(1, 1);  // fill 0 and move
+    w.UB(1, 5); w.SB(0, 1); w.SB(0, 1);
+    w.UB(1, 1);
+    auto edge = [&w](bool vertical, int32_t delta) {
+        const unsigned n = std::max(2u, SignedBitCount(delta));
+        w.UB(1, 1); w.UB(1, 1); w.UB(n - 2, 4); w.UB(0, 1); w.UB(vertical, 1); w.SB(delta, n);
+    };
+    edge(false, width);
+    edge(true, height);
+    edge(false, -width);
+    edge(true, -height);
+    w.UB(0, 6);
+    return w.Take();
+}
+
+// DefineFont2 without glyphs: enough for a text to name it.
+std::vector<uint8_t> Font(uint16_t id) {
+    BitWriter w;
+    w.UI16(id);
+    w.UI8(0x00);  // no flags
+    w.UI8(1);     // Latin
+    w.UI8(4);
+    w.Bytes(std::vector<uint8_t>{'D', 'e', 'm', 'o'});
+    w.UI16(0);    // no glyphs
+    w.UI16(2);    // the code table follows the offset table
+    return w.Take();
+}
+
+std::vector<uint8_t> EditText(uint16_t id) {
+    BitWriter w;
+    w.UI16(id);
+    WriteRect(w, {0, 2000, 0, 400});
+    w.UI8(0x80 | 0x04 | 0x01);  // has text, colour and font
+    w.UI8(0x00);
+    w.UI16(kFont);
+    w.UI16(240);
+    w.UI8(0x10); w.UI8(0x20); w.UI8(0x30); w.UI8(0xFF);
+    w.String("greeting");
+    w.String("Hello");
+    return w.Take();
+}
+
+std::vector<uint8_t> Place(uint16_t id, uint16_t depth, int32_t x = 0, int32_t y = 0) {
+    BitWriter w;
+    w.UI8(x || y ? 0x06 : 0x02);  // has character (and matrix)
+    w.UI16(depth);
+    w.UI16(id);
+    if (x || y) {
+        Matrix m;
+        m.translateX = x;
+        m.translateY = y;
+        WriteMatrix(w, m);
+    }
+    return w.Take();
+}
+
+bool WriteBytes(const QString& path, const std::vector<uint8_t>& movie) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return file.write(reinterpret_cast<const char*>(movie.data()), static_cast<qint64>(movie.size())) ==
+           static_cast<qint64>(movie.size());
+}
+
+} // namespace
+
+bool WriteFixtureMovie(const QString& path) {
+    const std::vector<RawRecord> sprite = {
+        {tag::PlaceObject2, Place(kShape, 1)}, {tag::ShowFrame, {}}, {tag::ShowFrame, {}}, {tag::End, {}}};
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0x20, 0x40, 0x80}},
+        {tag::DefineBitsLossless, Lossless(kImageA, 0xFF, 0, 0)},
+        {tag::DefineBitsLossless, Lossless(kImageB, 0, 0, 0xFF)},
+        {tag::DefineShape, Rectangle(kShape, 2000, 1200)},
+        {tag::DefineFont2, Font(kFont)},
+        {tag::DefineEditText, EditText(kEditText)},
+        {tag::DefineSprite, EncodeSpriteBody(kSprite, 2, sprite)},
+        {tag::PlaceObject2, Place(kSprite, 1)},
+        {tag::DoAction, {0x07, 0x00}},  // stop
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteRedRectangleMovie(const QString& path) {
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineShape, Rectangle(1, 2000, 1200, 0xFF, 0x00, 0x00)},
+        {tag::PlaceObject2, Place(1, 1, 1000, 1000)},
+        {tag::ShowFrame, {}},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 2;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+} // namespace pelgrave::test

@@ -1,0 +1,20 @@
+#pragma once
+// A small movie made in code for the window tests: two lossless images, a
+// shape, a font, an edit text using it, a sprite of two frames and a frame
+// script.
+#include <QString>
+
+namespace pelgrave::test {
+
+// Writes the movie to path; false when it cannot be written.
+bool WriteFixtureMovie(const QString& path);
+
+// A movie of two frames showing one red 100 x 60 pixel rectangle at
+// (50, 50) on a white 550 x 400 stage.
+bool WriteRedRectangleMovie(const QString& path);
+
+// The ids the movie uses.
+constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5, kFont = 6;
+constexpr int kImageWidth = 4, kImageHeight = 3;
+
+} // namespace pelgrave::test

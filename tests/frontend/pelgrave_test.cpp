@@ -1,0 +1,544 @@
+// The desktop program driven as a person would: settings and languages, the
+// whole road from opening a movie to saving a replaced image, and screenshots
+// of a corpus movie.
+#include <QAction>
+#include <algorithm>
+#include <filesystem>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "frontend/app_settings.h"
+#include "frontend/action_bars.h"
+#include "frontend/dynamic_text_panel.h"
+#include "frontend/engine_session.h"
+#include "frontend/export_res_form.h"
+#include "frontend/ini_file.h"
+#include "frontend/language_keys.h"
+#include "frontend/language_texts.h"
+#include "frontend/main_form.h"
+#include "movie_fixture.h"
+#include "support/test_support.h"
+#include "window_test_support.h"
+
+using namespace pelgrave;
+using namespace pelgrave::test;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+QString InfoValue(QTreeWidget* info, const QString& name) {
+    for (int i = 0; i < info->topLevelItemCount(); ++i)
+        if (info->topLevelItem(i)->text(0) == name) return info->topLevelItem(i)->text(1);
+    return QStringLiteral("<missing %1>").arg(name);
+}
+
+QStringList FilesUnder(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Waits until the window has parsed the movie and made its thumbnails.
+bool WaitIdle(TMainForm& w) {
+    return QTest::qWaitFor([&] { return !w.IsParsing() && !w.IsExporting(); }, kWaitMs);
+}
+
+} // namespace
+
+class PelgraveTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Each test gets its own XDG folders.
+    std::unique_ptr<QTemporaryDir> home_;
+    QString movie_;
+    QStringList opened_;
+
+    tarnel::VARIANT_BOOL modified_ = tarnel::VARIANT_FALSE;
+
+    static tarnel::ComPtr<tarnel::com::IFlashText> TextItem(TMainForm& w) {
+        tarnel::ComPtr<tarnel::com::IFlashText> text;
+        w.Session()->Main()->get_FlashTextItem(0, text.Put());
+        return text;
+    }
+    static QString TextOf(TMainForm& w) {
+        tarnel::Bstr s;
+        TextItem(w)->get_TextString(s.Put());
+        return FromBstr(s);
+    }
+    static int AlphaOf(TMainForm& w) {
+        uint8_t a = 0;
+        TextItem(w)->get_ColorA(&a);
+        return a;
+    }
+
+    std::unique_ptr<TMainForm> NewWindow() {
+        auto w = std::make_unique<TMainForm>(AppPaths::FromEnvironment());
+        w->SetUrlOpener([this](const QUrl& url) { opened_ << url.toString(); });
+        w->show();
+        return w;
+    }
+
+    bool OpenFixture(TMainForm& w) {
+        QSignalSpy parsed(&w, &TMainForm::ParseFinished);
+        if (!w.OpenMovie(movie_)) return false;
+        return parsed.wait(kWaitMs) && parsed.first().first().toBool() && WaitIdle(w);
+    }
+
+private slots:
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(home_->isValid());
+        qputenv("XDG_CONFIG_HOME", (home_->path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home_->path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_DATA_DIRS", (home_->path() + QStringLiteral("/shared")).toUtf8());
+        movie_ = home_->path() + QStringLiteral("/movies/fixture.swf");
+        QDir().mkpath(QFileInfo(movie_).path());
+        QVERIFY(WriteFixtureMovie(movie_));
+        opened_.clear();
+    }
+
+    void settingsAndEnglishFileAppearInXdgFolders() {
+        const QStringList besideBefore = QDir(QCoreApplication::applicationDirPath()).entryList();
+        { auto w = NewWindow(); }
+        const QString config = home_->path() + QStringLiteral("/config/pelgrave/Config.ini");
+        const QString english = home_->path() + QStringLiteral("/data/pelgrave/Langs/English.lng");
+        IniFile settings;
+        QVERIFY(settings.Load(config));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")), QStringLiteral("English.lng"));
+        for (const QString& key : {config_key::FileExplorer, config_key::InformationBar, config_key::ResourceBar,
+                                   config_key::ReportView, config_key::ScaleMode})
+            QVERIFY2(settings.Has(QStringLiteral("Config"), key), qPrintable(key));
+        IniFile language;
+        QVERIFY(language.Load(english));
+        for (const LanguageKey& k : LanguageKeys())
+            QCOMPARE(language.Value(QStringLiteral("Language"), QString::fromUtf8(k.key)), QString::fromUtf8(k.english));
+        QCOMPARE(QDir(QCoreApplication::applicationDirPath()).entryList(), besideBefore);
+    }
+
+    void panelTogglesAndScaleModeSurviveARestart() {
+        {
+            auto w = NewWindow();
+            QVERIFY(w->FindAction(QStringLiteral("actExplorer"))->isChecked());
+            w->FindAction(QStringLiteral("actExplorer"))->trigger();
+            w->FindAction(QStringLiteral("actAutoFit"))->trigger();
+        }
+        auto w = NewWindow();
+        QVERIFY(!w->FindAction(QStringLiteral("actExplorer"))->isChecked());
+        QVERIFY(!w->FindAction(QStringLiteral("actOriginalSize"))->isChecked());
+        QVERIFY(w->FindAction(QStringLiteral("actAutoFit"))->isChecked());
+        IniFile settings;
+        QVERIFY(settings.Load(home_->path() + QStringLiteral("/config/pelgrave/Config.ini")));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("Scale Mode ")), QStringLiteral("0"));
+    }
+
+    void languageSwitchChangesEveryCaption() {
+        const QString langs = home_->path() + QStringLiteral("/data/pelgrave/Langs");
+        QDir().mkpath(langs);
+        IniFile marked;
+        for (const LanguageKey& k : LanguageKeys()) {
+            if (QByteArray(k.key) == "IDS_StatusBar_Status_Ready") continue;  // falls back to English
+            marked.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key), QStringLiteral("X-") + QString::fromUtf8(k.english));
+        }
+        QVERIFY(marked.Save(langs + QStringLiteral("/Marked.lng")));
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        QAction* marker = w->findChild<QAction*>(QStringLiteral("language_Marked"));
+        QVERIFY(marker);
+        marker->trigger();
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (!a->objectName().startsWith(QStringLiteral("act"))) continue;
+            QVERIFY2(a->text().startsWith(QStringLiteral("X-")), qPrintable(a->objectName() + QStringLiteral(": ") + a->text()));
+        }
+        QTreeWidget* tree = w->ResourceTree();
+        QVERIFY(FindNode(tree, {QStringLiteral("X-Image(2)"), QStringLiteral("X-Image 1")}));
+        QVERIFY(FindNode(tree, {QStringLiteral("X-Text(1)"), QStringLiteral("X-Dynamic Text 4")}));
+        QCOMPARE(w->InfoList()->headerItem()->text(0), QStringLiteral("X-Properties"));
+        QCOMPARE(w->StatusText(), QStringLiteral("Ready"));
+        IniFile settings;
+        QVERIFY(settings.Load(home_->path() + QStringLiteral("/config/pelgrave/Config.ini")));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")), QStringLiteral("Marked.lng"));
+    }
+
+    void hostileTranslationFallsBackToEnglish() {
+        const QString path = home_->path() + QStringLiteral("/hostile.lng");
+        IniFile hostile;
+        const QString evil = QStringLiteral("%s%d%x%1%9%99%0%%%n%");
+        for (const LanguageKey& k : LanguageKeys()) hostile.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key), evil);
+        QVERIFY(hostile.Save(path));
+        LanguageTexts texts;
+        QVERIFY(texts.Load(path));
+        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("movie")}), QStringLiteral("Save changes to flash <movie>?"));
+        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}), QStringLiteral("3 of 7"));
+        // A translation with the right placeholders is used, in its own order.
+        IniFile good;
+        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_StatusBar_Status_Progress"), QStringLiteral("%2 dont %1"));
+        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_MessageBox_SaveFiles"), QStringLiteral("Sauver <%s> ? 100%%"));
+        QVERIFY(good.Save(path));
+        QVERIFY(texts.Load(path));
+        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}), QStringLiteral("7 dont 3"));
+        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("%1")}), QStringLiteral("Sauver <%1> ? 100%"));
+        // The whole window built from the hostile file.
+        const QString langs = home_->path() + QStringLiteral("/data/pelgrave/Langs");
+        QDir().mkpath(langs);
+        QVERIFY(hostile.Save(langs + QStringLiteral("/Hostile.lng")));
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        w->ChooseLanguage(QStringLiteral("Hostile.lng"));
+        QVERIFY(w->ResourceTree()->topLevelItemCount() == 1);
+    }
+
+    void previewReadsTheHeaderOnly() {
+        auto w = NewWindow();
+        QVERIFY(w->PreviewMovie(movie_));
+        QTest::qWait(300);  // any engine error would have arrived by now
+        QCOMPARE(w->LastMessage(), QString());
+        QCOMPARE(InfoValue(w->InfoList(), "Frame Count"), QStringLiteral("1"));
+        QCOMPARE(InfoValue(w->InfoList(), "Background color"), QStringLiteral("204080"));
+        QCOMPARE(w->ResourceTree()->topLevelItemCount(), 0);
+        QVERIFY(!w->PreviewMovie(home_->path() + QStringLiteral("/nothing.swf")));
+        QCOMPARE(w->LastMessage(), QStringLiteral("File doesn't exist!"));
+    }
+
+    void failedParseSaysSo() {
+        const QString bad = home_->path() + QStringLiteral("/movies/bad.swf");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A compressed movie whose body is no zlib stream.
+        file.write(QByteArray("CWS\x0a\x00\x10\x00\x00", 8) + QByteArray(64, '\x7f'));
+        file.close();
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        if (!w->OpenMovie(bad)) {
+            QCOMPARE(w->LastMessage(), w->Texts().Text("IDS_MessageBox_CorruptedFile"));
+            return;
+        }
+        QVERIFY(parsed.wait(kWaitMs));
+        QCOMPARE(parsed.first().first().toBool(), false);
+        QVERIFY2(w->StatusText().startsWith(QStringLiteral("The movie could not be read")), qPrintable(w->StatusText()));
+        QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+    }
+
+    void wholeRoad() {
+        auto w = NewWindow();
+        // Double click the movie in the file list.
+        QTreeView* files = w->FileList();
+        QFileSystemModel* model = qobject_cast<QFileSystemModel*>(files->model());
+        QVERIFY(model);
+        model->setRootPath(QFileInfo(movie_).path());
+        files->setRootIndex(model->index(QFileInfo(movie_).path()));
+        QVERIFY(QTest::qWaitFor([&] { return model->index(movie_).isValid() && files->visualRect(model->index(movie_)).isValid(); }, kWaitMs));
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        const QPoint at = files->visualRect(model->index(movie_)).center();
+        // A click previews, the double click that follows opens.
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QVERIFY(WaitIdle(*w));
+        QCOMPARE(w->Gauge()->isVisible(), false);
+        QCOMPARE(w->StatusText(), QStringLiteral("Ready"));
+        QCOMPARE(w->BackgroundText(), QStringLiteral("204080"));
+        QCOMPARE(w->ReopenList(), QStringList{movie_});
+
+        // The tree: levels, captions, counts.
+        QTreeWidget* tree = w->ResourceTree();
+        QCOMPARE(tree->topLevelItem(0)->text(0), movie_);
+        QStringList categories;
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) categories << tree->topLevelItem(0)->child(i)->text(0);
+        QCOMPARE(categories, (QStringList{"Image(2)", "Shape(1)", "Font(1)", "Text(1)", "Sprite(1)", "Action(1)", "Frame(1)"}));
+        QVERIFY(FindNode(tree, {"Image(2)", "Image 1"}));
+        QVERIFY(FindNode(tree, {"Image(2)", "Image 2"}));
+        QVERIFY(FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
+        QVERIFY(FindNode(tree, {"Sprite(1)", "Sprite 5", "Frame1"}));
+        QVERIFY(FindNode(tree, {"Sprite(1)", "Sprite 5", "Frame2"}));
+        QVERIFY(FindNode(tree, {"Action(1)", "MainMovie"}));
+        QVERIFY(FindNode(tree, {"Frame(1)", "Frame 1"}));
+        QCOMPARE(w->Thumbnails()->count(), 2);
+
+        // The filter box keeps matching items and their categories.
+        QTest::keyClicks(w->TreeFilter(), QStringLiteral("image 2"));
+        QVERIFY(!FindNode(tree, {"Image(2)", "Image 2"})->isHidden());
+        QVERIFY(FindNode(tree, {"Image(2)", "Image 1"})->isHidden());
+        QVERIFY(FindNode(tree, {"Shape(1)"})->isHidden());
+        w->TreeFilter()->clear();
+        QVERIFY(!FindNode(tree, {"Shape(1)"})->isHidden());
+
+        // Three-state checks by space bar on the selected node.
+        QTreeWidgetItem* imageB = FindNode(tree, {"Image(2)", "Image 2"});
+        QTreeWidgetItem* images = imageB->parent();
+        ToggleCheck(tree, imageB);
+        QCOMPARE(imageB->checkState(0), Qt::Checked);
+        QCOMPARE(images->checkState(0), Qt::PartiallyChecked);
+        QCOMPARE(tree->topLevelItem(0)->checkState(0), Qt::PartiallyChecked);
+        ToggleCheck(tree, tree->topLevelItem(0));
+        QCOMPARE(FindNode(tree, {"Sprite(1)", "Sprite 5", "Frame2"})->checkState(0), Qt::Checked);
+        ToggleCheck(tree, tree->topLevelItem(0));
+        QCOMPARE(imageB->checkState(0), Qt::Unchecked);
+
+        // Information rows and the script view.
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        QCOMPARE(InfoValue(w->InfoList(), "Character ID"), QStringLiteral("1"));
+        QCOMPARE(InfoValue(w->InfoList(), "Tag Type"), QStringLiteral("DefineBitsLossless(20)"));
+        QCOMPARE(w->CenterCaption(), QStringLiteral("fixture :: Image :: Image 1"));
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(kImageWidth, kImageHeight));
+        ClickNode(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
+        QCOMPARE(InfoValue(w->InfoList(), "Text String"), QStringLiteral("Hello"));
+        QCOMPARE(InfoValue(w->InfoList(), "Variable Name"), QStringLiteral("greeting"));
+        ClickNode(tree, FindNode(tree, {"Action(1)", "MainMovie"}));
+        QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")), qPrintable(w->ScriptView()->toPlainText()));
+        QCOMPARE(w->CentrePage(), w->ScriptView()->parentWidget());
+        // Ctrl+F goes to the find box; Enter selects the next match.
+        w->ScriptView()->setFocus();
+        QTest::keyClick(w->ScriptView(), Qt::Key_F, Qt::ControlModifier);
+        QLineEdit* find = w->findChild<QLineEdit*>(QStringLiteral("scriptFind"));
+        QVERIFY(find && find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("stop"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(w->ScriptView()->textCursor().selectedText(), QStringLiteral("stop"));
+        ClickNode(tree, FindNode(tree, {"Sprite(1)", "Sprite 5", "Frame1"}));
+        QCOMPARE(w->FrameList()->topLevelItemCount(), 1);
+        QCOMPARE(w->FrameList()->topLevelItem(0)->text(1), QStringLiteral("Shape(3)"));
+
+        // Export two checked items with chosen formats.
+        ToggleCheck(tree, imageB);
+        ToggleCheck(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        bool refused = false;
+        OnNextModal([out, &refused](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            // A folder that does not exist keeps the dialog open with the message.
+            form->PathEdit()->setText(out + QStringLiteral("/missing"));
+            OnNextModalOf<QMessageBox>([&refused](QMessageBox* box) {
+                refused = box->text() == QStringLiteral("Failed to export, please select a valid directory.");
+                box->accept();
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+            QVERIFY(form->isVisible());
+            form->PathEdit()->setText(out);
+            QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down);  // Text (*.txt)
+            QComboBox* image = form->FormatBox(TExportResForm::Image);
+            QTest::keyClick(image, Qt::Key_Down);  // Flash (*.swf)
+            QCOMPARE(image->currentIndex(), 1);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
+        QVERIFY(refused);
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
+        int32_t scriptCode = 0;
+        w->Session()->Config()->get_CurExportType(tarnel::com::IConfig::Script, &scriptCode);
+        QCOMPARE(scriptCode, 6);
+        QVERIFY(opened_.isEmpty());
+
+        // Replace image 1 with a 7 x 5 picture.
+        const QString picture = home_->path() + QStringLiteral("/green.png");
+        QImage green(7, 5, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(picture));
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        OnNextModal([picture](QWidget* modal) {
+            QLineEdit* path = modal->findChild<QLineEdit*>(QStringLiteral("newImagePath"));
+            QVERIFY(path);
+            QTest::keyClicks(path, picture);
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("replaceOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actReplace"))->trigger();
+        QVERIFY(WaitIdle(*w));
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 2"}));
+        ClickNode(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
+
+        // Closing asks; Cancel keeps the movie open.
+        OnNextModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            QVERIFY(box->text().contains(QStringLiteral("<fixture>")));
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        });
+        QVERIFY(!w->CloseMovie());
+        QCOMPARE(w->OpenPath(), movie_);
+        // Save through the question.
+        OnNextModal([](QWidget* modal) {
+            QTest::mouseClick(qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Save), Qt::LeftButton);
+        });
+        QVERIFY(w->CloseMovie());
+        QVERIFY(w->ResourceTree()->topLevelItemCount() == 0);
+
+        // Reopen from the reopen list and find the new image.
+        QSignalSpy reparsed(w.get(), &TMainForm::ParseFinished);
+        QMenu* reopen = w->FindAction(QStringLiteral("actOpen"))->menu();
+        QVERIFY(reopen && !reopen->actions().isEmpty());
+        reopen->actions().first()->trigger();
+        QVERIFY(reparsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Image(2)", "Image 1"}));
+        QCOMPARE(InfoValue(w->InfoList(), "Bounds"), QStringLiteral("(0, 0)-[140 * 100]"));
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
+        QCOMPARE(w->LastMessage(), QString());  // no engine error on the way
+    }
+
+    void rebuildBarLeavesTheWindowUsable() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        w->FindAction(QStringLiteral("actExportFla"))->trigger();
+        QVERIFY(w->Rebuilder()->isVisible());
+        // A folder that does not exist is refused with the message.
+        w->Rebuilder()->PathEdit()->setText(home_->path() + QStringLiteral("/missing"));
+        QTest::mouseClick(w->Rebuilder()->findChild<QPushButton*>(QStringLiteral("rebuildExport")), Qt::LeftButton);
+        QCOMPARE(w->LastMessage(), w->Texts().Text("IDS_MessageBox_SelectFolder"));
+        const QString out = home_->path() + QStringLiteral("/fla");
+        QDir().mkpath(out);
+        w->Rebuilder()->OpenFolderBox()->setChecked(false);
+        w->Rebuilder()->PathEdit()->setText(out);
+        QTest::mouseClick(w->Rebuilder()->findChild<QPushButton*>(QStringLiteral("rebuildExport")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !w->IsExporting() && (w->LastMessage() != w->Texts().Text("IDS_MessageBox_SelectFolder") ||
+                                                                   QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir()); }, kWaitMs));
+        // Either the rebuild ran, or the engine's refusal is shown; the window stays usable.
+        QVERIFY2(QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir() || w->LastMessage().contains(QStringLiteral("error 22")),
+                 qPrintable(w->LastMessage()));
+        QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        IniFile settings;
+        QVERIFY(settings.Load(home_->path() + QStringLiteral("/config/pelgrave/Config.ini")));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("FLA Path")), out);
+    }
+
+    void droppedMovieOpens() {
+        auto w = NewWindow();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(movie_)});
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &drop);
+        QVERIFY(parsed.count() > 0 || parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QCOMPARE(w->OpenPath(), movie_);
+        QVERIFY(WaitIdle(*w));
+        // The reopen list is kept for the next run.
+        w.reset();
+        QCOMPARE(NewWindow()->ReopenList(), QStringList{movie_});
+    }
+
+    void dynamicTextEditsAfterAPause() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        QAction* edit = w->FindAction(QStringLiteral("actEditTexts"));
+        QVERIFY(edit->isEnabled());
+        edit->trigger();
+        DynamicTextPanel* panel = w->TextPanel();
+        QCOMPARE(panel->List()->count(), 1);
+        QCOMPARE(panel->List()->item(0)->text(), QStringLiteral("Dynamic Text 4"));
+        QTest::mouseClick(panel->List()->viewport(), Qt::LeftButton, {},
+                          panel->List()->visualItemRect(panel->List()->item(0)).center());
+        QCOMPARE(panel->Memo()->toPlainText(), QStringLiteral("Hello"));
+        QCOMPARE(panel->AlphaSlider()->value(), 255);
+        QCOMPARE(panel->Fonts()->currentText(), QStringLiteral("Font 6"));
+        QVERIFY(!w->Session()->Main()->get_IsModified(&modified_) && !modified_);
+        // Typing changes nothing until the pause after the last key.
+        panel->Memo()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->Memo(), QStringLiteral(" world"));
+        QCOMPARE(TextOf(*w), QStringLiteral("Hello"));
+        QVERIFY(QTest::qWaitFor([&] { return TextOf(*w) == QStringLiteral("Hello world"); }, 5000));
+        w->Session()->Main()->get_IsModified(&modified_);
+        QVERIFY(modified_);
+        QCOMPARE(w->CenterCaption(), QStringLiteral("fixture :: Dynamic Text 4"));
+        // Alpha 0 is sent with the text unchanged.
+        panel->AlphaSlider()->setValue(0);
+        QVERIFY(QTest::qWaitFor([&] { return AlphaOf(*w) == 0; }, 5000));
+        QCOMPARE(TextOf(*w), QStringLiteral("Hello world"));
+    }
+
+    void screenshotsOfACorpusMovie() {
+        const auto movies = tarnel::test::CorpusMovies();
+        if (movies.empty()) QSKIP("the corpus is not present");
+        // The larger movies hold the most to look at: the first of them with
+        // both images and scripts.
+        std::vector<std::filesystem::path> bySize(movies.begin(), movies.end());
+        std::erase_if(bySize, [](const auto& p) { return std::filesystem::file_size(p) > (4u << 20); });
+        std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) {
+            return std::filesystem::file_size(a) > std::filesystem::file_size(b);
+        });
+        const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
+        QDir().mkpath(shots);
+        auto w = NewWindow();
+        w->resize(1280, 860);
+        QString chosen;
+        for (size_t i = 0; i < bySize.size() && i < 30 && chosen.isEmpty(); ++i) {
+            const QString path = QString::fromStdString(bySize[i].string());
+            QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+            if (!w->OpenMovie(path) || !parsed.wait(kWaitMs) || !parsed.first().first().toBool() || !WaitIdle(*w)) continue;
+            QTreeWidgetItem* root = w->ResourceTree()->topLevelItem(0);
+            bool images = false, scripts = false;
+            for (int c = 0; c < root->childCount(); ++c) {
+                images = images || root->child(c)->text(0).startsWith(QStringLiteral("Image("));
+                scripts = scripts || root->child(c)->text(0).startsWith(QStringLiteral("Action("));
+            }
+            if (images && scripts) chosen = path;
+        }
+        if (chosen.isEmpty()) QSKIP("no corpus movie with images and scripts among the largest 30");
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QVERIFY(w->grab().save(shots + QStringLiteral("/main_movie.png")));
+        for (int c = 0; c < root->childCount(); ++c) {
+            QTreeWidgetItem* category = root->child(c);
+            if (category->text(0).startsWith(QStringLiteral("Action("))) {
+                ClickNode(tree, category->child(0));
+                QVERIFY(!w->ScriptView()->toPlainText().isEmpty());
+                QVERIFY(w->grab().save(shots + QStringLiteral("/main_script.png")));
+            } else if (category->text(0).startsWith(QStringLiteral("Image("))) {
+                ClickNode(tree, category);
+                QVERIFY(w->grab().save(shots + QStringLiteral("/main_thumbnails.png")));
+            }
+        }
+        QVERIFY(QFileInfo(shots + QStringLiteral("/main_script.png")).size() > 0);
+    }
+
+    void cleanup() {
+        home_.reset();
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web player has its own test under a display server.
+    qputenv("PELGRAVE_NO_PLAYER", "1");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(false);
+    PelgraveTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "pelgrave_test.moc"
