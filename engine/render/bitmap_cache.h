@@ -1,0 +1,32 @@
+#pragma once
+// Bitmap characters decoded once per render into Cairo surfaces.
+#include <cairo.h>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/movie_document.h"
+#include "engine/render/color_xform.h"
+
+namespace tarnel::render {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+class BitmapCache {
+public:
+    explicit BitmapCache(const MovieParser& parser) : parser_(parser) {}
+    // The picture of a bitmap id, or null when it is missing or undecodable.
+    // Owned by the cache; valid for its life.
+    cairo_surface_t* Get(uint16_t id);
+    // A copy of the picture with a colour transform applied (the caller owns it).
+    SurfacePtr Transformed(uint16_t id, const ColorXf& xf);
+
+private:
+    const MovieParser& parser_;
+    std::unordered_map<uint16_t, SurfacePtr> surfaces_;
+};
+
+} // namespace tarnel::render
