@@ -76,7 +76,7 @@ void CharacterPainter::Draw(uint16_t id, const ColorXf& xf, uint16_t ratio, uint
         nestingCut_ = true;
         return;
     }
-    if (!pc_.Spend(1)) return;
+    if (!pc_.SpendObject()) return;
     const Record* rec = parser_.catalog.Lookup(id);
     if (!rec) return;
     switch (rec->Code()) {

@@ -19,7 +19,18 @@ struct PaintContext {
     // Edges left to draw; once spent, drawing stops and the result is marked
     // incomplete, so a hostile movie cannot take unbounded time.
     uint64_t edgeBudget = 0;
+    // Objects (placements, glyphs, button parts) left to draw, likewise.
+    uint64_t objectBudget = 0;
     bool budgetSpent = false;
+
+    bool SpendObject() {
+        if (objectBudget == 0) {
+            budgetSpent = true;
+            return false;
+        }
+        --objectBudget;
+        return true;
+    }
 
     bool Spend(uint64_t edges) {
         if (edges > edgeBudget) {

@@ -62,7 +62,8 @@ RenderResult Paint(const MovieParser& parser, const Rect& area, double scale, co
     pc.cr = cr.get();
     pc.bitmaps = &bitmaps;
     pc.stageScale = scale / 20.0;
-    pc.edgeBudget = o.maxWork;
+    pc.edgeBudget = o.maxEdges;
+    pc.objectBudget = o.maxObjects;
     CharacterPainter painter(parser, pc, o.maxNesting);
     draw(painter);
     cairo_surface_flush(surface.get());
@@ -70,7 +71,9 @@ RenderResult Paint(const MovieParser& parser, const Rect& area, double scale, co
         res.error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get()));
         return res;
     }
-    if (pc.budgetSpent) res.warning += "the picture was cut short after " + std::to_string(o.maxWork) + " edges; ";
+    if (pc.budgetSpent)
+        res.warning += "the picture was cut short after " + std::to_string(o.maxEdges) + " edges or " +
+                       std::to_string(o.maxObjects) + " objects; ";
     if (painter.NestingCut()) res.warning += "sprites nested deeper than " + std::to_string(o.maxNesting) + " were left out; ";
     if (painter.GroupsCut()) res.warning += "some masks or blends were too deeply nested and were drawn without; ";
 

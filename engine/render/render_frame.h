@@ -14,7 +14,8 @@ struct RenderOptions {
     // The largest canvas drawn; bigger sizes fail with a clear error.
     uint64_t maxPixels = 4096ull * 4096ull;
     int maxNesting = 64;               // sprites inside sprites
-    uint64_t maxWork = 20'000'000;     // edges and objects drawn per picture
+    uint64_t maxEdges = 20'000'000;    // edges drawn per picture
+    uint64_t maxObjects = 500'000;     // characters drawn per picture
 };
 
 struct RgbaPicture {
