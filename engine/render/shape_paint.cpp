@@ -58,11 +58,13 @@ struct PatternDeleter {
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
 // Gradients are defined on a square of 32768 twips around the origin and
-// placed by their matrix.
+// placed by their matrix. The pattern works on the unit square instead:
+// Cairo's fixed-point pattern transforms overflow on twip-sized offsets.
 bool SetGradient(cairo_t* cr, const FillStyle& f, const ColorXf& xf) {
     const Gradient& g = f.gradient;
     if (g.records.empty()) return false;
     cairo_matrix_t m = CairoMatrix(f.matrix);
+    cairo_matrix_scale(&m, 16384, 16384);
     if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) {
         // A collapsed gradient shows its last colour.
         SetColor(cr, g.records.back().color, xf);
@@ -70,11 +72,10 @@ bool SetGradient(cairo_t* cr, const FillStyle& f, const ColorXf& xf) {
     }
     PatternPtr p;
     if (f.type == fill::LinearGradient) {
-        p.reset(cairo_pattern_create_linear(-16384, 0, 16384, 0));
+        p.reset(cairo_pattern_create_linear(-1, 0, 1, 0));
     } else {
-        const double focal =
-            f.type == fill::FocalRadialGradient ? std::clamp(g.focalPoint / 256.0, -0.98, 0.98) * 16384.0 : 0.0;
-        p.reset(cairo_pattern_create_radial(focal, 0, 0, 0, 0, 16384));
+        const double focal = f.type == fill::FocalRadialGradient ? std::clamp(g.focalPoint / 256.0, -0.98, 0.98) : 0.0;
+        p.reset(cairo_pattern_create_radial(focal, 0, 0, 0, 0, 1));
     }
     for (const GradientRecord& rec : g.records)
         cairo_pattern_add_color_stop_rgba(p.get(), rec.ratio / 255.0, xf.Channel(0, rec.color.r) / 255.0,

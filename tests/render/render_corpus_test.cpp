@@ -26,6 +26,39 @@ std::unique_ptr<MovieDocument> Load(const fs::path& p) {
     return doc;
 }
 
+// What in a movie the renderer cannot reproduce: scripts, filters, device fonts.
+std::string Traits(const Catalog& c) {
+    bool filters = false, deviceText = false;
+    auto scan = [&](const std::vector<RecordPtr>& recs, auto&& self) -> void {
+        for (const RecordPtr& r : recs) {
+            if (!r) continue;
+            if (const auto* p = r->As<PlaceObject2Rec>(); p && p->Has2(place::HasFilterList)) filters = true;
+            if (const auto* e = r->As<EditTextDef>(); e && !e->Has(editflag::UseOutlines)) deviceText = true;
+            if (const auto* sp = r->As<SpriteDef>()) self(sp->children, self);
+        }
+    };
+    scan(c.mainTags, scan);
+    std::string t;
+    if (!c.scripts.empty()) t += " scripts";
+    if (filters) t += " filters";
+    if (deviceText) t += " device-fonts";
+    return t.empty() ? " -" : t;
+}
+
+// Share of the player's pixels that differ from the stage colour: a picture
+// that is nearly all background proves little when it matches.
+double DrawnShare(const RgbaImage& theirs, const Rgba& stage) {
+    size_t drawn = 0;
+    for (int32_t y = 0; y < theirs.height; ++y)
+        for (int32_t x = 0; x < theirs.width; ++x) {
+            const uint8_t* b = theirs.PixelAt(x, y);
+            if (std::abs(int(b[0]) - stage.r) > kChannelTolerance || std::abs(int(b[1]) - stage.g) > kChannelTolerance ||
+                std::abs(int(b[2]) - stage.b) > kChannelTolerance)
+                ++drawn;
+        }
+    return theirs.Empty() ? 0 : double(drawn) / (double(theirs.width) * theirs.height);
+}
+
 // Share of pixels that differ beyond the tolerance (1 when the sizes differ).
 double DifferingShare(const render::RgbaPicture& ours, const RgbaImage& theirs) {
     if (ours.width != theirs.width || ours.height != theirs.height) return 1.0;
@@ -89,15 +122,23 @@ TEST(RenderCorpus, MatchesThePlayersPictures) {
             }
             if (frames == 1) break;
         }
+        Rgba stage{255, 255, 255, 255};
+        if (doc->parser->catalog.backgroundColor)
+            if (const auto* bg = doc->parser->catalog.backgroundColor->As<SetBackgroundColorRec>())
+                stage = {bg->r, bg->g, bg->b, 255};
+        const bool trivial = DrawnShare(expected, stage) <= kMaxDifferingShare;
         const bool ok = best <= kMaxDifferingShare;
-        matched += ok;
+        matched += ok && !trivial;
         char line[64];
         std::snprintf(line, sizeof line, "%.4f", best > 1 ? 1.0 : best);
-        report << name << "\t" << (ok ? "match" : "differs") << "\t" << line << "\tframe " << bestFrame << "/" << frames
+        report << name << "\t" << (!ok ? "differs" : trivial ? "blank" : "match") << "\t" << line << "\tframe " << bestFrame << "/" << frames << "\t" << Traits(doc->parser->catalog).substr(1)
                << (why.empty() ? "" : "\t" + why) << "\n";
-        if (kMustMatch.count(name)) EXPECT_TRUE(ok) << name << " differs in " << line << " of its pixels";
+        if (kMustMatch.count(name)) {
+            EXPECT_TRUE(ok) << name << " differs in " << line << " of its pixels";
+        }
     }
-    std::printf("%d of %zu pictures match\n", matched, pictures.size());
+    std::printf("%d of %zu pictures match (more than the stage colour); report in %s\n", matched, pictures.size(),
+                (fs::path(TARNEL_BINARY_DIR) / "render_corpus_report.txt").c_str());
 }
 
 // Every movie's first frame draws, or fails with a reason; nothing hangs or

@@ -153,6 +153,14 @@ const FeatureCase kCases[] = {
                                              {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})));
      },
      1, {{50, 50, kWhite, 10}, {75, 50, {128, 128, 128, 255}, 12}, {98, 98, kBlack, 4}}},
+    {"radial_gradient_small_far_from_origin",
+     [] {
+         // Offsets this large overflow a pattern transform kept in twips.
+         return OneShape(Square(1, 0, 0, 100,
+                                GradientFill(fill::RadialGradient, MakeMatrix(0.02, 0, 0, 0.02, 1000, 1000),
+                                             {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})));
+     },
+     1, {{50, 50, kWhite, 16}, {80, 50, kBlack, 4}}},
     {"focal_gradient",
      [] {
          FillStyle f = GradientFill(fill::FocalRadialGradient, StageGradient(),
