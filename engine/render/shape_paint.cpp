@@ -57,6 +57,35 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
+double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double ToSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+// The stops of a gradient, colour-transformed. Linear-RGB gradients get
+// extra stops between each pair, mixed in linear light, since Cairo mixes
+// in sRGB only.
+void AddStops(cairo_pattern_t* p, const Gradient& g, const ColorXf& xf) {
+    auto color = [&](const GradientRecord& r, int i) {
+        const uint8_t c[4] = {r.color.r, r.color.g, r.color.b, r.color.a};
+        return xf.Channel(i, c[i]) / 255.0;
+    };
+    const bool linear = ((g.header >> 4) & 3u) == 1;
+    for (size_t k = 0; k < g.records.size(); ++k) {
+        const GradientRecord& r = g.records[k];
+        cairo_pattern_add_color_stop_rgba(p, r.ratio / 255.0, color(r, 0), color(r, 1), color(r, 2), color(r, 3));
+        if (!linear || k + 1 == g.records.size()) continue;
+        const GradientRecord& n = g.records[k + 1];
+        constexpr int kSteps = 8;
+        for (int s = 1; s < kSteps; ++s) {
+            const double t = double(s) / kSteps;
+            double mixed[3];
+            for (int i = 0; i < 3; ++i)
+                mixed[i] = ToSrgb(ToLinear(color(r, i)) * (1 - t) + ToLinear(color(n, i)) * t);
+            cairo_pattern_add_color_stop_rgba(p, (r.ratio + (n.ratio - r.ratio) * t) / 255.0, mixed[0], mixed[1],
+                                              mixed[2], color(r, 3) * (1 - t) + color(n, 3) * t);
+        }
+    }
+}
+
 // Gradients are defined on a square of 32768 twips around the origin and
 // placed by their matrix. The pattern works on the unit square instead:
 // Cairo's fixed-point pattern transforms overflow on twip-sized offsets.
@@ -77,10 +106,7 @@ bool SetGradient(cairo_t* cr, const FillStyle& f, const ColorXf& xf) {
         const double focal = f.type == fill::FocalRadialGradient ? std::clamp(g.focalPoint / 256.0, -0.98, 0.98) : 0.0;
         p.reset(cairo_pattern_create_radial(focal, 0, 0, 0, 0, 1));
     }
-    for (const GradientRecord& rec : g.records)
-        cairo_pattern_add_color_stop_rgba(p.get(), rec.ratio / 255.0, xf.Channel(0, rec.color.r) / 255.0,
-                                          xf.Channel(1, rec.color.g) / 255.0, xf.Channel(2, rec.color.b) / 255.0,
-                                          xf.Channel(3, rec.color.a) / 255.0);
+    AddStops(p.get(), g, xf);
     const unsigned spread = (g.header >> 6) & 3u;
     cairo_pattern_set_extend(p.get(), spread == 1 ? CAIRO_EXTEND_REFLECT : spread == 2 ? CAIRO_EXTEND_REPEAT
                                                                                         : CAIRO_EXTEND_PAD);

@@ -28,18 +28,24 @@ std::unique_ptr<MovieDocument> Load(const fs::path& p) {
 
 // What in a movie the renderer cannot reproduce: scripts, filters, device fonts.
 std::string Traits(const Catalog& c) {
-    bool filters = false, deviceText = false;
+    bool filters = false, deviceText = false, scripts = false;
     auto scan = [&](const std::vector<RecordPtr>& recs, auto&& self) -> void {
         for (const RecordPtr& r : recs) {
             if (!r) continue;
-            if (const auto* p = r->As<PlaceObject2Rec>(); p && p->Has2(place::HasFilterList)) filters = true;
+            const uint16_t code = r->Code();
+            if (code == tag::DoAction || code == tag::DoInitAction || code == tag::DoABC || code == tag::DoABCDefine)
+                scripts = true;
+            if (const auto* p = r->As<PlaceObject2Rec>()) {
+                filters = filters || p->Has2(place::HasFilterList);
+                scripts = scripts || p->Has(place::HasClipActions);
+            }
             if (const auto* e = r->As<EditTextDef>(); e && !e->Has(editflag::UseOutlines)) deviceText = true;
             if (const auto* sp = r->As<SpriteDef>()) self(sp->children, self);
         }
     };
     scan(c.mainTags, scan);
     std::string t;
-    if (!c.scripts.empty()) t += " scripts";
+    if (scripts) t += " scripts";
     if (filters) t += " filters";
     if (deviceText) t += " device-fonts";
     return t.empty() ? " -" : t;

@@ -146,6 +146,13 @@ const FeatureCase kCases[] = {
                                              {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}})));
      },
      1, {{1, 50, kRed, 10}, {98, 50, kBlue, 10}, {50, 10, {128, 0, 127, 255}, 10}}},
+    {"linear_gradient_in_linear_rgb",
+     [] {
+         FillStyle f = GradientFill(fill::LinearGradient, StageGradient(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}});
+         f.gradient.header |= 0x10;
+         return OneShape(Square(1, 0, 0, 100, f, tag::DefineShape4));
+     },
+     1, {{50, 10, {188, 0, 188, 255}, 10}}},
     {"radial_gradient",
      [] {
          return OneShape(Square(1, 0, 0, 100,
