@@ -83,8 +83,7 @@ double DifferingShare(const render::RgbaPicture& ours, const RgbaImage& theirs) 
     return double(differing) / (double(ours.width) * ours.height);
 }
 
-// Movies whose picture depends on no script and uses only what is drawn,
-// which must keep matching.
+// Movies that matched when the list was made; they must keep matching.
 const std::set<std::string> kMustMatch = {
 #include "render/corpus_matches.inc"
 };
