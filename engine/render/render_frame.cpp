@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/output_files.h"
 #include "engine/render/character_painter.h"
 
 namespace tarnel::render {
@@ -217,9 +218,21 @@ bool WritePng(const RgbaPicture& picture, const std::string& path, std::string& 
         }
     }
     cairo_surface_mark_dirty(s.get());
-    const cairo_status_t st = cairo_surface_write_to_png(s.get(), path.c_str());
+    std::string bytes;
+    const cairo_status_t st = cairo_surface_write_to_png_stream(
+        s.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
     if (st != CAIRO_STATUS_SUCCESS) {
         error = path + ": " + cairo_status_to_string(st);
+        return false;
+    }
+    // A link planted at the name is refused, not followed.
+    if (!WriteFileNoFollow(p, bytes, error)) {
+        error = path + ": " + error;
         return false;
     }
     return true;
