@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/filters.h"
 #include "engine/render/shape_paint.h"
 #include "engine/render/text_content.h"
 
@@ -175,7 +176,21 @@ void CharacterPainter::DrawObject(const PlacedObject& o, uint32_t parentFrame, c
     const ColorXf own = o.hasColorTransform ? ColorXf::From(o.colorTransform).Then(xf) : xf;
     const uint32_t frame = parentFrame >= o.placedFrame ? parentFrame - o.placedFrame : 0;
     const cairo_operator_t op = pc_.maskMode ? CAIRO_OPERATOR_OVER : BlendOperator(o.blendMode);
-    if (op != CAIRO_OPERATOR_OVER && PushGroup()) {
+    const std::vector<DisplayFilter> filters = pc_.maskMode || o.filters.empty() ? std::vector<DisplayFilter>{}
+                                                                                  : ReadFilters(o.filters);
+    if (!filters.empty() && PushGroup()) {
+        // Filters work on the drawn layer in device pixels.
+        Draw(o.characterId, own, o.ratio, frame, nesting);
+        cairo_pattern_t* layer = cairo_pop_group(cr);
+        PopGroupCount();
+        cairo_surface_t* surface = nullptr;
+        if (cairo_pattern_get_surface(layer, &surface) == CAIRO_STATUS_SUCCESS && surface)
+            if (!ApplyFilters(surface, filters, pc_.stageScale * 20)) filtersCut_ = true;
+        cairo_set_source(cr, layer);
+        cairo_set_operator(cr, op);
+        cairo_paint(cr);
+        cairo_pattern_destroy(layer);
+    } else if (op != CAIRO_OPERATOR_OVER && PushGroup()) {
         Draw(o.characterId, own, o.ratio, frame, nesting);
         cairo_pop_group_to_source(cr);
         PopGroupCount();

@@ -26,6 +26,9 @@ public:
 
     bool NestingCut() const { return nestingCut_; }
     bool GroupsCut() const { return groupsCut_; }
+    // Whether a filter kind that is not drawn (bevels, gradient filters,
+    // convolutions, inner shadows) was left out.
+    bool FiltersCut() const { return filtersCut_; }
 
 private:
     struct OpenMask;
@@ -46,6 +49,7 @@ private:
     const int maxNesting_;
     bool nestingCut_ = false;
     bool groupsCut_ = false;
+    bool filtersCut_ = false;
     int openGroups_ = 0;
     std::unordered_map<const Record*, std::unique_ptr<LoadedShape>> shapes_;
     std::map<std::pair<uint16_t, uint32_t>, std::unique_ptr<DefineShapeRecord>> glyphs_;

@@ -76,6 +76,7 @@ RenderResult Paint(const MovieParser& parser, const Rect& area, double scale, co
         res.warning += "the picture was cut short after " + std::to_string(o.maxEdges) + " edges or " +
                        std::to_string(o.maxObjects) + " objects; ";
     if (painter.NestingCut()) res.warning += "sprites nested deeper than " + std::to_string(o.maxNesting) + " were left out; ";
+    if (painter.FiltersCut()) res.warning += "bevel, gradient, convolution and inner filters are not drawn; ";
     if (painter.GroupsCut()) res.warning += "some masks or blends were too deeply nested and were drawn without; ";
 
     res.picture.width = w;

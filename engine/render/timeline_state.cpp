@@ -29,6 +29,7 @@ void ApplyPlace2(const PlaceObject2Rec& p, uint16_t code, uint32_t frame, std::m
     if (code == tag::PlaceObject3) {
         if (p.Has2(place::HasBlendMode)) o.blendMode = p.blendMode;
         if (p.Has2(place::HasVisible)) o.visible = p.visible != 0;
+        if (p.Has2(place::HasFilterList)) o.filters = p.filters;
     }
 }
 

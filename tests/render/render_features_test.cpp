@@ -134,6 +134,40 @@ std::vector<RawRecord> GlyphText() {
     return {RecordOf(tag::DefineFont, font), RecordOf(tag::DefineText, text), PlaceRecord(Place(6, 1)), ShowFrame()};
 }
 
+void Fixed(std::vector<uint8_t>& b, double v) {
+    const auto raw = static_cast<uint32_t>(static_cast<int32_t>(v * 65536));
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(raw >> (8 * i)));
+}
+
+// A black square 40 pixels wide at (20, 20) placed by PlaceObject3 with one filter.
+std::vector<RawRecord> Filtered(const std::vector<uint8_t>& filter) {
+    PlaceObject2Rec p = Place(1, 1);
+    p.flags2 = place::HasFilterList;
+    p.filters = {1};
+    p.filters.insert(p.filters.end(), filter.begin(), filter.end());
+    return {ShapeRecordOf(Square(1, 20, 20, 40, SolidFill(0, 0, 0))), PlaceRecord(p, tag::PlaceObject3), ShowFrame()};
+}
+
+std::vector<uint8_t> DropShadowFilter() {
+    std::vector<uint8_t> f = {0, 255, 0, 0, 255};  // drop shadow, red
+    Fixed(f, 1);   // blur x
+    Fixed(f, 1);   // blur y
+    Fixed(f, 0);   // angle
+    Fixed(f, 10);  // distance
+    f.push_back(0);
+    f.push_back(1);  // strength 1.0
+    f.push_back(0x20 | 1);  // composite source, one pass
+    return f;
+}
+
+std::vector<uint8_t> BlurFilter() {
+    std::vector<uint8_t> f = {1};
+    Fixed(f, 9);
+    Fixed(f, 9);
+    f.push_back(1 << 3);  // one pass
+    return f;
+}
+
 const FeatureCase kCases[] = {
     {"solid", [] { return OneShape(Square(1, 20, 20, 60, SolidFill(255, 0, 0))); }, 1,
      {{50, 50, kRed}, {10, 10, kWhite}, {21, 79, kRed}, {81, 50, kWhite}}},
@@ -242,6 +276,10 @@ const FeatureCase kCases[] = {
     {"sprite_at_frame_3", [] { return NestedSprite(3); }, 3, {{50, 50, kBlue, 0}}},
     {"sprite_at_frame_2", [] { return NestedSprite(3); }, 2, {{50, 50, kGreen, 0}}},
     {"sprite_loops", [] { return NestedSprite(2); }, 3, {{50, 50, kRed, 0}}},
+    {"drop_shadow_filter", [] { return Filtered(DropShadowFilter()); }, 1,
+     {{40, 40, kBlack, 0}, {65, 40, kRed, 8}, {75, 40, kWhite, 0}, {40, 15, kWhite, 0}}},
+    {"blur_filter", [] { return Filtered(BlurFilter()); }, 1,
+     {{40, 40, kBlack, 0}, {20, 40, {128, 128, 128, 255}, 30}, {14, 40, kWhite, 0}}},
     {"glyph_text", GlyphText, 1, {{60, 40, kGreen, 0}, {40, 40, kWhite, 0}, {60, 55, kWhite, 0}}},
 };
 
