@@ -13,6 +13,8 @@ namespace {
 // Groups (masks, blends) open at once; each holds a canvas-sized surface, so
 // beyond this content is drawn without its mask or blend.
 constexpr int kMaxOpenGroups = 8;
+// Display lists kept per (timeline, frame) for the life of one picture.
+constexpr size_t kMaxReplays = 4096;
 
 void ApplyMatrix(cairo_t* cr, const Matrix& m) {
     cairo_matrix_t cm;
@@ -27,6 +29,51 @@ void ApplyMatrix(cairo_t* cr, const Matrix& m) {
 }
 
 ShapeColor ToShapeColor(const Rgba& c) { return {c.r, c.g, c.b, c.a}; }
+
+// Subtract (9) and invert (10) have no Cairo operator: they are worked out
+// on the pixels of the layer and of what lies under it.
+bool IsPixelBlend(uint8_t mode) { return mode == 9 || mode == 10; }
+
+void BlendPixels(cairo_t* cr, cairo_pattern_t* layer, uint8_t mode) {
+    cairo_surface_t* src = nullptr;
+    cairo_surface_t* dst = cairo_get_group_target(cr);
+    double sx = 0, sy = 0, dx = 0, dy = 0;
+    if (cairo_pattern_get_surface(layer, &src) != CAIRO_STATUS_SUCCESS || !src ||
+        cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    cairo_surface_get_device_offset(src, &sx, &sy);
+    cairo_surface_get_device_offset(dst, &dx, &dy);
+    const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    if (w != cairo_image_surface_get_width(dst) || h != cairo_image_surface_get_height(dst) || sx != dx || sy != dy) {
+        cairo_set_source(cr, layer);
+        cairo_paint(cr);
+        return;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    const uint8_t* s = cairo_image_surface_get_data(src);
+    uint8_t* d = cairo_image_surface_get_data(dst);
+    const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
+    for (int y = 0; y < h; ++y) {
+        auto* sr = reinterpret_cast<const uint32_t*>(s + size_t(y) * size_t(ss));
+        auto* dr = reinterpret_cast<uint32_t*>(d + size_t(y) * size_t(ds));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t sp = sr[x], dp = dr[x];
+            const unsigned sa = sp >> 24, da = dp >> 24;
+            if (sa == 0) continue;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int sc = int((sp >> shift) & 0xFF), dc = int((dp >> shift) & 0xFF);
+                // Premultiplied: the layer's colour is spread over what it covers.
+                const int blended = mode == 9 ? std::max(0, dc - sc) : int(da) - dc;
+                const int v = (dc * int(255 - sa) + blended * int(sa)) / 255;
+                out |= uint32_t(std::clamp(v, 0, int(da))) << shift;
+            }
+            dr[x] = out | (dp & 0xFF000000u);
+        }
+    }
+    cairo_surface_mark_dirty(dst);
+}
 
 } // namespace
 
@@ -126,7 +173,19 @@ void CharacterPainter::DrawTimeline(const std::vector<RecordPtr>& records, uint3
         nestingCut_ = true;
         return;
     }
-    DrawList(ReplayTimeline(records, frame), frame, xf, nesting);
+    // A sprite shown many times replays its records once per frame.
+    const auto key = std::make_pair(static_cast<const void*>(&records), frame);
+    auto it = replays_.find(key);
+    if (it == replays_.end()) {
+        auto list = std::make_shared<const std::map<uint16_t, PlacedObject>>(ReplayTimeline(records, frame));
+        if (replays_.size() >= kMaxReplays) {
+            DrawList(*list, frame, xf, nesting);
+            return;
+        }
+        it = replays_.emplace(key, std::move(list)).first;
+    }
+    const std::shared_ptr<const std::map<uint16_t, PlacedObject>> list = it->second;
+    DrawList(*list, frame, xf, nesting);
 }
 
 struct CharacterPainter::OpenMask {
@@ -190,12 +249,18 @@ void CharacterPainter::DrawObject(const PlacedObject& o, uint32_t parentFrame, c
         cairo_set_operator(cr, op);
         cairo_paint(cr);
         cairo_pattern_destroy(layer);
-    } else if (op != CAIRO_OPERATOR_OVER && PushGroup()) {
+    } else if ((op != CAIRO_OPERATOR_OVER || IsPixelBlend(o.blendMode)) && PushGroup()) {
         Draw(o.characterId, own, o.ratio, frame, nesting);
-        cairo_pop_group_to_source(cr);
+        cairo_pattern_t* layer = cairo_pop_group(cr);
         PopGroupCount();
-        cairo_set_operator(cr, op);
-        cairo_paint(cr);
+        if (IsPixelBlend(o.blendMode)) {
+            BlendPixels(cr, layer, o.blendMode);
+        } else {
+            cairo_set_source(cr, layer);
+            cairo_set_operator(cr, op);
+            cairo_paint(cr);
+        }
+        cairo_pattern_destroy(layer);
     } else {
         Draw(o.characterId, own, o.ratio, frame, nesting);
     }
@@ -324,12 +389,13 @@ void CharacterPainter::DrawEditText(const EditTextDef& t, const ColorXf& xf) {
             }
         } else {
             for (char32_t c : line) {
+                if (c < 0x20) continue;  // control characters show nothing
                 if (c < 0x80) {
                     utf8 += static_cast<char>(c);
                 } else if (c < 0x800) {
                     utf8 += static_cast<char>(0xC0 | (c >> 6));
                     utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                } else if (c < 0x10000) {
+                } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
                     utf8 += static_cast<char>(0xE0 | (c >> 12));
                     utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
                     utf8 += static_cast<char>(0x80 | (c & 0x3F));

@@ -54,6 +54,7 @@ private:
     std::unordered_map<const Record*, std::unique_ptr<LoadedShape>> shapes_;
     std::map<std::pair<uint16_t, uint32_t>, std::unique_ptr<DefineShapeRecord>> glyphs_;
     std::unordered_map<uint16_t, uint32_t> spriteFrames_;
+    std::map<std::pair<const void*, uint32_t>, std::shared_ptr<const std::map<uint16_t, PlacedObject>>> replays_;
 };
 
 // Blend mode of a placement as a Cairo operator (normal for unknown modes).

@@ -168,6 +168,14 @@ std::vector<uint8_t> BlurFilter() {
     return f;
 }
 
+// A square over the left half of the white stage, in a blend mode.
+std::vector<RawRecord> Blended(uint8_t mode, const FillStyle& f) {
+    PlaceObject2Rec p = Place(1, 1);
+    p.flags2 = place::HasBlendMode;
+    p.blendMode = mode;
+    return {ShapeRecordOf(Square(1, 0, 0, 50, f)), PlaceRecord(p, tag::PlaceObject3), ShowFrame()};
+}
+
 const FeatureCase kCases[] = {
     {"solid", [] { return OneShape(Square(1, 20, 20, 60, SolidFill(255, 0, 0))); }, 1,
      {{50, 50, kRed}, {10, 10, kWhite}, {21, 79, kRed}, {81, 50, kWhite}}},
@@ -280,6 +288,11 @@ const FeatureCase kCases[] = {
      {{40, 40, kBlack, 0}, {65, 40, kRed, 8}, {75, 40, kWhite, 0}, {40, 15, kWhite, 0}}},
     {"blur_filter", [] { return Filtered(BlurFilter()); }, 1,
      {{40, 40, kBlack, 0}, {20, 40, {128, 128, 128, 255}, 30}, {14, 40, kWhite, 0}}},
+    {"blend_multiply", [] { return Blended(3, SolidFill(0, 255, 0)); }, 1, {{25, 25, kGreen, 0}, {75, 75, kWhite, 0}}},
+    {"blend_subtract", [] { return Blended(9, SolidFill(0, 255, 0)); }, 1,
+     {{25, 25, {255, 0, 255, 255}, 0}, {75, 75, kWhite, 0}}},
+    {"blend_invert", [] { return Blended(10, SolidFill(0, 255, 0)); }, 1, {{25, 25, kBlack, 0}, {75, 75, kWhite, 0}}},
+    {"blend_difference", [] { return Blended(7, SolidFill(255, 0, 0)); }, 1, {{25, 25, {0, 255, 255, 255}, 0}}},
     {"glyph_text", GlyphText, 1, {{60, 40, kGreen, 0}, {40, 40, kWhite, 0}, {60, 55, kWhite, 0}}},
 };
 
@@ -299,6 +312,17 @@ TEST_P(RenderFeature, KnownPixels) {
     for (const Probe& p : c.probes)
         EXPECT_TRUE(PixelNear(r.picture, p.x, p.y, p.color, p.tolerance))
             << "(" << p.x << "," << p.y << ") is " << PixelText(r.picture, p.x, p.y);
+}
+
+TEST(RenderTimelines, ASpritesOwnFrameOnItsBounds) {
+    auto doc = LoadMovie(NestedSprite(3));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(render::TimelineFrameCount(*doc->parser, 10), 3u);
+    const render::RenderResult r = render::RenderFrame(*doc->parser, 10, 2, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.picture.width, 100);
+    EXPECT_TRUE(PixelNear(r.picture, 50, 50, kGreen, 0)) << PixelText(r.picture, 50, 50);
+    EXPECT_FALSE(render::RenderFrame(*doc->parser, 10, 4, {}).ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Features, RenderFeature, ::testing::ValuesIn(kCases),
