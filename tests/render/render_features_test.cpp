@@ -168,6 +168,23 @@ std::vector<uint8_t> BlurFilter() {
     return f;
 }
 
+// A button whose up state shows red and whose over state shows green.
+std::vector<RawRecord> Button() {
+    ButtonDef b;
+    b.id = 5;
+    ButtonCharRecord up, over;
+    up.flags = buttonstate::Up;
+    up.id = 1;
+    up.depth = 1;
+    over.flags = buttonstate::Over | buttonstate::Down;
+    over.id = 2;
+    over.depth = 2;
+    b.records = {up, over};
+    return {ShapeRecordOf(Square(1, 0, 0, 100, SolidFill(255, 0, 0))),
+            ShapeRecordOf(Square(2, 0, 0, 100, SolidFill(0, 255, 0))), RecordOf(tag::DefineButton2, b),
+            PlaceRecord(Place(5, 1)), ShowFrame()};
+}
+
 // A square over the left half of the white stage, in a blend mode.
 std::vector<RawRecord> Blended(uint8_t mode, const FillStyle& f) {
     PlaceObject2Rec p = Place(1, 1);
@@ -293,6 +310,7 @@ const FeatureCase kCases[] = {
      {{25, 25, {255, 0, 255, 255}, 0}, {75, 75, kWhite, 0}}},
     {"blend_invert", [] { return Blended(10, SolidFill(0, 255, 0)); }, 1, {{25, 25, kBlack, 0}, {75, 75, kWhite, 0}}},
     {"blend_difference", [] { return Blended(7, SolidFill(255, 0, 0)); }, 1, {{25, 25, {0, 255, 255, 255}, 0}}},
+    {"button_up_state", Button, 1, {{50, 50, kRed, 0}}},
     {"glyph_text", GlyphText, 1, {{60, 40, kGreen, 0}, {40, 40, kWhite, 0}, {60, 55, kWhite, 0}}},
 };
 
