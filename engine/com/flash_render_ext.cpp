@@ -36,6 +36,16 @@ DocumentRef FlashRenderExt::Parsed() {
     return doc;
 }
 
+render::MovieRenderer& FlashRenderExt::RendererFor(const DocumentRef& doc) {
+    const MovieDocument* d = doc.get();
+    const bool changed = d == nullptr || d->modified.load();
+    if (changed || !renderer_ || rendererDoc_.lock() != doc || &renderer_->Parser() != d->parser.get()) {
+        renderer_ = std::make_unique<render::MovieRenderer>(*doc->parser);
+        rendererDoc_ = doc;
+    }
+    return *renderer_;
+}
+
 HRESULT FlashRenderExt::get_TimelineFrameCount(int32_t timelineId, int32_t* out) {
     if (!out) return E_POINTER;
     *out = 0;
@@ -53,8 +63,8 @@ HRESULT FlashRenderExt::RenderFramePNG(int32_t timelineId, int32_t frame, double
     render::RenderOptions o;
     o.scale = scale;
     o.maxPixels = maxPixels_;
-    const render::RenderResult r = render::RenderFrame(*doc->parser, static_cast<uint32_t>(std::max(timelineId, 0)),
-                                                       static_cast<uint32_t>(std::max(frame, 0)), o);
+    const render::RenderResult r = RendererFor(doc).Frame(static_cast<uint32_t>(std::max(timelineId, 0)),
+                                                          static_cast<uint32_t>(std::max(frame, 0)), o);
     if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
     std::string why;
     if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
@@ -70,7 +80,7 @@ HRESULT FlashRenderExt::RenderItemPNG(int32_t characterId, double scale, BSTR bp
     render::RenderOptions o;
     o.scale = scale;
     o.maxPixels = maxPixels_;
-    const render::RenderResult r = render::RenderItem(*doc->parser, static_cast<uint32_t>(characterId), o);
+    const render::RenderResult r = RendererFor(doc).Item(static_cast<uint32_t>(characterId), o);
     if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
     std::string why;
     if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
@@ -100,8 +110,8 @@ HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, doubl
     render::RenderOptions o;
     o.scale = scale;
     o.maxPixels = maxPixels_;
-    const render::RenderResult r = render::RenderFrame(*doc->parser, static_cast<uint32_t>(std::max(timelineId, 0)),
-                                                       static_cast<uint32_t>(std::max(frame, 0)), o);
+    const render::RenderResult r = RendererFor(doc).Frame(static_cast<uint32_t>(std::max(timelineId, 0)),
+                                                          static_cast<uint32_t>(std::max(frame, 0)), o);
     if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
     const auto need = static_cast<int64_t>(r.picture.pixels.size());
     if (buffer == 0 || capacity < need) return S_FALSE;

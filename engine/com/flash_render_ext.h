@@ -4,6 +4,7 @@
 #include "engine/com/flash_items.h"
 #include "engine/com/flash_main.h"
 #include "engine/com/render_interfaces.h"
+#include "engine/render/render_frame.h"
 
 namespace tarnel::com {
 
@@ -32,11 +33,16 @@ protected:
 private:
     // The parsed document, kept alive for one call, or null after raising error 1.
     DocumentRef Parsed();
+    // The renderer of a document, kept between calls so that its bitmaps are
+    // decoded once; a changed movie gets a fresh one each time.
+    render::MovieRenderer& RendererFor(const DocumentRef& doc);
 
     FlashMain* const main_;
     int32_t lastWidth_ = 0, lastHeight_ = 0;
     std::string lastError_;
     uint64_t maxPixels_ = 4096ull * 4096ull;
+    std::weak_ptr<MovieDocument> rendererDoc_;
+    std::unique_ptr<render::MovieRenderer> renderer_;
 };
 
 } // namespace tarnel::com

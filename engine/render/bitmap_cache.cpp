@@ -38,6 +38,12 @@ cairo_surface_t* BitmapCache::Get(uint16_t id) {
     if (DecodeImageOf(parser_, id, img) && !img.Empty() && img.width <= 32767 && img.height <= 32767)
         s = SurfaceFromRgba(img);
     cairo_surface_t* raw = s.get();
+    const uint64_t size = s ? uint64_t(img.width) * uint64_t(img.height) * 4 : 0;
+    if (bytes_ + size > kMaxBytes) {
+        surfaces_.clear();
+        bytes_ = 0;
+    }
+    bytes_ += size;
     surfaces_[id] = std::move(s);
     return raw;
 }

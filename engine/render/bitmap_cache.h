@@ -24,9 +24,14 @@ public:
     // A copy of the picture with a colour transform applied (the caller owns it).
     SurfacePtr Transformed(uint16_t id, const ColorXf& xf);
 
+    // Decoded pictures kept at most; past it the cache starts over (Cairo
+    // holds its own reference to a picture while drawing it).
+    static constexpr uint64_t kMaxBytes = 512ull * 1024 * 1024;
+
 private:
     const MovieParser& parser_;
     std::unordered_map<uint16_t, SurfacePtr> surfaces_;
+    uint64_t bytes_ = 0;
 };
 
 } // namespace tarnel::render

@@ -40,8 +40,8 @@ bool CanvasSize(const Rect& r, double scale, const RenderOptions& o, int32_t& w,
 
 // Draws through `draw` onto a canvas covering `area` (twips).
 template <typename Draw>
-RenderResult Paint(const MovieParser& parser, const Rect& area, double scale, const RenderOptions& o,
-                   const Rgba* background, Draw&& draw) {
+RenderResult Paint(const MovieParser& parser, BitmapCache& bitmaps, const Rect& area, double scale,
+                   const RenderOptions& o, const Rgba* background, Draw&& draw) {
     RenderResult res;
     int32_t w = 0, h = 0;
     if (!CanvasSize(area, scale, o, w, h, res.error)) return res;
@@ -58,7 +58,6 @@ RenderResult Paint(const MovieParser& parser, const Rect& area, double scale, co
     cairo_scale(cr.get(), scale / 20.0, scale / 20.0);
     cairo_translate(cr.get(), -area.xmin, -area.ymin);
 
-    BitmapCache bitmaps(parser);
     PaintContext pc;
     pc.cr = cr.get();
     pc.bitmaps = &bitmaps;
@@ -130,7 +129,20 @@ uint32_t TimelineFrameCount(const MovieParser& parser, uint32_t timelineId) {
     return records ? CountFrames(*records) : 0;
 }
 
+MovieRenderer::MovieRenderer(const MovieParser& parser)
+    : parser_(parser), bitmaps_(std::make_unique<BitmapCache>(parser)) {}
+MovieRenderer::~MovieRenderer() = default;
+
 RenderResult RenderFrame(const MovieParser& parser, uint32_t timelineId, uint32_t frame, const RenderOptions& options) {
+    return MovieRenderer(parser).Frame(timelineId, frame, options);
+}
+
+RenderResult RenderItem(const MovieParser& parser, uint32_t characterId, const RenderOptions& options, uint16_t ratio) {
+    return MovieRenderer(parser).Item(characterId, options, ratio);
+}
+
+RenderResult MovieRenderer::Frame(uint32_t timelineId, uint32_t frame, const RenderOptions& options) {
+    const MovieParser& parser = parser_;
     RenderResult res;
     const std::vector<RecordPtr>* records = parser.catalog.TimelineOf(timelineId);
     if (!records) {
@@ -147,7 +159,7 @@ RenderResult RenderFrame(const MovieParser& parser, uint32_t timelineId, uint32_
         if (parser.catalog.backgroundColor)
             if (const auto* bg = parser.catalog.backgroundColor->As<SetBackgroundColorRec>())
                 background = {bg->r, bg->g, bg->b, 255};
-        return Paint(parser, parser.frame.frameSize, options.scale, options, &background,
+        return Paint(parser, *bitmaps_, parser.frame.frameSize, options.scale, options, &background,
                      [&](CharacterPainter& p) { p.DrawTimeline(*records, frame - 1, ColorXf{}, 0); });
     }
     const Record* rec = parser.catalog.Lookup(timelineId);
@@ -156,11 +168,12 @@ RenderResult RenderFrame(const MovieParser& parser, uint32_t timelineId, uint32_
         res.error = "sprite " + std::to_string(timelineId) + " has empty bounds";
         return res;
     }
-    return Paint(parser, area, options.scale, options, nullptr,
+    return Paint(parser, *bitmaps_, area, options.scale, options, nullptr,
                  [&](CharacterPainter& p) { p.DrawTimeline(*records, frame - 1, ColorXf{}, 1); });
 }
 
-RenderResult RenderItem(const MovieParser& parser, uint32_t characterId, const RenderOptions& options, uint16_t ratio) {
+RenderResult MovieRenderer::Item(uint32_t characterId, const RenderOptions& options, uint16_t ratio) {
+    const MovieParser& parser = parser_;
     RenderResult res;
     const Record* rec = characterId <= 0xFFFF ? parser.catalog.Lookup(characterId) : nullptr;
     if (!rec) {
@@ -172,7 +185,7 @@ RenderResult RenderItem(const MovieParser& parser, uint32_t characterId, const R
         res.error = "character " + std::to_string(characterId) + " has nothing to draw (no bounds, or not a drawable kind)";
         return res;
     }
-    return Paint(parser, area, options.scale, options, nullptr, [&](CharacterPainter& p) {
+    return Paint(parser, *bitmaps_, area, options.scale, options, nullptr, [&](CharacterPainter& p) {
         p.Draw(static_cast<uint16_t>(characterId), ColorXf{}, ratio, 0, 0);
     });
 }

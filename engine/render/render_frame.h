@@ -2,6 +2,7 @@
 // Pictures of a movie: any frame of the main timeline or of a sprite, and
 // any single character, as straight RGBA pixels or a PNG file.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,27 @@ struct RenderResult {
     std::string error;    // why nothing was drawn
     std::string warning;  // what was left out of a picture that was drawn
     RgbaPicture picture;
+};
+
+class BitmapCache;
+
+// Draws many pictures of one movie, keeping its decoded bitmaps between
+// them (a player's frame slider, a benchmark). The parser must outlive it.
+class MovieRenderer {
+public:
+    explicit MovieRenderer(const MovieParser& parser);
+    ~MovieRenderer();
+    MovieRenderer(const MovieRenderer&) = delete;
+    MovieRenderer& operator=(const MovieRenderer&) = delete;
+
+    const MovieParser& Parser() const { return parser_; }
+    // As RenderFrame and RenderItem below.
+    RenderResult Frame(uint32_t timelineId, uint32_t frame, const RenderOptions& options);
+    RenderResult Item(uint32_t characterId, const RenderOptions& options, uint16_t ratio = 0);
+
+private:
+    const MovieParser& parser_;
+    std::unique_ptr<BitmapCache> bitmaps_;
 };
 
 // Frames of a timeline (0 = the main timeline, else a sprite id); 0 when
