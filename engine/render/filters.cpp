@@ -9,6 +9,8 @@
 namespace tarnel::render {
 namespace {
 
+constexpr uint64_t kMaxFilterPixels = 8ull * 1024 * 1024;
+
 Rgba ReadRgba(BitReader& r) {
     Rgba c;
     c.r = r.UI8();
@@ -193,6 +195,8 @@ bool ApplyFilters(cairo_surface_t* surface, const std::vector<DisplayFilter>& fi
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return filters.empty();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    // The work buffers take 32 bytes a pixel: larger layers go unfiltered.
+    if (uint64_t(w) * uint64_t(h) > kMaxFilterPixels) return false;
     cairo_surface_flush(surface);
     std::vector<float> px = Load(surface, w, h);
     bool all = true;
