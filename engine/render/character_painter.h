@@ -27,7 +27,7 @@ public:
     bool NestingCut() const { return nestingCut_; }
     bool GroupsCut() const { return groupsCut_; }
     // Whether a filter that is not drawn (bevels, gradient filters,
-    // convolutions, inner shadows, layers too large) was left out.
+    // convolutions, layers too large) was left out.
     bool FiltersCut() const { return filtersCut_; }
 
 private:

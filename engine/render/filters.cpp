@@ -91,7 +91,8 @@ void Store(const std::vector<float>& px, cairo_surface_t* s, int w, int h) {
     }
 }
 
-// A shadow or glow: the layer's alpha, blurred, coloured, moved, under the layer.
+// A shadow or glow: the layer's alpha (or, inside, its complement), blurred,
+// coloured and moved; under the layer, or on top of it within its shape.
 void Shadow(std::vector<float>& px, int w, int h, const DisplayFilter& f, double scale) {
     std::vector<float> sh(px.size());
     const int dx = int(std::lround(std::cos(f.angle) * f.distance * scale));
@@ -99,23 +100,30 @@ void Shadow(std::vector<float>& px, int w, int h, const DisplayFilter& f, double
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int sx = x - dx, sy = y - dy;
-            const float a = sx >= 0 && sy >= 0 && sx < w && sy < h ? px[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + 3] : 0;
+            const bool in = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            const float a = in ? px[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + 3] : 0;
             float* q = &sh[(size_t(y) * size_t(w) + size_t(x)) * 4];
             q[0] = q[1] = q[2] = 0;
-            q[3] = a;
+            q[3] = f.inner ? 255 - a : a;
         }
     Blur(sh, w, h, f.blurX * scale, f.blurY * scale, f.passes);
     const float ca = f.color.a / 255.0f;
     for (size_t i = 0; i < px.size(); i += 4) {
-        const float a = std::min(255.0f, sh[i + 3] * float(f.strength)) * ca;
+        const float s = std::min(255.0f, sh[i + 3] * float(f.strength)) * ca / 255.0f;  // 0..1
         const float src = px[i + 3] / 255.0f;
-        // The layer over its shadow; a knockout keeps only the shadow outside it.
-        const float under = f.knockout ? 0.0f : 1.0f;
-        const float keep = 1 - src;
-        px[i + 0] = px[i + 0] * under + f.color.r * a / 255.0f * keep;
-        px[i + 1] = px[i + 1] * under + f.color.g * a / 255.0f * keep;
-        px[i + 2] = px[i + 2] * under + f.color.b * a / 255.0f * keep;
-        px[i + 3] = px[i + 3] * under + a * keep;
+        const float color[3] = {float(f.color.r), float(f.color.g), float(f.color.b)};
+        if (f.inner) {
+            // Within the shape: the shadow over the layer (a knockout drops the layer).
+            const float keep = f.knockout ? 0.0f : 1 - s;
+            for (int c = 0; c < 3; ++c) px[i + size_t(c)] = px[i + size_t(c)] * keep + color[c] * s * src;
+            px[i + 3] = f.knockout ? 255 * s * src : px[i + 3];
+        } else {
+            // The layer over its shadow; a knockout keeps only the shadow outside it.
+            const float under = f.knockout ? 0.0f : 1.0f;
+            const float a = s * (1 - src);
+            for (int c = 0; c < 3; ++c) px[i + size_t(c)] = px[i + size_t(c)] * under + color[c] * a;
+            px[i + 3] = px[i + 3] * under + 255 * a;
+        }
     }
 }
 
@@ -207,10 +215,6 @@ bool ApplyFilters(cairo_surface_t* surface, const std::vector<DisplayFilter>& fi
             break;
         case DisplayFilter::DropShadow:
         case DisplayFilter::Glow:
-            if (f.inner) {
-                all = false;
-                break;
-            }
             Shadow(px, w, h, f, pixelScale);
             break;
         case DisplayFilter::ColorMatrix:

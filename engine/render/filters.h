@@ -1,7 +1,8 @@
 #pragma once
 // Display filters of a placement (the FILTERLIST of PlaceObject3): read from
-// their stored bytes, and applied to a drawn layer. Drop shadow, blur, glow
-// and colour matrix are drawn; the other kinds are read past and left out.
+// their stored bytes, and applied to a drawn layer. Drop shadow and glow
+// (outer, inner, knockout), blur and colour matrix are drawn; the other kinds
+// are read past and left out.
 #include <array>
 #include <cairo.h>
 #include <cstdint>

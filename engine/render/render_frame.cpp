@@ -75,7 +75,7 @@ RenderResult Paint(const MovieParser& parser, BitmapCache& bitmaps, const Rect& 
         res.warning += "the picture was cut short after " + std::to_string(o.maxEdges) + " edges or " +
                        std::to_string(o.maxObjects) + " objects; ";
     if (painter.NestingCut()) res.warning += "sprites nested deeper than " + std::to_string(o.maxNesting) + " were left out; ";
-    if (painter.FiltersCut()) res.warning += "some filters were not drawn (bevel, gradient, convolution and inner filters, or a layer above 8 megapixels); ";
+    if (painter.FiltersCut()) res.warning += "some filters were not drawn (bevel, gradient and convolution filters, or a layer above 8 megapixels); ";
     if (painter.GroupsCut()) res.warning += "some masks or blends were too deeply nested and were drawn without; ";
 
     res.picture.width = w;

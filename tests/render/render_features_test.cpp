@@ -148,7 +148,7 @@ std::vector<RawRecord> Filtered(const std::vector<uint8_t>& filter) {
     return {ShapeRecordOf(Square(1, 20, 20, 40, SolidFill(0, 0, 0))), PlaceRecord(p, tag::PlaceObject3), ShowFrame()};
 }
 
-std::vector<uint8_t> DropShadowFilter() {
+std::vector<uint8_t> DropShadowFilter(bool inner = false) {
     std::vector<uint8_t> f = {0, 255, 0, 0, 255};  // drop shadow, red
     Fixed(f, 1);   // blur x
     Fixed(f, 1);   // blur y
@@ -156,7 +156,7 @@ std::vector<uint8_t> DropShadowFilter() {
     Fixed(f, 10);  // distance
     f.push_back(0);
     f.push_back(1);  // strength 1.0
-    f.push_back(0x20 | 1);  // composite source, one pass
+    f.push_back(uint8_t((inner ? 0x80 : 0) | 0x20 | 1));  // composite source, one pass
     return f;
 }
 
@@ -303,6 +303,8 @@ const FeatureCase kCases[] = {
     {"sprite_loops", [] { return NestedSprite(2); }, 3, {{50, 50, kRed, 0}}},
     {"drop_shadow_filter", [] { return Filtered(DropShadowFilter()); }, 1,
      {{40, 40, kBlack, 0}, {65, 40, kRed, 8}, {75, 40, kWhite, 0}, {40, 15, kWhite, 0}}},
+    {"inner_shadow_filter", [] { return Filtered(DropShadowFilter(true)); }, 1,
+     {{23, 40, kRed, 8}, {45, 40, kBlack, 0}, {65, 40, kWhite, 0}}},
     {"blur_filter", [] { return Filtered(BlurFilter()); }, 1,
      {{40, 40, kBlack, 0}, {20, 40, {128, 128, 128, 255}, 30}, {14, 40, kWhite, 0}}},
     {"blend_multiply", [] { return Blended(3, SolidFill(0, 255, 0)); }, 1, {{25, 25, kGreen, 0}, {75, 75, kWhite, 0}}},
