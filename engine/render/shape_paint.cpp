@@ -193,12 +193,17 @@ void StrokeLine(PaintContext& pc, const LineStyle& ls, bool styles2, const Color
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const double det = std::fabs(ctm.xx * ctm.yy - ctm.xy * ctm.yx);
-    const bool nonScaling = styles2 && (ls.flags & 0x0600u) != 0;
     // Scaling lines are stroked in user space so that the placement stretches
-    // them; lines that would come out thinner than a pixel, and non-scaling
-    // lines, are stroked in device space.
-    const double deviceWidth = nonScaling ? ls.width * pc.stageScale : ls.width * std::sqrt(det);
-    const bool inDevice = nonScaling || deviceWidth < 1.0;
+    // them; lines that would come out thinner than a pixel, and lines that
+    // keep their width against a scale, are stroked in device space: not
+    // scaled at all, or only by the vertical (no horizontal scaling) or the
+    // horizontal (no vertical scaling) scale.
+    const bool noH = styles2 && (ls.flags & 0x0400u) != 0, noV = styles2 && (ls.flags & 0x0200u) != 0;
+    double deviceWidth = ls.width * std::sqrt(det);
+    if (noH && noV) deviceWidth = ls.width * pc.stageScale;
+    else if (noH) deviceWidth = ls.width * std::hypot(ctm.xy, ctm.yy);
+    else if (noV) deviceWidth = ls.width * std::hypot(ctm.xx, ctm.yx);
+    const bool inDevice = noH || noV || deviceWidth < 1.0;
     bool painted;
     if (styles2 && ls.HasFill() && !ls.fill.empty())
         painted = SetFillSource(pc, ls.fill.front(), xf);

@@ -264,6 +264,18 @@ const FeatureCase kCases[] = {
          return Stroke(0x0600, &m);
      },
      1, {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
+    {"line_scaled_vertically_only",
+     [] {
+         static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
+         return Stroke(0x0400, &m);  // no horizontal scaling: the vertical scale counts
+     },
+     1, {{50, 50, kBlack, 0}, {50, 62, kBlack, 0}}},
+    {"line_scaled_horizontally_only",
+     [] {
+         static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
+         return Stroke(0x0200, &m);
+     },
+     1, {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
     {"mask",
      [] {
          PlaceObject2Rec mask = Place(2, 1);
