@@ -372,38 +372,55 @@ void CharacterPainter::DrawEditText(const EditTextDef& t, const ColorXf& xf) {
                               pc_.maskMode ? 0 : xf.Channel(2, color.b) / 255,
                               pc_.maskMode ? 1 : xf.Channel(3, color.a) / 255);
     }
-    for (const std::u32string& line : EditTextLines(t.initialText, t.Has(editflag::Html))) {
+    auto glyphOf = [&](char32_t c) {
+        const auto it = std::find(font->codeTable.begin(), font->codeTable.end(), static_cast<uint16_t>(c));
+        const int index = it == font->codeTable.end() ? -1 : int(it - font->codeTable.begin());
+        double adv = height * 0.5;
+        if (index >= 0 && size_t(index) < font->advances.size()) adv = font->advances[size_t(index)] * scale;
+        return std::make_pair(index, adv);
+    };
+    auto utf8Of = [](const std::u32string& line) {
+        std::string utf8;
+        for (char32_t c : line) {
+            if (c < 0x20) continue;  // control characters show nothing
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else if (c < 0x800) {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
+                utf8 += static_cast<char>(0xE0 | (c >> 12));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return utf8;
+    };
+    auto widthOf = [&](const std::u32string& text) {
+        if (outlines) {
+            double w = 0;
+            for (char32_t c : text) w += glyphOf(c).second;
+            return w;
+        }
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, utf8Of(text).c_str(), &ext);
+        return ext.x_advance;
+    };
+    std::vector<std::u32string> lines = EditTextLines(t.initialText, t.Has(editflag::Html));
+    if (t.Has(editflag::WordWrap)) lines = WrapLines(lines, right - left, widthOf);
+    for (const std::u32string& line : lines) {
         if (baseline - ascent > b.ymax) break;
         // Glyph indices and advances of the line first, for the alignment.
         std::vector<std::pair<int, double>> glyphs;
-        std::string utf8;
+        const std::string utf8 = outlines ? std::string() : utf8Of(line);
         double width = 0;
         if (outlines) {
             for (char32_t c : line) {
-                const auto it = std::find(font->codeTable.begin(), font->codeTable.end(), static_cast<uint16_t>(c));
-                const int index = it == font->codeTable.end() ? -1 : int(it - font->codeTable.begin());
-                double adv = height * 0.5;
-                if (index >= 0 && size_t(index) < font->advances.size()) adv = font->advances[size_t(index)] * scale;
-                glyphs.emplace_back(index, adv);
-                width += adv;
+                glyphs.push_back(glyphOf(c));
+                width += glyphs.back().second;
             }
         } else {
-            for (char32_t c : line) {
-                if (c < 0x20) continue;  // control characters show nothing
-                if (c < 0x80) {
-                    utf8 += static_cast<char>(c);
-                } else if (c < 0x800) {
-                    utf8 += static_cast<char>(0xC0 | (c >> 6));
-                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
-                    utf8 += static_cast<char>(0xE0 | (c >> 12));
-                    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
-            cairo_text_extents_t ext;
-            cairo_text_extents(cr, utf8.c_str(), &ext);
-            width = ext.x_advance;
+            width = widthOf(line);
         }
         double x = t.align == 1 ? right - width : t.align == 2 ? (left + right - width) / 2 : left;
         if (outlines) {

@@ -95,4 +95,30 @@ std::vector<std::u32string> EditTextLines(const std::string& text, bool html) {
     return lines;
 }
 
+std::vector<std::u32string> WrapLines(const std::vector<std::u32string>& lines, double width,
+                                      const std::function<double(const std::u32string&)>& widthOf) {
+    std::vector<std::u32string> out;
+    for (const std::u32string& line : lines) {
+        std::u32string current;
+        size_t i = 0;
+        while (i < line.size()) {
+            // The next word with the spaces before it.
+            size_t end = i;
+            while (end < line.size() && line[end] == U' ') ++end;
+            while (end < line.size() && line[end] != U' ') ++end;
+            const std::u32string word = line.substr(i, end - i);
+            if (!current.empty() && widthOf(current + word) > width) {
+                out.push_back(current);
+                const size_t start = word.find_first_not_of(U' ');
+                current = start == std::u32string::npos ? std::u32string() : word.substr(start);
+            } else {
+                current += word;
+            }
+            i = end;
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
 } // namespace tarnel::render

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "export/shape_test_util.h"
+#include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
 
 namespace tarnel::test {
@@ -355,6 +356,13 @@ TEST(RenderTimelines, ASpritesOwnFrameOnItsBounds) {
     EXPECT_EQ(r.picture.width, 100);
     EXPECT_TRUE(PixelNear(r.picture, 50, 50, kGreen, 0)) << PixelText(r.picture, 50, 50);
     EXPECT_FALSE(render::RenderFrame(*doc->parser, 10, 4, {}).ok);
+}
+
+TEST(RenderText, WordWrapBreaksBetweenWords) {
+    // Each character one unit wide.
+    const auto width = [](const std::u32string& s) { return double(s.size()); };
+    const std::vector<std::u32string> lines = render::WrapLines({U"one two three", U"", U"abcdefgh ij"}, 8, width);
+    EXPECT_EQ(lines, (std::vector<std::u32string>{U"one two", U"three", U"", U"abcdefgh", U"ij"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Features, RenderFeature, ::testing::ValuesIn(kCases),
