@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/cli_common.h"
+#include "cli/cmd_render.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     swf->add_option("OUT", swfOut, "Output SWF file")->required();
     swf->add_option("--sprite", swfSprite, "With frame: a frame of this sprite instead of the main timeline");
 
+    RenderCommands renderCommands;
+    renderCommands.Register(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
             }
             return RunExport(file, outDir, exportSettings);
         }
+        if (renderCommands.Chosen()) return renderCommands.Run();
         if (*shapes) return RunShapes(file, outDir);
         if (*images) return RunImages(file, outDir);
         if (*image) return RunImageMethod(file, imageIndex, imageMethod, imagePath, savedPath);

@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libgif-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-dev librsvg2-bin
+  libxml2-dev librsvg2-bin libcairo2-dev
   ffmpeg libavcodec-dev
   chromium
   haxe openjdk-17-jre-headless

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/com/flash_main_ext.h"
+#include "engine/com/flash_render_ext.h"
 #include "engine/com/parse_worker.h"
 #include "engine/com/posting_channel.h"
 #include "engine/com/process_state.h"
@@ -74,6 +75,10 @@ FlashMain::~FlashMain() {
 HRESULT FlashMain::QueryInterface(const IID& iid, void** out) {
     if (out && iid == kIidFlashMainExt) {
         *out = static_cast<IFlashMainExt*>(MakeObject<FlashMainExt>(this).Detach());
+        return S_OK;
+    }
+    if (out && iid == kIidFlashRenderExt) {
+        *out = static_cast<IFlashRenderExt*>(MakeObject<FlashRenderExt>(this).Detach());
         return S_OK;
     }
     return ComObject::QueryInterface(iid, out);

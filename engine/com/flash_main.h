@@ -106,6 +106,7 @@ public:
 
 private:
     friend class FlashMainExt;
+    friend class FlashRenderExt;
     ~FlashMain() override;
 
     void Raise(uint32_t code) const { PostEvent(eventTarget_, kMsgErrorEvent, code); }
