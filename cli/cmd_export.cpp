@@ -7,6 +7,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/engine_client.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -108,8 +109,9 @@ int Export(const std::string& path, const std::string& outDir, const ExportSetti
     for (const std::string& f : tally.failures) std::fprintf(stderr, "tarnel: %s\n", f.c_str());
     if (!tally.failures.empty())
         std::fprintf(stderr, "tarnel: %s: %zu of %zu failed\n", path.c_str(), tally.failures.size(), tally.entries);
-    std::printf("%d %s%s written to %s\n", tally.written, noun, tally.written == 1 ? "" : "s", outDir.c_str());
-    return tally.failures.empty() ? 0 : 1;
+    PrintWrote(outDir, std::to_string(tally.written) + " " + noun + (tally.written == 1 ? "" : "s"));
+    const int walked = WarnIfPartial(path, WalkRecords(engine, path).End());
+    return tally.failures.empty() ? walked : exit_status::kError;
 }
 
 } // namespace

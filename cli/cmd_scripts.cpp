@@ -37,10 +37,15 @@ int RunScripts(const std::string& path, bool asJson) {
         return 0;
     }
     std::printf("scripts (%zu)\n", list.size());
+    std::printf("  %5s  %-40s %s\n", "INDEX", "name", "owner (type code in brackets)");
     for (const json& j : list) {
-        std::printf("  %3d  %-40s ownerType=%d ownerId=%d\n", j["index"].get<int>(),
-                    Printable(j["name"].get<std::string>()).c_str(), j["ownerType"].get<int>(),
-                    j["ownerId"].get<int>());
+        const int type = j["ownerType"].get<int>();
+        const std::string owner = type == 8    ? "button " + std::to_string(j["ownerId"].get<int>())
+                                  : type == 9  ? "sprite " + std::to_string(j["ownerId"].get<int>())
+                                  : type == 13 ? "ActionScript 3 class"
+                                               : "main timeline";
+        std::printf("  %5d  %-40s %s [%d]\n", j["index"].get<int>(), Printable(j["name"].get<std::string>()).c_str(),
+                    owner.c_str(), type);
     }
     return 0;
 }
@@ -66,6 +71,7 @@ int RunScript(const std::string& path, long index, const std::string& out) {
     const HRESULT hr = script->ExportAS(target.Get());
     engine.ThrowIfErrors(out);
     if (hr != S_OK) throw CommandError{out + ": the script could not be written"};
+    PrintWrote(out, "ActionScript source");
     return 0;
 }
 
