@@ -198,7 +198,7 @@ std::string WriteSoundAs(EngineClient& engine, IFlashSound* sound, const std::st
     if (known && ext != stored && !toWav) {
         std::string holds = SoundFormatName(format) + (stream && format == 1 ? " stream blocks" : " data");
         throw CommandError{out + ": " + what + " holds " + holds + ", which tarnel does not write as ." + ext +
-                           "; use ." + stored};
+                           "; use ." + (pcm ? "wav or ." : "") + stored};
     }
 
     PartFile part(out);

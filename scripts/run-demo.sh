@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes the bundled demo movie and takes it apart.
+# Installs what is missing, builds the program and the demo generator only
+# (in build/, with the flags of the tests, so scripts/run-tests.sh goes on
+# from there), makes the bundled demo movie and takes it apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build -- tarnel make_demo
 out=build/demo
 rm -rf "$out"
 mkdir -p "$out"
 build/make_demo "$out/demo.swf"
 tarnel=build/cli/tarnel
 run() { echo; echo "== tarnel $*"; "$tarnel" "$@"; }
+run --version
 run info "$out/demo.swf"
 run tags "$out/demo.swf"
 run list "$out/demo.swf"
