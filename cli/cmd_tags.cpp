@@ -68,10 +68,11 @@ int RunTags(const std::string& path, bool json) {
     }
     // Many compilers end a movie after its last ShowFrame with no End record:
     // everything was read, so it is only noted.
-    if (walk.stop == "NoEnd")
+    const WalkEnd end = walk.End();
+    if (walk.stop == "NoEnd" && !end.partial)
         std::fprintf(stderr, "tarnel: %s: note: %s at offset %zu\n", path.c_str(), walk.stopReason.c_str(),
                      walk.stopOffset);
-    return WarnIfPartial(path, walk.End());
+    return WarnIfPartial(path, end);
 }
 
 } // namespace tarnel::cli

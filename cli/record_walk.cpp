@@ -17,18 +17,22 @@ std::vector<std::string> Fields(const std::string& line) {
 } // namespace
 
 WalkEnd RecordWalk::End() const {
+    // A sprite whose records end with its body but without End was read
+    // whole, as a movie without End is.
+    std::vector<const Fault*> cut;
+    for (const Fault& f : spriteFaults)
+        if (f.reason != kNoEndReason) cut.push_back(&f);
     WalkEnd end;
     if (stop == "Cut") {
         end.partial = true;
         end.offset = stopOffset;
         end.reason = stopReason;
-        end.moreFaults = spriteFaults.size();
-    } else if (!spriteFaults.empty()) {
+        end.moreFaults = cut.size();
+    } else if (!cut.empty()) {
         end.partial = true;
-        end.offset = spriteFaults.front().stopOffset;
-        end.reason = "in the sprite at offset " + std::to_string(spriteFaults.front().spriteOffset) + ": " +
-                     spriteFaults.front().reason;
-        end.moreFaults = spriteFaults.size() - 1;
+        end.offset = cut.front()->stopOffset;
+        end.reason = "in the sprite at offset " + std::to_string(cut.front()->spriteOffset) + ": " + cut.front()->reason;
+        end.moreFaults = cut.size() - 1;
     }
     return end;
 }

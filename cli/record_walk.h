@@ -16,6 +16,9 @@ struct ListedRecord {
     std::string name;
 };
 
+// The listing's reason for a timeline that ends with its data, without End.
+inline constexpr const char* kNoEndReason = "the data ends without an End record";
+
 struct RecordWalk {
     std::vector<ListedRecord> records;
     std::string stop = "End";  // End, NoEnd (data ends at a record boundary) or Cut

@@ -138,7 +138,9 @@ TEST(CommandsThroughTheEngineObject, PrintWhatTheCatalogSays) {
         const Catalog& c = doc->parser->catalog;
         // A movie read in part lists what was read, with status 2.
         const int status = c.stop == WalkStop::End || c.stop == WalkStop::NoEnd ? 0 : 2;
-        if (!c.spriteFaults.empty()) continue;  // partial too; the corrupt-movie tests cover that
+        bool spritesWhole = true;
+        for (const auto& f : c.spriteFaults) spritesWhole &= f.second == WalkStop::NoEnd;
+        if (!spritesWhole) continue;  // partial too; the corrupt-movie tests cover that
         ASSERT_EQ(list.status, status) << what << ": " << list.err;
         EXPECT_EQ(Canonical(json::parse(list.out)), Canonical(ReferenceList(c))) << what;
         ASSERT_EQ(frames.status, status) << what << ": " << frames.err;

@@ -88,7 +88,7 @@ TEST_F(ExportCli, KindsIdsAndCodesChooseTheFiles) {
         std::vector<std::string> args = {"export", movie.string(), out.string()};
         args.insert(args.end(), bad.begin(), bad.end());
         r = Tarnel(args);
-        EXPECT_EQ(r.status, 1) << bad[0];
+        EXPECT_EQ(r.status, 64) << bad[0];
         EXPECT_EQ(r.err.rfind("tarnel: ", 0), 0u) << r.err;
     }
 }

@@ -84,7 +84,8 @@ TEST(StandaloneSwfCli, BadRequestsWriteNothing) {
         std::vector<std::string> argv = {test::TarnelBinary().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         test::RunResult r = test::RunProgram(argv);
-        EXPECT_EQ(r.status, args[3] == "-1" ? 64 : 1);  // a negative index is a usage error
+        // A kind without SWF form and a negative index are usage errors.
+        EXPECT_EQ(r.status, args[2] == "script" || args[3] == "-1" ? 64 : 1);
         EXPECT_NE(r.err.find("tarnel: "), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
     }

@@ -219,9 +219,10 @@ TEST_F(TarnelCli, CorpusSample) {
                            ReadFrameHeader(image, fh);
         RecordListing listing;
         if (loads) listing = ListRecords(image, fh.firstRecordOffset);
-        // A sprite cut short makes the walk partial too.
-        const bool whole = loads && (listing.stop == WalkStop::End || listing.stop == WalkStop::NoEnd) &&
-                           listing.spriteFaults.empty();
+        // A sprite cut short makes the walk partial too (one that merely
+        // lacks its End does not).
+        bool whole = loads && (listing.stop == WalkStop::End || listing.stop == WalkStop::NoEnd);
+        for (const TimelineFault& f : listing.spriteFaults) whole &= f.stop == WalkStop::NoEnd;
 
         const test::RunResult info = Run({"info", p.string(), "--json"});
         if (loads) {
