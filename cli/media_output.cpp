@@ -98,7 +98,7 @@ double RateOf(int code) {
 // The extension of the file the engine writes for a sound as stored.
 std::string StoredExtension(int format, bool stream) {
     switch (format) {
-        case 1: return stream ? "raw" : "wav";  // event ADPCM comes decoded
+        case 1: return stream ? "adpcm" : "wav";  // event ADPCM comes decoded
         case 2: return "mp3";
         case 4: case 5: case 6: return "nel";
         case 11: return "spx";
@@ -192,7 +192,7 @@ std::string WriteSoundAs(EngineClient& engine, IFlashSound* sound, const std::st
     const std::string ext = ExtensionOf(out);
     const bool pcm = format == 0 || format == 3;
     const bool toWav = ext == "wav" && pcm;
-    static const char* const kKnown[] = {"wav", "mp3", "raw", "nel", "spx"};
+    static const char* const kKnown[] = {"wav", "mp3", "raw", "adpcm", "nel", "spx"};
     bool known = false;
     for (const char* k : kKnown) known |= ext == k;
     if (known && ext != stored && !toWav) {
