@@ -139,6 +139,11 @@ std::string HumanValue(const std::string& kind, const std::string& key, const js
         std::snprintf(buf, sizeof buf, "%gx%gpx (x %g..%g, y %g..%g)", x1 - x0, y1 - y0, x0, x1, y0, y1);
         return buf;
     }
+    if (kind == "image" && key == "format") {
+        static const char* const kImageFormats[] = {"BMP", "JPEG", "PNG", "PCX"};
+        const int64_t c = v.get<int64_t>();
+        return std::to_string(c) + (c >= 0 && c < 4 ? std::string(" (") + kImageFormats[c] + ")" : "");
+    }
     if (kind == "sound" && key == "format") return std::to_string(v.get<int64_t>()) + " (" + SoundFormatName(v.get<int64_t>()) + ")";
     if (kind == "sound" && key == "sampleRate") {
         static const char* const kRates[] = {"5512 Hz", "11025 Hz", "22050 Hz", "44100 Hz"};

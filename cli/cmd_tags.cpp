@@ -11,8 +11,11 @@ namespace tarnel::cli {
 
 namespace {
 
-// Names for codes the engine's table shows as bare numbers.
+// The published names, also for codes the engine's table shows as bare
+// numbers or spells its own way (--json keeps the engine's names).
 std::string HumanName(const ListedRecord& r) {
+    if (r.code == 43) return "FrameLabel";
+    if (r.code == 56) return "ExportAssets";
     if (r.name != std::to_string(r.code)) return r.name;
     switch (r.code) {
         case 41: return "ProductInfo";
