@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -139,7 +139,6 @@ std::string Seconds(double s) {
 
 std::string WriteImageAs(EngineClient& engine, IFlashImage* image, const std::string& what, const std::string& method,
                          const std::string& out) {
-    const std::string ext = ExtensionOf(out);
     const ImageType want = ImageTypeFromExtension(out);
     PartFile part(out);
     Bstr to = Bstr::FromUtf8(part.Path());
