@@ -9,6 +9,21 @@
 
 namespace tarnel::cli {
 
+namespace {
+
+// The header is what info is for: a body that cannot be walked at all (over
+// the load limit, say) is only noted.
+int WalkStatus(EngineClient& engine, const std::string& path) {
+    try {
+        return WarnIfPartial(path, WalkRecords(engine, path).End());
+    } catch (const CommandError& e) {
+        std::fprintf(stderr, "tarnel: note: the records were not checked: %s\n", e.message.c_str());
+        return exit_status::kDone;
+    }
+}
+
+} // namespace
+
 int RunInfo(const std::string& path, bool json) {
     EngineClient engine;
     const bool projector = engine.MovieKind(path) == 2;
@@ -48,7 +63,7 @@ int RunInfo(const std::string& path, bool json) {
             {"background", bg},
         };
         std::printf("%s\n", j.dump(2).c_str());
-        return WarnIfPartial(path, WalkRecords(engine, path).End());
+        return WalkStatus(engine, path);
     }
     std::printf("source:      %s\n", projector ? "projector" : "swf");
     std::printf("version:     %u\n", version);
@@ -59,7 +74,7 @@ int RunInfo(const std::string& path, bool json) {
     std::printf("frame count: %d\n", frameCount);
     std::printf("background:  %s\n", bg);
     // The records are walked too, so a movie cut short says so here.
-    return WarnIfPartial(path, WalkRecords(engine, path).End());
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli
