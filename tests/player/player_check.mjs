@@ -213,7 +213,10 @@ const listFile = path.join(outDir, "samples.json");
 const { samples, skipped } = args.reuse && fs.existsSync(listFile)
   ? { samples: JSON.parse(fs.readFileSync(listFile, "utf8")), skipped: [] }
   : pickSamples();
-for (const s of skipped) console.log(`skip ${s.kind} ${s.index} of ${s.movie}: tarnel swf made no file (${s.why})`);
+for (const s of skipped) {
+  const what = s.kind === "frame" ? `frame ${s.index + 1}` : `${s.kind} ${s.index}`;
+  console.log(`skip ${what} of ${s.movie}: tarnel swf made no file (${s.why})`);
+}
 fs.writeFileSync(listFile, JSON.stringify(samples, null, 1));
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -235,7 +238,8 @@ try {
     const problems = [...result.errors];
     if (sample.mustDraw && !result.readable) problems.push("pixels not readable");
     if (sample.mustDraw && result.readable && result.drawn === 0) problems.push("nothing drawn");
-    const where = `${sample.kind} ${sample.index} of ${sample.movie} (${sample.name})`;
+    const what = sample.kind === "frame" ? `frame ${sample.index + 1}` : `${sample.kind} ${sample.index}`;
+    const where = `${what} of ${sample.movie} (${sample.name})`;
     if (problems.length) {
       failed += 1;
       await page.screenshot({ path: path.join(outDir, sample.name.replace(/\.swf$/, ".png")) }).catch(() => {});
@@ -244,7 +248,9 @@ try {
       passed += 1;
       const checked = sample.mustDraw
         ? `played without a player error and drew ${result.drawn} pixels`
-        : `played without a player error (a ${sample.kind} need not draw)`;
+        : KINDS[sample.kind]
+          ? "played without a player error (its bounds are empty: nothing to draw)"
+          : `played without a player error (drawing not required for kind ${sample.kind})`;
       console.log(`ok   ${where}: ${checked}`);
     }
   }
