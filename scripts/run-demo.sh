@@ -4,7 +4,7 @@
 # from there), makes the bundled demo movie and takes it apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 scripts/build.sh build -- tarnel make_demo
 out=build/demo
 rm -rf "$out"
