@@ -218,11 +218,12 @@ std::string WriteSoundAs(EngineClient& engine, IFlashSound* sound, const std::st
     detail += ", " + std::to_string(hz) + " Hz, " + (channels == 2 ? "stereo" : "mono");
     // The length: from the samples themselves where they are plain, else
     // from the stored sample count of an event sound.
-    const double seconds =
-        ContentKind(bytes) == "WAV" || pcm
-            ? static_cast<double>(bytes.size() - (ContentKind(bytes) == "WAV" ? 44 : 0)) / (channels * bits / 8) / RateOf(rate)
-            : (!stream && samples ? samples / RateOf(rate) : -1);
-    if (seconds >= 0 && RateOf(rate) > 0) detail += ", " + Seconds(seconds);
+    const bool wav = ContentKind(bytes) == "WAV";
+    const size_t sampleBytes = wav ? (bytes.size() > 44 ? bytes.size() - 44 : 0) : bytes.size();
+    const double seconds = wav || pcm ? static_cast<double>(sampleBytes) / (channels * bits / 8) / RateOf(rate)
+                           : !stream && samples ? samples / RateOf(rate)
+                                                : -1;
+    if (seconds >= 0) detail += ", " + Seconds(seconds);
     return detail;
 }
 
