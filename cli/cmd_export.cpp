@@ -110,7 +110,7 @@ int Export(const std::string& path, const std::string& outDir, const ExportSetti
     if (!tally.failures.empty())
         std::fprintf(stderr, "tarnel: %s: %zu of %zu failed\n", path.c_str(), tally.failures.size(), tally.entries);
     PrintWrote(outDir, std::to_string(tally.written) + " " + noun + (tally.written == 1 ? "" : "s"));
-    const int walked = WarnIfPartial(path, WalkRecords(engine, path).End());
+    const int walked = WalkStatus(engine, path);
     return tally.failures.empty() ? walked : exit_status::kError;
 }
 

@@ -97,7 +97,7 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
                            {"rows", std::move(rows)}});
         }
         std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-        return WarnIfPartial(path, WalkRecords(engine, path).End());
+        return WalkStatus(engine, path);
     }
     std::printf("frames numbered from 1; per placed object: depth, kind and id of the character, x and y in pixels, "
                 "the scale and rotate/skew terms of its matrix, its colour transform (if any)\n");
@@ -118,7 +118,7 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
             std::printf("\n");
         }
     }
-    return WarnIfPartial(path, WalkRecords(engine, path).End());
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

@@ -9,21 +9,6 @@
 
 namespace tarnel::cli {
 
-namespace {
-
-// The header is what info is for: a body that cannot be walked at all (over
-// the load limit, say) is only noted.
-int WalkStatus(EngineClient& engine, const std::string& path) {
-    try {
-        return WarnIfPartial(path, WalkRecords(engine, path).End());
-    } catch (const CommandError& e) {
-        std::fprintf(stderr, "tarnel: note: the records were not checked: %s\n", e.message.c_str());
-        return exit_status::kDone;
-    }
-}
-
-} // namespace
-
 int RunInfo(const std::string& path, bool json) {
     EngineClient engine;
     const bool projector = engine.MovieKind(path) == 2;

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/media_output.h"
+#include "cli/record_walk.h"
 #include <filesystem>
 
 namespace tarnel::cli {
@@ -98,7 +99,7 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
             PrintWrote(args[0], WriteSoundAs(engine, sound.Get(), what, args[0]));
         else
             throw CommandError{path + ": " + what + " has no " + member};
-        return 0;
+        return WalkStatus(engine, path);
     }
 
     Bstr memberName = Bstr::FromUtf8(member);
@@ -134,7 +135,7 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " +
                                SizeText(std::filesystem::file_size(saveTo, ec)));
     }
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

@@ -188,13 +188,13 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
     }
     if (json) {
         std::printf("%s\n", root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-        return WarnIfPartial(path, WalkRecords(engine, path).End());
+        return WalkStatus(engine, path);
     }
     std::printf("index: the INDEX the item commands take (from 0); frame: the frame number (from 1); size in "
                 "pixels; dataOffset and dataSize in bytes of the uncompressed movie\n");
     for (const char* k : kKinds)
         if (root.contains(k)) PrintText(k, root[k]);
-    return WarnIfPartial(path, WalkRecords(engine, path).End());
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

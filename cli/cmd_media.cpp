@@ -10,6 +10,7 @@
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
 #include "cli/media_output.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -73,13 +74,13 @@ int RunImageMethod(const std::string& path, long index, const std::string& metho
     const std::string what = "image " + std::to_string(index);
     if (method != "ReplaceImage") {
         PrintWrote(target, WriteImageAs(engine, image.Get(), what, method, target));
-        return 0;
+        return WalkStatus(engine, path);
     }
     Bstr arg = Bstr::FromUtf8(target);
     Check(engine, image->ReplaceImage(arg.Get()), method, "failed");
     if (!saveTo.empty()) SaveTo(engine, saveTo);
     else std::fprintf(stderr, "tarnel: note: the replaced movie is not saved without --save\n");
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 int RunSound(const std::string& path, long index, const std::string& out) {
@@ -87,7 +88,7 @@ int RunSound(const std::string& path, long index, const std::string& out) {
     engine.Open(path);
     auto sound = ItemAt(engine, path, "sound", index, &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashSoundItem);
     PrintWrote(out, WriteSoundAs(engine, sound.Get(), "sound " + std::to_string(index), out));
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 int RunVideo(const std::string& path, long index, const std::string& out) {
@@ -97,7 +98,7 @@ int RunVideo(const std::string& path, long index, const std::string& out) {
     Bstr to = Bstr::FromUtf8(out);
     Check(engine, video->ExportFLV(to.Get()), out, "the video could not be written");
     PrintWrote(out, "FLV, " + FileSize(out));
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 int RunText(const std::string& path, long index, const std::vector<std::string>& args, const std::string& saveTo) {
@@ -119,16 +120,16 @@ int RunText(const std::string& path, long index, const std::vector<std::string>&
         Bstr to = Bstr::FromUtf8(args[0]);
         Check(engine, text->ExportText(to.Get()), args[0], "the text could not be written");
         PrintWrote(args[0], "text, " + FileSize(args[0]));
-        return 0;
+        return WalkStatus(engine, path);
     }
     Bstr newText = Bstr::FromUtf8(args[1]);
     Check(engine, text->ReplaceText(newText.Get(), fontId, color, static_cast<uint8_t>(alpha)), "ReplaceText",
           "the text could not be replaced");
     if (saveTo.empty()) {
         std::fprintf(stderr, "tarnel: note: the changed movie is not saved without --save\n");
-        return 0;
+        return WalkStatus(engine, path);
     }
-    SaveTo(engine, saveTo);
+    SaveTo(engine, saveTo);  // a movie read in part is not saved
     return 0;
 }
 
@@ -174,7 +175,7 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
     if (hr != S_OK) throw CommandError{path + ": " + what + ": no SWF could be made"};
     PrintWrote(out, "SWF of " + what + (spriteId >= 0 ? " of sprite " + std::to_string(spriteId) : "") + ", " +
                         FileSize(out));
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 int RunShapeSvg(const std::string& path, long index, const std::string& out) {
@@ -193,7 +194,7 @@ int RunShapeSvg(const std::string& path, long index, const std::string& out) {
         throw CommandError{out + ": the SVG could not be written"};
     }
     PrintWrote(out, "SVG, " + FileSize(out));
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

@@ -1,5 +1,7 @@
 #include "cli/record_walk.h"
 
+#include <cstdio>
+
 namespace tarnel::cli {
 namespace {
 
@@ -61,6 +63,15 @@ RecordWalk WalkRecords(EngineClient& engine, const std::string& path) {
         }
     }
     return walk;
+}
+
+int WalkStatus(EngineClient& engine, const std::string& path) {
+    try {
+        return WarnIfPartial(path, WalkRecords(engine, path).End());
+    } catch (const CommandError& e) {
+        std::fprintf(stderr, "tarnel: note: the records were not checked: %s\n", e.message.c_str());
+        return exit_status::kDone;
+    }
 }
 
 } // namespace tarnel::cli

@@ -38,4 +38,9 @@ struct RecordWalk {
 // Throws CommandError when the file cannot be read at all.
 RecordWalk WalkRecords(EngineClient& engine, const std::string& path);
 
+// The status a command ends with after its work on the movie at path: kDone,
+// or kPartial with the one warning line when the records stop early. A file
+// whose records cannot be walked at all (over the load limit) is only noted.
+int WalkStatus(EngineClient& engine, const std::string& path);
+
 } // namespace tarnel::cli

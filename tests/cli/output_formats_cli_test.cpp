@@ -223,5 +223,27 @@ TEST_F(OutputFormats, CorruptMovieIsPartialEverywhere) {
     }
 }
 
+// The commands that write one item say so for a movie read in part too.
+TEST_F(OutputFormats, ItemCommandsOnACutMovieWriteAndWarn) {
+    Bytes movie = FormatsMovie();
+    movie.resize(movie.size() - 3);  // inside the last ShowFrame
+    const std::string path = (dir_ / "cut.swf").string(), d = dir_.path().string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"image", path, "1", "ExportImage", d + "/cut.png"},
+        {"sound", path, "0", d + "/cut.mp3"},
+        {"swf", path, "image", "0", d + "/cut.swf"},
+        {"script", path, "0"},
+    };
+    test::WriteFileBytes(path, movie);
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const test::RunResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.out, "");
+        EXPECT_EQ(r.err.rfind("tarnel: " + path + ": warning: records stop early at offset ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 } // namespace
 } // namespace tarnel
