@@ -231,7 +231,7 @@ TEST_F(OutputFormats, ItemCommandsOnACutMovieWriteAndWarn) {
     const std::vector<std::vector<std::string>> commands = {
         {"image", path, "1", "ExportImage", d + "/cut.png"},
         {"sound", path, "0", d + "/cut.mp3"},
-        {"swf", path, "image", "0", d + "/cut.swf"},
+        {"swf", path, "image", "0", d + "/cut-image.swf"},
         {"script", path, "0"},
     };
     test::WriteFileBytes(path, movie);
