@@ -105,7 +105,7 @@ TEST_F(TarnelCli, TagsListsEveryRecordWithSpriteRecordsBeneath) {
     EXPECT_EQ(lines[3].rfind("  0", 0), 0u) << lines[3];  // sprite child, indented
     EXPECT_NE(lines[3].find("ShowFrame"), std::string::npos);
     EXPECT_EQ(lines[5].rfind("2", 0), 0u) << lines[5];
-    EXPECT_NE(lines[5].find("FrameLable"), std::string::npos);
+    EXPECT_NE(lines[5].find("FrameLabel"), std::string::npos);  // the published name; --json keeps the engine's
 }
 
 // Everything was read: a note, no warning, and the movie counts as whole.
