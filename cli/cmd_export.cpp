@@ -7,6 +7,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/engine_client.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -20,8 +21,8 @@ const char* const kKindNames[] = {"all",    "image", "shape", "morph", "sound", 
 uint8_t KindCode(const std::string& name) {
     for (uint8_t k = 0; k < std::size(kKindNames); ++k)
         if (name == kKindNames[k]) return k;
-    throw CommandError{"unknown kind \"" + name + "\" (image, shape, morph, sound, video, font, text, button, "
-                       "sprite, script, frame, other, abc)"};
+    throw UsageError("unknown kind \"" + name + "\" (image, shape, morph, sound, video, font, text, button, "
+                     "sprite, script, frame, other, abc)");
 }
 
 // The IConfig kinds whose export code --format sets.
@@ -30,14 +31,14 @@ IConfig::Kind ConfigKind(const std::string& name) {
                                          "text",  "button", "sprite", "script", "frame"};
     for (int k = 0; k < IConfig::KindCount; ++k)
         if (name == kNames[k]) return static_cast<IConfig::Kind>(k);
-    throw CommandError{"--format: unknown kind \"" + name + "\" (image ... frame)"};
+    throw UsageError("--format: unknown kind \"" + name + "\" (image ... frame)");
 }
 
 uint32_t Number(const std::string& what, const std::string& text, uint32_t max) {
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
     if (text.empty() || text[0] == '-' || *end != '\0' || v > max)
-        throw CommandError{what + " must be a number from 0 to " + std::to_string(max) + ", not \"" + text + "\""};
+        throw UsageError(what + " must be a number from 0 to " + std::to_string(max) + ", not \"" + text + "\"");
     return static_cast<uint32_t>(v);
 }
 
@@ -97,7 +98,7 @@ int Export(const std::string& path, const std::string& outDir, const ExportSetti
     Bstr dir = Bstr::FromUtf8(outDir);
     Tally tally;
     if (!settings.ids.empty()) {
-        if (kinds.size() != 1 || kinds[0] == 0) throw CommandError{"--ids needs exactly one --kind (not all)"};
+        if (kinds.size() != 1 || kinds[0] == 0) throw UsageError("--ids needs exactly one --kind (not all)");
         for (const std::string& id : settings.ids) engine->AddExport(Number("an id", id, 0xFFFFFFFFu), kinds[0]);
         RunOne(engine, engine->ExportBatch(dir.Get()), outDir, tally);
     } else {
@@ -108,8 +109,9 @@ int Export(const std::string& path, const std::string& outDir, const ExportSetti
     for (const std::string& f : tally.failures) std::fprintf(stderr, "tarnel: %s\n", f.c_str());
     if (!tally.failures.empty())
         std::fprintf(stderr, "tarnel: %s: %zu of %zu failed\n", path.c_str(), tally.failures.size(), tally.entries);
-    std::printf("%d %s%s written to %s\n", tally.written, noun, tally.written == 1 ? "" : "s", outDir.c_str());
-    return tally.failures.empty() ? 0 : 1;
+    PrintWrote(outDir, std::to_string(tally.written) + " " + noun + (tally.written == 1 ? "" : "s"));
+    const int walked = WalkStatus(engine, path);
+    return tally.failures.empty() ? walked : exit_status::kError;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -42,13 +43,27 @@ nlohmann::json RowJson(const Row& r) {
             {"characterType", r.characterType},
             {"characterId", r.characterId},
             {"characterName", r.characterName},
-            {"translateX", r.translateX},
-            {"translateY", r.translateY},
+            {"translateXTwips", r.translateX},
+            {"translateYTwips", r.translateY},
             {"scaleX", r.scaleX},
             {"scaleY", r.scaleY},
             {"rotateSkew1th", r.rotateSkew1th},
             {"rotateSkew2nd", r.rotateSkew2nd},
             {"colorTransform", r.colorTransform}};
+}
+
+// The kinds of the frame rows' CharacterType codes.
+const char* KindName(int32_t type) {
+    static const char* const kNames[] = {"other", "image", "shape", "morph", "sound", "video",
+                                         "font",  "text",  "button", "sprite"};
+    if (type >= 0 && type < static_cast<int32_t>(std::size(kNames))) return kNames[type];
+    return type == 12 ? "imported" : "missing";
+}
+
+std::string Pixels(int32_t twips) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", twips / 20.0);
+    return buf;
 }
 
 } // namespace
@@ -82,8 +97,10 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
                            {"rows", std::move(rows)}});
         }
         std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-        return 0;
+        return WalkStatus(engine, path);
     }
+    std::printf("frames numbered from 1; per placed object: depth, kind and id of the character, x and y in pixels, "
+                "the scale and rotate/skew terms of its matrix, its colour transform (if any)\n");
     for (auto& f : frames) {
         const int32_t n = static_cast<int32_t>(Int(f.Get(), &IFlashFrame::get_ItemCount));
         std::printf("frame %d (%d objects)\n", static_cast<int>(Int(f.Get(), &IFlashFrame::get_FrameIndex)), n);
@@ -91,13 +108,17 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
             const Row r = ReadRow(f.Get(), i);
             std::string ct = r.colorTransform;
             if (!ct.empty() && ct.back() == '\n') ct.pop_back();
-            std::printf("  depth=%d type=%d id=%u name=\"%s\" x=%d y=%d sx=%.4g sy=%.4g r1=%.4g r2=%.4g cx=\"%s\"\n",
-                        r.depth, r.characterType, r.characterId, r.characterName.c_str(), r.translateX, r.translateY,
-                        static_cast<double>(r.scaleX), static_cast<double>(r.scaleY),
-                        static_cast<double>(r.rotateSkew1th), static_cast<double>(r.rotateSkew2nd), ct.c_str());
+            std::printf("  depth=%d kind=%s id=%u", r.depth, KindName(r.characterType), r.characterId);
+            if (!r.characterName.empty()) std::printf(" name=\"%s\"", Printable(r.characterName).c_str());
+            std::printf(" x=%spx y=%spx scaleX=%.4g scaleY=%.4g rotateSkew0=%.4g rotateSkew1=%.4g",
+                        Pixels(r.translateX).c_str(), Pixels(r.translateY).c_str(), static_cast<double>(r.scaleX),
+                        static_cast<double>(r.scaleY), static_cast<double>(r.rotateSkew1th),
+                        static_cast<double>(r.rotateSkew2nd));
+            if (!ct.empty()) std::printf(" colorTransform=\"%s\"", ct.c_str());
+            std::printf("\n");
         }
     }
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

@@ -5,6 +5,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/engine_client.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 
@@ -47,17 +48,18 @@ int RunInfo(const std::string& path, bool json) {
             {"background", bg},
         };
         std::printf("%s\n", j.dump(2).c_str());
-        return 0;
+        return WalkStatus(engine, path);
     }
     std::printf("source:      %s\n", projector ? "projector" : "swf");
     std::printf("version:     %u\n", version);
     std::printf("compression: %s\n", CompressionName(compression).c_str());
-    std::printf("file length: %u\n", fileLength);
+    std::printf("file length: %u bytes (uncompressed)\n", fileLength);
     std::printf("frame size:  %d x %d px (x %d..%d, y %d..%d)\n", width, height, xmin, xmax, ymin, ymax);
-    std::printf("frame rate:  %g\n", frameRate);
+    std::printf("frame rate:  %g per second\n", frameRate);
     std::printf("frame count: %d\n", frameCount);
     std::printf("background:  %s\n", bg);
-    return 0;
+    // The records are walked too, so a movie cut short says so here.
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

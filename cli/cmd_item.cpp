@@ -7,6 +7,9 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/engine_client.h"
+#include "cli/media_output.h"
+#include "cli/record_walk.h"
+#include <filesystem>
 
 namespace tarnel::cli {
 namespace {
@@ -57,8 +60,12 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
     int list = -1;
     for (int i = 0; i < 12; ++i)
         if (kind == kLists[i]) list = i;
-    if (list < 0) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, ..., other)"};
-    if (index < 0 || index > INT32_MAX) throw CommandError{"index must be 0 or more"};
+    if (list < 0) throw UsageError("unknown kind \"" + kind + "\" (image, shape, ..., other)");
+    if (index < 0 || index > INT32_MAX) throw UsageError("index must be 0 or more");
+    // Image and sound exports write the format the file name asks for.
+    const bool imageExport = kind == "image" && (member == "ExportImage" || member == "ExportBitmap");
+    const bool soundExport = kind == "sound" && member == "ExportSound";
+    if ((imageExport || soundExport) && args.size() != 1) throw UsageError(member + " takes one argument: the file to write");
     // The object's ExportSVG writes nothing (SVG files come from the batch
     // export); the command writes the shape's SVG itself.
     if (kind == "shape" && member == "ExportSVG") {
@@ -82,6 +89,19 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         throw CommandError{path + ": no " + kind + " at index " + std::to_string(index)};
     }
 
+    if (imageExport || soundExport) {
+        ComPtr<com::IFlashImage> image;
+        ComPtr<com::IFlashSound> sound;
+        const std::string what = kind + " " + std::to_string(index);
+        if (imageExport && SUCCEEDED(item.pdispVal->QueryInterface(com::IFlashImage::kIid, image.PutVoid())) && image)
+            PrintWrote(args[0], WriteImageAs(engine, image.Get(), what, member, args[0]));
+        else if (soundExport && SUCCEEDED(item.pdispVal->QueryInterface(com::IFlashSound::kIid, sound.PutVoid())) && sound)
+            PrintWrote(args[0], WriteSoundAs(engine, sound.Get(), what, args[0]));
+        else
+            throw CommandError{path + ": " + what + " has no " + member};
+        return WalkStatus(engine, path);
+    }
+
     Bstr memberName = Bstr::FromUtf8(member);
     names[0] = memberName.Get();
     DISPID id = DISPID_UNKNOWN;
@@ -100,6 +120,10 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
     engine.ThrowIfErrors(member);
     if (result.vt != VT_EMPTY) std::printf("%s\n", Show(result).c_str());
     if (hr != S_OK) throw CommandError{member + " failed"};
+    // An export member's first argument is the file it wrote.
+    std::error_code ec;
+    if (member.rfind("Export", 0) == 0 && !args.empty() && std::filesystem::is_regular_file(args[0], ec))
+        PrintWrote(args[0], SizeText(std::filesystem::file_size(args[0], ec)));
     if (!saveTo.empty()) {
         // Replacements change the movie in this process only: save it here.
         Bstr target = Bstr::FromUtf8(saveTo);
@@ -108,8 +132,10 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         engine->CloseFile();  // waits for the save worker
         engine.ThrowIfErrors(saveTo);
         if (saved != S_OK) throw CommandError{saveTo + ": save failed"};
+        PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " +
+                               SizeText(std::filesystem::file_size(saveTo, ec)));
     }
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

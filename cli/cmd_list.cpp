@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -23,7 +24,7 @@ json Common(IFlashCharacter* it) {
             {"tagTypeId", Int(it, &IFlashCharacter::get_TagTypeID)},
             {"dataOffset", Int(it, &IFlashCharacter::get_DataOffset)},
             {"dataSize", Int(it, &IFlashCharacter::get_DataSize)},
-            {"bounds", std::move(bounds)}};
+            {"boundsTwips", std::move(bounds)}};
 }
 
 json ItemsOf(EngineClient& engine, const std::string& kind) {
@@ -117,14 +118,54 @@ json ItemsOf(EngineClient& engine, const std::string& kind) {
     return out;
 }
 
+std::string SoundFormatName(int64_t code) {
+    switch (code) {
+        case 0: return "PCM (native byte order)";
+        case 1: return "ADPCM";
+        case 2: return "MP3";
+        case 3: return "PCM";
+        case 4: case 5: case 6: return "Nellymoser";
+        case 11: return "Speex";
+        default: return "format " + std::to_string(code);
+    }
+}
+
+// One human value: pixel sizes for twips, names beside codes.
+std::string HumanValue(const std::string& kind, const std::string& key, const json& v) {
+    char buf[96];
+    if (key == "boundsTwips") {
+        const double x0 = v[0].get<double>() / 20, x1 = v[1].get<double>() / 20, y0 = v[2].get<double>() / 20,
+                     y1 = v[3].get<double>() / 20;
+        std::snprintf(buf, sizeof buf, "%gx%gpx (x %g..%g, y %g..%g)", x1 - x0, y1 - y0, x0, x1, y0, y1);
+        return buf;
+    }
+    if (kind == "image" && key == "format") {
+        static const char* const kImageFormats[] = {"BMP", "JPEG", "PNG", "PCX"};
+        const int64_t c = v.get<int64_t>();
+        return std::to_string(c) + (c >= 0 && c < 4 ? std::string(" (") + kImageFormats[c] + ")" : "");
+    }
+    if (kind == "sound" && key == "format") return std::to_string(v.get<int64_t>()) + " (" + SoundFormatName(v.get<int64_t>()) + ")";
+    if (kind == "sound" && key == "sampleRate") {
+        static const char* const kRates[] = {"5512 Hz", "11025 Hz", "22050 Hz", "44100 Hz"};
+        const int64_t c = v.get<int64_t>();
+        return std::to_string(c) + (c >= 0 && c < 4 ? std::string(" (") + kRates[c] + ")" : "");
+    }
+    if (kind == "sound" && key == "sampleSize") return v.get<int64_t>() ? "1 (16 bit)" : "0 (8 bit)";
+    if (kind == "sound" && key == "sampleType") return v.get<int64_t>() ? "1 (stereo)" : "0 (mono)";
+    return v.is_string() ? "\"" + Printable(v.get<std::string>()) + "\"" : v.dump();
+}
+
 void PrintText(const std::string& kind, const json& items) {
     std::printf("%s (%zu)\n", kind.c_str(), items.size());
-    for (const json& j : items) {
-        std::string line = "  ";
+    for (size_t i = 0; i < items.size(); ++i) {
+        const json& j = items[i];
+        // Frames go by their number, items by their place in the list.
+        std::string line = kind == "frame" ? "  " : "  index=" + std::to_string(i) + " ";
         for (auto it = j.begin(); it != j.end(); ++it) {
-            std::string v = it->is_string() ? Printable(it->get<std::string>()) : it->dump();
-            line += it.key() + "=" + v + " ";
+            const std::string key = it.key() == "boundsTwips" ? "size" : it.key() == "frameIndex" ? "frame" : it.key();
+            line += key + "=" + HumanValue(kind, it.key(), *it) + " ";
         }
+        line.pop_back();
         std::printf("%s\n", line.c_str());
     }
 }
@@ -147,11 +188,13 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
     }
     if (json) {
         std::printf("%s\n", root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-        return 0;
+        return WalkStatus(engine, path);
     }
+    std::printf("index: the INDEX the item commands take (from 0); frame: the frame number (from 1); size in "
+                "pixels; dataOffset and dataSize in bytes of the uncompressed movie\n");
     for (const char* k : kKinds)
         if (root.contains(k)) PrintText(k, root[k]);
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

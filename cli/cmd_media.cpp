@@ -9,6 +9,8 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
+#include "cli/media_output.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -34,6 +36,12 @@ void Check(EngineClient& engine, HRESULT hr, const std::string& what, const std:
     if (hr != S_OK) throw CommandError{what + ": " + failed};
 }
 
+std::string FileSize(const std::string& path) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? std::string("size unknown") : SizeText(n);
+}
+
 // Replacements change the movie in this process only: save it here.
 void SaveTo(EngineClient& engine, const std::string& saveTo) {
     Bstr target = Bstr::FromUtf8(saveTo);
@@ -41,6 +49,7 @@ void SaveTo(EngineClient& engine, const std::string& saveTo) {
     const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
     engine->CloseFile();  // waits for the save worker
     Check(engine, saved, saveTo, "save failed");
+    PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " + FileSize(saveTo));
 }
 
 uint32_t Number(const std::string& what, const std::string& text, uint32_t max) {
@@ -57,27 +66,29 @@ uint32_t Number(const std::string& what, const std::string& text, uint32_t max) 
 int RunImageMethod(const std::string& path, long index, const std::string& method, const std::string& target,
                    const std::string& saveTo) {
     if (method != "ExportImage" && method != "ExportBitmap" && method != "ReplaceImage")
-        throw CommandError{method + ": not an image method (ExportImage, ExportBitmap, ReplaceImage)"};
+        throw UsageError(method + ": not an image method (ExportImage, ExportBitmap, ReplaceImage)");
+    if (method != "ReplaceImage" && !saveTo.empty()) throw UsageError("--save goes with ReplaceImage");
     EngineClient engine;
     engine.Open(path);
     auto image = ItemAt(engine, path, "image", index, &IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashImageItem);
+    const std::string what = "image " + std::to_string(index);
+    if (method != "ReplaceImage") {
+        PrintWrote(target, WriteImageAs(engine, image.Get(), what, method, target));
+        return WalkStatus(engine, path);
+    }
     Bstr arg = Bstr::FromUtf8(target);
-    const HRESULT hr = method == "ExportImage"    ? image->ExportImage(arg.Get())
-                       : method == "ExportBitmap" ? image->ExportBitmap(arg.Get())
-                                                  : image->ReplaceImage(arg.Get());
-    Check(engine, hr, method, "failed");
+    Check(engine, image->ReplaceImage(arg.Get()), method, "failed");
     if (!saveTo.empty()) SaveTo(engine, saveTo);
-    else if (method == "ReplaceImage") std::fprintf(stderr, "tarnel: note: the replaced movie is not saved without --save\n");
-    return 0;
+    else std::fprintf(stderr, "tarnel: note: the replaced movie is not saved without --save\n");
+    return WalkStatus(engine, path);
 }
 
 int RunSound(const std::string& path, long index, const std::string& out) {
     EngineClient engine;
     engine.Open(path);
     auto sound = ItemAt(engine, path, "sound", index, &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashSoundItem);
-    Bstr to = Bstr::FromUtf8(out);
-    Check(engine, sound->ExportSound(to.Get()), out, "the sound could not be written");
-    return 0;
+    PrintWrote(out, WriteSoundAs(engine, sound.Get(), "sound " + std::to_string(index), out));
+    return WalkStatus(engine, path);
 }
 
 int RunVideo(const std::string& path, long index, const std::string& out) {
@@ -86,14 +97,15 @@ int RunVideo(const std::string& path, long index, const std::string& out) {
     auto video = ItemAt(engine, path, "video", index, &IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashVideoItem);
     Bstr to = Bstr::FromUtf8(out);
     Check(engine, video->ExportFLV(to.Get()), out, "the video could not be written");
-    return 0;
+    PrintWrote(out, "FLV, " + FileSize(out));
+    return WalkStatus(engine, path);
 }
 
 int RunText(const std::string& path, long index, const std::vector<std::string>& args, const std::string& saveTo) {
     const bool replace = !args.empty() && args[0] == "ReplaceText";
     if (replace ? args.size() != 5 : args.size() != 1)
-        throw CommandError{"usage: tarnel text FILE INDEX OUT, or tarnel text FILE INDEX ReplaceText TEXT FONTID "
-                           "COLOR ALPHA --save SAVED"};
+        throw UsageError("usage: tarnel text FILE INDEX OUT, or tarnel text FILE INDEX ReplaceText TEXT FONTID "
+                         "COLOR ALPHA --save SAVED");
     uint32_t fontId = 0, color = 0, alpha = 0;
     if (replace) {
         // The font id is accepted for the engine method's sake; the text keeps its font.
@@ -107,16 +119,17 @@ int RunText(const std::string& path, long index, const std::vector<std::string>&
     if (!replace) {
         Bstr to = Bstr::FromUtf8(args[0]);
         Check(engine, text->ExportText(to.Get()), args[0], "the text could not be written");
-        return 0;
+        PrintWrote(args[0], "text, " + FileSize(args[0]));
+        return WalkStatus(engine, path);
     }
     Bstr newText = Bstr::FromUtf8(args[1]);
     Check(engine, text->ReplaceText(newText.Get(), fontId, color, static_cast<uint8_t>(alpha)), "ReplaceText",
           "the text could not be replaced");
     if (saveTo.empty()) {
         std::fprintf(stderr, "tarnel: note: the changed movie is not saved without --save\n");
-        return 0;
+        return WalkStatus(engine, path);
     }
-    SaveTo(engine, saveTo);
+    SaveTo(engine, saveTo);  // a movie read in part is not saved
     return 0;
 }
 
@@ -129,11 +142,16 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
     int list = -1;
     for (const auto& l : kLists)
         if (kind == l.name) list = l.list;
-    if (list < 0) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
-                                     "button, sprite, frame or other)"};
-    if (index < 0 || index > 0x7FFFFFFF) throw CommandError{"index must be 0 or more"};
-    if (spriteId >= 0 && list != 11) throw CommandError{"--sprite goes with the kind frame"};
-    if (spriteId > 0xffff) throw CommandError{"--sprite must be a character id (0 to 65535)"};
+    if (list < 0) throw UsageError("unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
+                                   "button, sprite, frame or other)");
+    // Frames go by their number, as list and frames show them; items by index.
+    const bool frame = list == 11;
+    if (frame ? index < 1 : index < 0) throw UsageError(frame ? "the frame number counts from 1" : "index must be 0 or more");
+    if (index > 0x7FFFFFFF) throw UsageError("index too large");
+    if (frame) --index;
+    if (spriteId >= 0 && list != 11) throw UsageError("--sprite goes with the kind frame");
+    if (spriteId > 0xffff) throw UsageError("--sprite must be a character id (0 to 65535)");
+    const std::string what = frame ? "frame " + std::to_string(index + 1) : kind + " " + std::to_string(index);
 
     EngineClient engine;
     engine.Open(path);
@@ -146,17 +164,18 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
         if (!sprite) throw CommandError{path + ": no sprite with id " + std::to_string(spriteId)};
         ComPtr<IFlashFrame> frame;
         if (sprite->get_SubFrameItem(static_cast<int32_t>(index), frame.Put()) != S_OK || !frame)
-            throw CommandError{path + ": sprite " + std::to_string(spriteId) + " has no frame " + std::to_string(index)};
+            throw CommandError{path + ": sprite " + std::to_string(spriteId) + " has no " + what};
         MakeOutputFolder(std::filesystem::path(out).has_parent_path() ? std::filesystem::path(out).parent_path().string()
                                                                        : ".");
         hr = frame->ExportSWF(to.Get());
     } else {
         hr = engine.Ext()->ExportItemSWF(list, static_cast<int32_t>(index), to.Get());
     }
-    engine.ThrowIfErrors(path + ": " + kind + " " + std::to_string(index));
-    if (hr != S_OK) throw CommandError{path + ": " + kind + " " + std::to_string(index) + ": no SWF could be made"};
-    std::printf("%s\n", out.c_str());
-    return 0;
+    engine.ThrowIfErrors(path + ": " + what);
+    if (hr != S_OK) throw CommandError{path + ": " + what + ": no SWF could be made"};
+    PrintWrote(out, "SWF of " + what + (spriteId >= 0 ? " of sprite " + std::to_string(spriteId) : "") + ", " +
+                        FileSize(out));
+    return WalkStatus(engine, path);
 }
 
 int RunShapeSvg(const std::string& path, long index, const std::string& out) {
@@ -174,7 +193,8 @@ int RunShapeSvg(const std::string& path, long index, const std::string& out) {
         if (std::filesystem::exists(out, ec)) throw CommandError{out + ": the shape's records end early; what was read is written"};
         throw CommandError{out + ": the SVG could not be written"};
     }
-    return 0;
+    PrintWrote(out, "SVG, " + FileSize(out));
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

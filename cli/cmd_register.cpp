@@ -24,6 +24,7 @@ int RunRegister(bool unregister) {
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
         throw CommandError{server + ": " + entry + " failed (" + code + ")"};
     }
+    std::printf("%s %s for this user\n", unregister ? "unregistered" : "registered", server.c_str());
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
@@ -15,6 +16,12 @@ bool HasExtension(const std::string& path, const char* ext) {
     return true;
 }
 
+std::string Described(const std::string& path, const char* what) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return std::string(what) + (ec ? "" : ", " + SizeText(n));
+}
+
 } // namespace
 
 int RunSave(const std::string& in, const std::string& out) {
@@ -28,6 +35,7 @@ int RunSave(const std::string& in, const std::string& out) {
     engine->CloseFile();
     engine.ThrowIfErrors(out);
     if (hr != S_OK) throw CommandError{out + ": save failed"};
+    PrintWrote(out, Described(out, HasExtension(out, ".exe") ? "projector" : "SWF, uncompressed"));
     return 0;
 }
 
@@ -40,10 +48,11 @@ int RunConvert(const std::string& in, const std::string& out) {
     } else if (HasExtension(in, ".exe") && HasExtension(out, ".swf")) {
         hr = engine->EXE2SWF(from.Get(), to.Get());
     } else {
-        throw CommandError{"convert needs IN.swf OUT.exe or IN.exe OUT.swf"};
+        throw UsageError("convert needs IN.swf OUT.exe or IN.exe OUT.swf");
     }
     engine.ThrowIfErrors(out);
     if (hr != S_OK) throw CommandError{out + ": conversion failed"};
+    PrintWrote(out, Described(out, HasExtension(out, ".exe") ? "projector" : "SWF"));
     return 0;
 }
 

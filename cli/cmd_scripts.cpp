@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 namespace {
@@ -34,15 +35,20 @@ int RunScripts(const std::string& path, bool asJson) {
     }
     if (asJson) {
         std::printf("%s\n", list.dump(2).c_str());
-        return 0;
+        return WalkStatus(engine, path);
     }
     std::printf("scripts (%zu)\n", list.size());
+    std::printf("  %5s  %-40s %s\n", "INDEX", "name", "owner (type code in brackets)");
     for (const json& j : list) {
-        std::printf("  %3d  %-40s ownerType=%d ownerId=%d\n", j["index"].get<int>(),
-                    Printable(j["name"].get<std::string>()).c_str(), j["ownerType"].get<int>(),
-                    j["ownerId"].get<int>());
+        const int type = j["ownerType"].get<int>();
+        const std::string owner = type == 8    ? "button " + std::to_string(j["ownerId"].get<int>())
+                                  : type == 9  ? "sprite " + std::to_string(j["ownerId"].get<int>())
+                                  : type == 13 ? "ActionScript 3 class"
+                                               : "main timeline";
+        std::printf("  %5d  %-40s %s [%d]\n", j["index"].get<int>(), Printable(j["name"].get<std::string>()).c_str(),
+                    owner.c_str(), type);
     }
-    return 0;
+    return WalkStatus(engine, path);
 }
 
 int RunScript(const std::string& path, long index, const std::string& out) {
@@ -60,13 +66,14 @@ int RunScript(const std::string& path, long index, const std::string& out) {
         if (hr != S_OK) throw CommandError{path + ": the script's text could not be made"};
         const std::string utf8 = text.ToUtf8();
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-        return 0;
+        return WalkStatus(engine, path);
     }
     Bstr target = Bstr::FromUtf8(out);
     const HRESULT hr = script->ExportAS(target.Get());
     engine.ThrowIfErrors(out);
     if (hr != S_OK) throw CommandError{out + ": the script could not be written"};
-    return 0;
+    PrintWrote(out, "ActionScript source");
+    return WalkStatus(engine, path);
 }
 
 } // namespace tarnel::cli

@@ -5,26 +5,25 @@
 
 #include "cli/cli_common.h"
 #include "cli/engine_client.h"
+#include "cli/record_walk.h"
 
 namespace tarnel::cli {
 
 namespace {
 
-struct Listed {
-    int depth = 0;
-    size_t offset = 0;
-    unsigned headerSize = 0, length = 0, code = 0;
-    std::string name;
-};
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return out;
-        start = tab + 1;
+// The published names, also for codes the engine's table shows as bare
+// numbers or spells its own way (--json keeps the engine's names).
+std::string HumanName(const ListedRecord& r) {
+    if (r.code == 43) return "FrameLabel";
+    if (r.code == 56) return "ExportAssets";
+    if (r.name != std::to_string(r.code)) return r.name;
+    switch (r.code) {
+        case 41: return "ProductInfo";
+        case 63: return "DebugID";
+        case 72: return "DoABC (without flags)";
+        case 76: return "SymbolClass";
+        case 82: return "DoABC";
+        default: return "(unknown)";
     }
 }
 
@@ -33,40 +32,7 @@ std::vector<std::string> Fields(const std::string& line) {
 int RunTags(const std::string& path, bool json) {
     EngineClient engine;
     engine.MovieKind(path);
-    Bstr bpath = Bstr::FromUtf8(path);
-    Bstr text;
-    if (engine.Ext()->get_RecordList(bpath.Get(), text.Put()) != S_OK) throw CommandError{path + ": " + text.ToUtf8()};
-    std::vector<Listed> records;
-    std::string stop = "End", stopReason;
-    size_t stopOffset = 0;
-    std::vector<std::string> warnings;
-    const std::string all = text.ToUtf8();
-    size_t pos = 0;
-    while (pos < all.size()) {
-        const size_t nl = all.find('\n', pos);
-        const std::vector<std::string> f = Fields(all.substr(pos, nl - pos));
-        pos = nl == std::string::npos ? all.size() : nl + 1;
-        if (f[0] == "record" && f.size() == 7) {
-            records.push_back({std::stoi(f[1]), std::stoull(f[2]), static_cast<unsigned>(std::stoul(f[3])),
-                               static_cast<unsigned>(std::stoul(f[4])), static_cast<unsigned>(std::stoul(f[5])), f[6]});
-        } else if (f[0] == "fault" && f.size() == 4) {
-            warnings.push_back("sprite at offset " + f[1] + ": " + f[3] + " at offset " + f[2]);
-        } else if (f[0] == "end" && f.size() == 4) {
-            stop = f[1];
-            stopOffset = std::stoull(f[2]);
-            stopReason = f[3];
-        }
-    }
-    // Many compilers end a movie after its last ShowFrame with no End record;
-    // that is only worth a warning. Data cut inside a record, or a plain movie
-    // shorter than its header says, is an error, as is a walk that hit a limit.
-    if (stop == "Cut") {
-        throw CommandError{path + ": truncated movie: " + stopReason + " at offset " + std::to_string(stopOffset) +
-                           " (after " + std::to_string(records.size()) + " records)"};
-    }
-    if (stop == "NoEnd")
-        std::fprintf(stderr, "tarnel: %s: warning: %s at offset %zu\n", path.c_str(), stopReason.c_str(), stopOffset);
-    for (const std::string& w : warnings) std::fprintf(stderr, "tarnel: %s: warning: %s\n", path.c_str(), w.c_str());
+    const RecordWalk walk = WalkRecords(engine, path);
 
     // Index within each timeline: a stack of counters, one per nesting level.
     // Leaving a sprite drops the counters of the levels below it.
@@ -79,7 +45,7 @@ int RunTags(const std::string& path, bool json) {
     if (json) {
         nlohmann::json root = nlohmann::json::array();
         std::vector<nlohmann::json*> parents{&root};
-        for (const Listed& r : records) {
+        for (const ListedRecord& r : walk.records) {
             parents.resize(static_cast<size_t>(r.depth) + 1);
             nlohmann::json j = {{"index", nextIndex(r.depth)}, {"offset", r.offset},
                                 {"headerSize", r.headerSize}, {"length", r.length},
@@ -91,19 +57,25 @@ int RunTags(const std::string& path, bool json) {
                 parents.push_back(&parents[static_cast<size_t>(r.depth)]->back()["records"]);
             }
         }
-        nlohmann::json doc = {{"records", std::move(root)},
-                              {"end", stop == "End" ? "End" : "no End record"},
-                              {"stopOffset", stopOffset}};
+        const char* end = walk.stop == "End" ? "End" : walk.stop == "NoEnd" ? "no End record" : "cut";
+        nlohmann::json doc = {{"records", std::move(root)}, {"end", end}, {"stopOffset", walk.stopOffset}};
         std::printf("%s\n", doc.dump(2).c_str());
-        return 0;
+    } else {
+        std::printf("%-8s %-10s %-6s %-10s %-5s %s\n", "index", "offset", "header", "length", "code", "name");
+        for (const ListedRecord& r : walk.records) {
+            std::string indent(static_cast<size_t>(r.depth) * 2, ' ');
+            std::printf("%s%-*zu %-10zu %-6u %-10u %-5u %s\n", indent.c_str(),
+                        8 - r.depth * 2 > 1 ? 8 - r.depth * 2 : 1, nextIndex(r.depth), r.offset, r.headerSize,
+                        r.length, r.code, HumanName(r).c_str());
+        }
     }
-    std::printf("%-8s %-10s %-6s %-10s %-5s %s\n", "index", "offset", "header", "length", "code", "name");
-    for (const Listed& r : records) {
-        std::string indent(static_cast<size_t>(r.depth) * 2, ' ');
-        std::printf("%s%-*zu %-10zu %-6u %-10u %-5u %s\n", indent.c_str(), 8 - r.depth * 2 > 1 ? 8 - r.depth * 2 : 1,
-                    nextIndex(r.depth), r.offset, r.headerSize, r.length, r.code, r.name.c_str());
-    }
-    return 0;
+    // Many compilers end a movie after its last ShowFrame with no End record:
+    // everything was read, so it is only noted.
+    const WalkEnd end = walk.End();
+    if (walk.stop == "NoEnd" && !end.partial)
+        std::fprintf(stderr, "tarnel: %s: note: %s at offset %zu\n", path.c_str(), walk.stopReason.c_str(),
+                     walk.stopOffset);
+    return WarnIfPartial(path, end);
 }
 
 } // namespace tarnel::cli

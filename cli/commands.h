@@ -24,12 +24,13 @@ int RunTags(const std::string& path, bool json);
 int RunShapes(const std::string& path, const std::string& outDir);
 // Writes every image of the movie as OUTDIR/image<ID>.<ext>.
 int RunImages(const std::string& path, const std::string& outDir);
-// Calls ExportImage, ExportBitmap or ReplaceImage on the image at index
-// (0-based); a replaced movie is saved to savedPath when one is given.
+// ExportImage or ExportBitmap of the image at index (0-based) in the format
+// the target's extension names, or ReplaceImage; a replaced movie is saved
+// to savedPath when one is given.
 int RunImageMethod(const std::string& path, long index, const std::string& method, const std::string& target,
                    const std::string& savedPath);
-// Writes the sound at INDEX (0-based) of the sound list to OUT (a stream
-// sound as its joined blocks, ADPCM as WAV).
+// Writes the sound at INDEX (0-based) of the sound list to OUT, in the format
+// OUT's extension names (see media_output.h).
 int RunSound(const std::string& path, long index, const std::string& out);
 // args: OUT (the text file), or ReplaceText TEXT FONTID COLOR ALPHA; a
 // replaced movie is saved to savedPath when one is given.
@@ -50,13 +51,15 @@ int RunScripts(const std::string& path, bool json);
 int RunScript(const std::string& path, long index, const std::string& out);
 // Calls the Tarnel server's registration (or unregistration) entry point.
 int RunRegister(bool unregister);
-// Writes the item at INDEX (0-based) of a list as a single-item SWF. With a
-// sprite id (>= 0) and the kind frame, INDEX is that sprite's frame (0-based).
+// Writes the item at INDEX (0-based) of a list as a single-item SWF; for the
+// kind frame INDEX is the frame number (from 1), of the sprite when a sprite
+// id (>= 0) is given.
 int RunSwf(const std::string& path, const std::string& kind, long index, const std::string& out, long spriteId);
-// Calls a member of the item at INDEX (0-based) of a list by name through
-// IDispatch and prints its result.
 // The SVG of one shape item (index from 0), its bitmap fills beside it.
 int RunShapeSvg(const std::string& path, long index, const std::string& out);
+// Calls a member of the item at INDEX (0-based) of a list by name through
+// IDispatch and prints its result (image and sound exports write the format
+// the file name asks for).
 int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
             const std::vector<std::string>& args, const std::string& saveTo = {});
 

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     using namespace tarnel::cli;
     CLI::App app{"tarnel: open Flash movies and take them apart"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tarnel " TARNEL_VERSION);
     unsigned maxBodyMB = 0;
     app.add_option("--max-body", maxBodyMB,
                    "Refuse movies whose body inflates to more than this many MB (default 512)")
@@ -115,11 +116,11 @@ int main(int argc, char** argv) {
 
     std::string swfKind, swfOut;
     long swfIndex = -1, swfSprite = -1;
-    auto* swf = app.add_subcommand("swf", "Write one item as a small playable SWF (the index counts from 0)");
+    auto* swf = app.add_subcommand("swf", "Write one item (or frame) as a small playable SWF");
     swf->add_option("FILE", file, "SWF file or projector")->required();
     swf->add_option("KIND", swfKind, "image, shape, morph, sound, video, font, text, button, sprite, frame or other")
         ->required();
-    swf->add_option("INDEX", swfIndex, "Index in that list (from 0)")->required();
+    swf->add_option("INDEX", swfIndex, "Index in that list (from 0); for frame, the frame number (from 1)")->required();
     swf->add_option("OUT", swfOut, "Output SWF file")->required();
     swf->add_option("--sprite", swfSprite, "With frame: a frame of this sprite instead of the main timeline");
 
@@ -129,7 +130,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // Help and version end well; every other parse error is a usage error.
+        const int status = app.exit(e);
+        return status == 0 ? 0 : exit_status::kUsage;
     }
     // The engine object reads its load limit when it is made.
     if (maxBodyMB != 0) ::setenv("TARNEL_MAX_BODY_MB", std::to_string(maxBodyMB).c_str(), 1);
@@ -140,10 +143,10 @@ int main(int argc, char** argv) {
             for (const std::string& f : formats) {
                 const size_t eq = f.find('=');
                 if (eq == std::string::npos || eq + 1 == f.size())
-                    throw CommandError{"--format takes KIND=CODE, not \"" + f + "\""};
+                    throw UsageError("--format takes KIND=CODE, not \"" + f + "\"");
                 char* end = nullptr;
                 const long code = std::strtol(f.c_str() + eq + 1, &end, 10);
-                if (*end != 0 || code < 0 || code > 255) throw CommandError{"--format: bad code in \"" + f + "\""};
+                if (*end != 0 || code < 0 || code > 255) throw UsageError("--format: bad code in \"" + f + "\"");
                 exportSettings.formats.emplace_back(f.substr(0, eq), static_cast<int32_t>(code));
             }
             return RunExport(file, outDir, exportSettings);
@@ -167,13 +170,13 @@ int main(int argc, char** argv) {
         if (*item) return RunItem(file, itemKind, itemIndex, member, memberArgs, itemSave);
     } catch (const CommandError& e) {
         std::fprintf(stderr, "tarnel: %s\n", e.message.c_str());
-        return 1;
+        return e.status;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "tarnel: %s: out of memory\n", file.c_str());
-        return 1;
+        return exit_status::kError;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnel: %s: %s\n", file.c_str(), e.what());
-        return 1;
+        return exit_status::kError;
     }
     return 0;
 }

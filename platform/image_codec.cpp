@@ -216,6 +216,7 @@ ImageStatus EncodeImage(const RgbaImage& image, ImageType type, std::vector<uint
         return ImageStatus::Fail("cannot encode an empty picture");
     switch (type) {
     case ImageType::Bmp: return EncodeBmp(image, out);
+    case ImageType::Png: return EncodePng(image, out);
     case ImageType::Jpeg:
         if (quality < 1 || quality > 100)
             return ImageStatus::Fail("JPEG quality must be between 1 and 100, not " + std::to_string(quality));

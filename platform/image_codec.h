@@ -1,6 +1,6 @@
 #pragma once
 // The image kit: decodes BMP, GIF, JPEG and PNG pictures from files or memory
-// into one pixel layout, resamples them, and encodes them as BMP or JPEG.
+// into one pixel layout, resamples them, and encodes them as BMP, JPEG or PNG.
 //
 // Pixels are RGBA, 8 bits per channel, straight (not premultiplied) alpha,
 // rows top row first and tightly packed (4 * width bytes per row).
@@ -81,9 +81,10 @@ ImageStatus DecodeImageFile(const std::string& path, ImageType type, RgbaImage& 
 // Nearest-pixel resampling to width x height.
 ImageStatus ResampleNearest(const RgbaImage& src, int32_t width, int32_t height, RgbaImage& out);
 
-// Encodes as BMP or JPEG (other types are an error). BMP: 24-bit bottom-up
+// Encodes as BMP, JPEG or PNG (GIF is an error). BMP: 24-bit bottom-up
 // rows when every pixel is opaque, else 32-bit with alpha in the fourth byte.
-// JPEG: baseline, 4:2:0, the given quality (1..100), alpha dropped.
+// JPEG: baseline, 4:2:0, the given quality (1..100), alpha dropped. PNG:
+// 8-bit RGB when every pixel is opaque, else RGBA.
 ImageStatus EncodeImage(const RgbaImage& image, ImageType type, std::vector<uint8_t>& out,
                         int quality = kDefaultJpegQuality);
 ImageStatus SaveImageFile(const RgbaImage& image, const std::string& path, ImageType type,

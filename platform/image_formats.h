@@ -26,5 +26,6 @@ ImageStatus EncodeJpeg(const RgbaImage& image, int quality, std::vector<uint8_t>
 
 ImageStatus ProbePng(const uint8_t* data, size_t size, ImageInfo& info);
 ImageStatus DecodePng(const uint8_t* data, size_t size, RgbaImage& out);
+ImageStatus EncodePng(const RgbaImage& image, std::vector<uint8_t>& out);
 
 } // namespace tarnel::image_detail

@@ -167,3 +167,88 @@ ImageStatus DecodePng(const uint8_t* data, size_t size, RgbaImage& out) {
 }
 
 } // namespace tarnel::image_detail
+
+namespace tarnel::image_detail {
+namespace {
+
+struct MemoryOutput {
+    std::vector<uint8_t>* bytes = nullptr;
+};
+
+void WriteToMemory(png_structp png, png_bytep src, size_t n) {
+    auto* out = static_cast<MemoryOutput*>(png_get_io_ptr(png));
+    out->bytes->insert(out->bytes->end(), src, src + n);
+}
+
+void FlushNothing(png_structp) {}
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngErrors errors{};
+    MemoryOutput output;
+
+    Writer() = default;
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() {
+        if (png)
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
+bool Opaque(const RgbaImage& image) {
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255)
+            return false;
+    return true;
+}
+
+// Every library call that may jump back stays in this function; plain locals only.
+bool WriteRows(Writer& w, const RgbaImage& image, bool rgb, uint8_t* rowBuffer) {
+    if (setjmp(w.errors.jump))
+        return false;
+    png_set_write_fn(w.png, &w.output, WriteToMemory, FlushNothing);
+    png_set_IHDR(w.png, w.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint8_t* src = image.PixelAt(0, y);
+        if (!rgb) {
+            png_write_row(w.png, const_cast<png_bytep>(src));
+            continue;
+        }
+        for (int32_t x = 0; x < image.width; ++x) {
+            rowBuffer[x * 3] = src[x * 4];
+            rowBuffer[x * 3 + 1] = src[x * 4 + 1];
+            rowBuffer[x * 3 + 2] = src[x * 4 + 2];
+        }
+        png_write_row(w.png, rowBuffer);
+    }
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+} // namespace
+
+ImageStatus EncodePng(const RgbaImage& image, std::vector<uint8_t>& out) {
+    Writer w;
+    w.output.bytes = &out;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.errors, OnPngError, OnPngWarning);
+    if (!w.png)
+        return ImageStatus::Fail("PNG: cannot start the encoder");
+    w.info = png_create_info_struct(w.png);
+    if (!w.info)
+        return ImageStatus::Fail("PNG: cannot start the encoder");
+    // Opaque pictures need no alpha channel.
+    const bool rgb = Opaque(image);
+    std::vector<uint8_t> rowBuffer(rgb ? size_t(image.width) * 3 : 0);
+    if (!WriteRows(w, image, rgb, rowBuffer.data())) {
+        out.clear();
+        return ImageStatus::Fail(std::string("PNG: ") + w.errors.message);
+    }
+    return ImageStatus::Ok();
+}
+
+} // namespace tarnel::image_detail

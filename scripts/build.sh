@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $1 with extra CMake options after it).
+# Configures and builds: scripts/build.sh [DIR] [CMAKE OPTION...] [-- TARGET...]
+# DIR defaults to build/. Every build is configured with -Werror, the flags CI
+# uses, so the demo, the tests and a plain build share one folder without
+# rebuilding; ccache is used when it is installed. With targets, only those
+# (and what they need) are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"; shift || true
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+options=()
+while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+if command -v ccache >/dev/null 2>&1; then
+  options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON ${options[@]+"${options[@]}"} >/dev/null
+cmake --build "$dir" -j"$(nproc)" ${targets[@]+"${targets[@]}"}

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build and test.
+# Installs the Debian packages the project needs: scripts/install-deps.sh
+# for building and testing, scripts/install-deps.sh build for building only
+# (what CMake looks for; no player, browser or compilers of the test oracles).
 # Quiet and quick when everything is already present.
 set -euo pipefail
 
@@ -8,16 +10,16 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libgif-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-dev librsvg2-bin libcairo2-dev
-  ffmpeg libavcodec-dev
-  chromium
-  haxe openjdk-17-jre-headless
-  qt6-base-dev qt6-webengine-dev xvfb xauth
+  libxml2-dev libavcodec-dev libcairo2-dev
+  qt6-base-dev qt6-webengine-dev
 )
-# The player check runs a small node project; the machine's own node serves
-# when there is one.
-if ! command -v npm >/dev/null 2>&1; then
-  PACKAGES+=(nodejs npm)
+if [ "${1:-}" != "build" ]; then
+  PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth)
+  # The player check runs a small node project; the machine's own node serves
+  # when there is one.
+  if ! command -v npm >/dev/null 2>&1; then
+    PACKAGES+=(nodejs npm)
+  fi
 fi
 if [ -n "${TARNEL_EXTRA_PACKAGES:-}" ]; then
   # shellcheck disable=SC2206

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DTARNEL_WERROR=ON
+scripts/build.sh build
 (cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 if [ "${TARNEL_SKIP_PLAYER:-0}" != "1" ]; then
   tests/player/run_player_check.sh build
@@ -20,8 +20,9 @@ if [ "${TARNEL_SKIP_SANITIZE:-0}" != "1" ]; then
   if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-asan/CMakeCache.txt; then
     rm -rf build-asan
   fi
-  CC=clang CXX=clang++ scripts/build.sh build-asan -DTARNEL_WERROR=ON -DTARNEL_SANITIZE=ON -DTARNEL_FUZZ=ON \
-    -DTARNEL_BENCHMARKS=OFF
+  # Only what runs there: the test programs (with what they need) and the fuzz targets.
+  CC=clang CXX=clang++ scripts/build.sh build-asan -DTARNEL_SANITIZE=ON -DTARNEL_FUZZ=ON -DTARNEL_BENCHMARKS=OFF \
+    -- test_programs
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)")
@@ -29,8 +30,6 @@ if [ "${TARNEL_SKIP_SANITIZE:-0}" != "1" ]; then
 fi
 if [ "${TARNEL_SKIP_TSAN:-0}" != "1" ]; then
   # Only the object-model tests: they are the ones with threads.
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON -DTARNEL_TSAN=ON \
-    -DTARNEL_BENCHMARKS=OFF >/dev/null
-  cmake --build build-tsan -j"$(nproc)" --target com_tests
+  scripts/build.sh build-tsan -DTARNEL_TSAN=ON -DTARNEL_BENCHMARKS=OFF -- com_tests
   (cd build-tsan/tests && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./com_tests)
 fi

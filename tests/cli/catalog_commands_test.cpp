@@ -46,7 +46,7 @@ TEST(CatalogCommands, ListFramesSaveConvert) {
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0]["rows"][0]["characterName"], "hero");
     EXPECT_EQ(f[0]["rows"][0]["characterType"], 9);
-    EXPECT_EQ(f[0]["rows"][0]["translateX"], 40);
+    EXPECT_EQ(f[0]["rows"][0]["translateXTwips"], 40);
 
     EXPECT_NE(RunProgram({bin, "frames", in, "--sprite", "77"}).status, 0);
     EXPECT_NE(RunProgram({bin, "list", in, "--kind", "nonsense"}).status, 0);

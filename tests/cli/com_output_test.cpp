@@ -23,7 +23,7 @@ json Common(const CatalogItem& it) {
             {"tagTypeId", it.tagCode},
             {"dataOffset", it.dataOffset},
             {"dataSize", it.dataSize},
-            {"bounds", {it.bounds.xmin, it.bounds.xmax, it.bounds.ymin, it.bounds.ymax}}};
+            {"boundsTwips", {it.bounds.xmin, it.bounds.xmax, it.bounds.ymin, it.bounds.ymax}}};
 }
 
 json ReferenceList(const Catalog& c) {
@@ -97,8 +97,8 @@ json ReferenceFrames(const std::vector<FrameItem>& frames) {
         for (size_t i = 0; i < f.RowCount(); ++i) {
             const FrameRow& r = *f.Row(i);
             rows.push_back({{"depth", r.depth}, {"characterType", r.characterType}, {"characterId", r.characterId},
-                            {"characterName", r.characterName}, {"translateX", r.translateX},
-                            {"translateY", r.translateY}, {"scaleX", r.scaleX}, {"scaleY", r.scaleY},
+                            {"characterName", r.characterName}, {"translateXTwips", r.translateX},
+                            {"translateYTwips", r.translateY}, {"scaleX", r.scaleX}, {"scaleY", r.scaleY},
                             {"rotateSkew1th", r.rotateSkew1th}, {"rotateSkew2nd", r.rotateSkew2nd},
                             {"colorTransform", r.ColorTransformText()}});
         }
@@ -136,15 +136,20 @@ TEST(CommandsThroughTheEngineObject, PrintWhatTheCatalogSays) {
             continue;
         }
         const Catalog& c = doc->parser->catalog;
-        ASSERT_EQ(list.status, 0) << what << ": " << list.err;
+        // A movie read in part lists what was read, with status 2.
+        const int status = c.stop == WalkStop::End || c.stop == WalkStop::NoEnd ? 0 : 2;
+        bool spritesWhole = true;
+        for (const auto& f : c.spriteFaults) spritesWhole &= f.second == WalkStop::NoEnd;
+        if (!spritesWhole) continue;  // partial too; the corrupt-movie tests cover that
+        ASSERT_EQ(list.status, status) << what << ": " << list.err;
         EXPECT_EQ(Canonical(json::parse(list.out)), Canonical(ReferenceList(c))) << what;
-        ASSERT_EQ(frames.status, 0) << what << ": " << frames.err;
+        ASSERT_EQ(frames.status, status) << what << ": " << frames.err;
         EXPECT_EQ(Canonical(json::parse(frames.out)), Canonical(ReferenceFrames(c.frames))) << what;
         if (!c.sprites.empty()) {
             const SpriteItem& s = c.sprites.front();
             const test::RunResult sub =
                 Tarnel({"frames", p.string(), "--sprite", std::to_string(s.characterId), "--json"});
-            ASSERT_EQ(sub.status, 0) << what << ": " << sub.err;
+            ASSERT_EQ(sub.status, status) << what << ": " << sub.err;
             // The last definition of an id wins, as in the program.
             const SpriteItem* last = &s;
             for (const SpriteItem& t : c.sprites)
@@ -155,7 +160,7 @@ TEST(CommandsThroughTheEngineObject, PrintWhatTheCatalogSays) {
         MovieHeaderInfo h;
         ASSERT_TRUE(ReadHeaderInfo(p.string(), kind == 2 ? SourceKind::Projector : SourceKind::Swf, h)) << what;
         const test::RunResult info = Tarnel({"info", p.string(), "--json"});
-        ASSERT_EQ(info.status, 0) << what << ": " << info.err;
+        ASSERT_EQ(info.status, status) << what << ": " << info.err;
         const json j = json::parse(info.out);
         EXPECT_EQ(j["version"], h.version) << what;
         EXPECT_EQ(j["fileLength"], h.fileLength) << what;

@@ -88,7 +88,7 @@ TEST_F(ExportCli, KindsIdsAndCodesChooseTheFiles) {
         std::vector<std::string> args = {"export", movie.string(), out.string()};
         args.insert(args.end(), bad.begin(), bad.end());
         r = Tarnel(args);
-        EXPECT_EQ(r.status, 1) << bad[0];
+        EXPECT_EQ(r.status, 64) << bad[0];
         EXPECT_EQ(r.err.rfind("tarnel: ", 0), 0u) << r.err;
     }
 }
@@ -121,7 +121,7 @@ TEST_F(ExportCli, CorpusMoviesExportInsideTheFolder) {
         test::TempDir dir;
         const fs::path out = dir / "out";
         const test::RunResult r = Tarnel({"export", movies[i].string(), out.string()});
-        EXPECT_LE(r.status, 1) << movies[i];
+        EXPECT_LE(r.status, 2) << movies[i];  // 2: a movie read in part
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << movies[i] << "\n" << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << movies[i] << "\n" << r.err;
         for (const auto& e : fs::directory_iterator(dir.path()))

@@ -89,7 +89,7 @@ TEST(ImageCli, OneImageExportedAndReplaced) {
     EXPECT_EQ(r.status, 0) << r.err;
     r = test::RunProgram({bin, "list", saved.string(), "--kind", "image"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("tagTypeName=DefineBitsJPEG2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tagTypeName=\"DefineBitsJPEG2\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("DefineBitsLossless"), std::string::npos) << r.out;
 
     test::WriteFileBytes(dir / "new.tif", SmallBmp());

@@ -68,7 +68,7 @@ TEST(ShapesCommand, WritesEveryShapeIntoTheFolder) {
     fs::path out = dir / "out" / "nested";
     test::RunResult run = test::RunProgram({test::TarnelBinary().string(), "shapes", movie.string(), out.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("2 shapes written"), std::string::npos);
+    EXPECT_NE(run.out.find("(2 shapes)"), std::string::npos);
     const std::string svg3 = ReadText(out / "shape3.svg");
     EXPECT_NE(svg3.find("<g id=\"shape_3\""), std::string::npos);
     EXPECT_NE(svg3.find("fill: #FF0000;"), std::string::npos);

@@ -52,8 +52,8 @@ TEST(StandaloneSwfCli, SwfWritesEachKindWhereAsked) {
     } cases[] = {
         {{"shape", "0"}, "a/b/shape.swf"},  // missing folders are made
         {{"sprite", "0"}, "sprite.swf"},
-        {{"frame", "0"}, "frame.swf"},
-        {{"frame", "0", "--sprite", "2"}, "subframe.swf"},
+        {{"frame", "1"}, "frame.swf"},  // frames go by their number
+        {{"frame", "1", "--sprite", "2"}, "subframe.swf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
@@ -76,7 +76,7 @@ TEST(StandaloneSwfCli, BadRequestsWriteNothing) {
         {"swf", movie.string(), "shape", "5", out},           // past the list
         {"swf", movie.string(), "shape", "-1", out},
         {"swf", movie.string(), "sound", "0", out},           // an empty list
-        {"swf", movie.string(), "frame", "0", out, "--sprite", "1"},  // 1 is a shape
+        {"swf", movie.string(), "frame", "1", out, "--sprite", "1"},  // 1 is a shape
         {"swf", (dir / "none.swf").string(), "shape", "0", out},
     };
     for (const auto& args : cases) {
@@ -84,7 +84,8 @@ TEST(StandaloneSwfCli, BadRequestsWriteNothing) {
         std::vector<std::string> argv = {test::TarnelBinary().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         test::RunResult r = test::RunProgram(argv);
-        EXPECT_EQ(r.status, 1);
+        // A kind without SWF form and a negative index are usage errors.
+        EXPECT_EQ(r.status, args[2] == "script" || args[3] == "-1" ? 64 : 1);
         EXPECT_NE(r.err.find("tarnel: "), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
     }
@@ -103,7 +104,8 @@ TEST(StandaloneSwfCli, ItemExportSwfMatchesTheEngineWriter) {
             {test::TarnelBinary().string(), "item", movie.string(), kind, "0", "ExportSWF", viaItem.string()});
         ASSERT_EQ(a.status, 0) << a.err;
         test::RunResult b =
-            test::RunProgram({test::TarnelBinary().string(), "swf", movie.string(), kind, "0", viaSwf.string()});
+            test::RunProgram({test::TarnelBinary().string(), "swf", movie.string(), kind,
+                              std::string(kind) == "frame" ? "1" : "0", viaSwf.string()});
         ASSERT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(test::ReadFileBytes(viaItem), test::ReadFileBytes(viaSwf));
     }

@@ -40,7 +40,7 @@ TEST_F(TarnelCli, InfoPrintsTheHeader) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, "");
     for (const char* line : {"version:     8\n", "compression: zlib\n", "frame size:  300 x 200 px",
-                             "frame rate:  12.5\n", "frame count: 1\n", "background:  #112233\n"})
+                             "frame rate:  12.5 per second\n", "frame count: 1\n", "background:  #112233\n"})
         EXPECT_NE(text.out.find(line), std::string::npos) << line << " in\n" << text.out;
 
     const test::RunResult json = Run({"info", path, "--json"});
@@ -105,15 +105,17 @@ TEST_F(TarnelCli, TagsListsEveryRecordWithSpriteRecordsBeneath) {
     EXPECT_EQ(lines[3].rfind("  0", 0), 0u) << lines[3];  // sprite child, indented
     EXPECT_NE(lines[3].find("ShowFrame"), std::string::npos);
     EXPECT_EQ(lines[5].rfind("2", 0), 0u) << lines[5];
-    EXPECT_NE(lines[5].find("FrameLable"), std::string::npos);
+    EXPECT_NE(lines[5].find("FrameLabel"), std::string::npos);  // the published name; --json keeps the engine's
 }
 
-TEST_F(TarnelCli, MovieWithoutEndListsWithAWarning) {
+// Everything was read: a note, no warning, and the movie counts as whole.
+TEST_F(TarnelCli, MovieWithoutEndListsWithANote) {
     const Bytes movie = BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame)});
     const test::RunResult r = Run({"tags", Write("noend.swf", movie), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["records"].size(), 2u);
-    EXPECT_NE(r.err.find("warning"), std::string::npos);
+    EXPECT_NE(r.err.find("note: the data ends without an End record"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }
 
 void ExpectOneLineError(const test::RunResult& r, const std::string& what) {
@@ -125,6 +127,14 @@ void ExpectOneLineError(const test::RunResult& r, const std::string& what) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
 }
 
+void ExpectPartial(const test::RunResult& r, const std::string& what) {
+    EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+    EXPECT_NE(r.out, "") << what;
+    EXPECT_EQ(r.err.rfind("tarnel: ", 0), 0u) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(": warning: records stop early at offset "), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+}
+
 TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
     const Bytes movie = test::SmallMovie();
     Bytes noWs = movie;
@@ -132,45 +142,50 @@ TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
     Bytes outside = BuildProjector(Bytes(100, 0x90), movie);
     test::PutLE32(outside, outside.size() - 4, 0xFFFFFF00);
     const Bytes lzma = test::SmallMovie(Compression::Lzma);
-    struct Case { std::string name; std::string path; bool infoFails; };
+    // partial: the header reads, the records stop early: both commands show
+    // what was read, with one warning line and status 2.
+    struct Case { std::string name; std::string path; bool partial; };
     const Case cases[] = {
-        {"missing file", (dir_ / "nothing.swf").string(), true},
-        {"missing folder", (dir_ / "no" / "such.swf").string(), true},
-        {"a folder", dir_.path().string(), true},
-        {"empty", Write("empty.swf", {}), true},
-        {"text", Write("text.swf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e', '\n'}), true},
-        {"length 12", Write("l12.swf", test::WithFileLength(test::MovieOfLength(29), 12)), true},
-        {"no WS", Write("nows.swf", noWs), true},
+        {"missing file", (dir_ / "nothing.swf").string(), false},
+        {"missing folder", (dir_ / "no" / "such.swf").string(), false},
+        {"a folder", dir_.path().string(), false},
+        {"empty", Write("empty.swf", {}), false},
+        {"text", Write("text.swf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e', '\n'}), false},
+        {"length 12", Write("l12.swf", test::WithFileLength(test::MovieOfLength(29), 12)), false},
+        {"no WS", Write("nows.swf", noWs), false},
         {"zlib inflates short", Write("short.swf", test::WithFileLength(test::SmallMovie(Compression::Zlib),
                                                                          static_cast<uint32_t>(movie.size() + 50))),
-         true},
-        {"lzma cut", Write("lzcut.swf", Bytes(lzma.begin(), lzma.begin() + 30)), true},
-        {"projector trailer outside", Write("outside.exe", outside), true},
-        // The header is fine, so info works; the records are cut.
-        {"plain cut inside a record", Write("cut.swf", Bytes(movie.begin(), movie.end() - 5)), false},
-        {"4 GB length, End missing", Write("huge.swf", test::WithFileLength(Bytes(movie.begin(), movie.end() - 2), 0xFFFFFFFF)),
          false},
+        {"lzma cut", Write("lzcut.swf", Bytes(lzma.begin(), lzma.begin() + 30)), false},
+        {"projector trailer outside", Write("outside.exe", outside), false},
+        {"plain cut inside a record", Write("cut.swf", Bytes(movie.begin(), movie.end() - 5)), true},
+        {"4 GB length, End missing", Write("huge.swf", test::WithFileLength(Bytes(movie.begin(), movie.end() - 2), 0xFFFFFFFF)),
+         true},
     };
     for (const Case& c : cases) {
         for (bool json : {false, true}) {
             std::vector<std::string> tags = {"tags", c.path};
             std::vector<std::string> info = {"info", c.path};
             if (json) { tags.push_back("--json"); info.push_back("--json"); }
-            ExpectOneLineError(Run(tags), "tags: " + c.name);
-            const test::RunResult ri = Run(info);
-            if (c.infoFails) {
-                ExpectOneLineError(ri, "info: " + c.name);
-            } else {
-                EXPECT_EQ(ri.status, 0) << c.name << ": " << ri.err;
+            for (const auto& args : {tags, info}) {
+                const std::string what = args[0] + ": " + c.name;
+                if (c.partial) ExpectPartial(Run(args), what);
+                else ExpectOneLineError(Run(args), what);
             }
         }
     }
 }
 
-TEST_F(TarnelCli, UsageErrorsFail) {
-    EXPECT_NE(Run({}).status, 0);
-    EXPECT_NE(Run({"info"}).status, 0);
-    EXPECT_NE(Run({"frobnicate", "x.swf"}).status, 0);
+TEST_F(TarnelCli, UsageErrorsExit64) {
+    EXPECT_EQ(Run({}).status, 64);
+    EXPECT_EQ(Run({"info"}).status, 64);
+    EXPECT_EQ(Run({"frobnicate", "x.swf"}).status, 64);
+    const std::string movie = Write("small.swf", test::SmallMovie());
+    EXPECT_EQ(Run({"swf", movie, "frame", "0", (dir_ / "f.swf").string()}).status, 64);  // frames count from 1
+    EXPECT_EQ(Run({"convert", movie, (dir_ / "o.txt").string()}).status, 64);
+    const test::RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tarnel ", 0), 0u) << version.out;
 }
 
 size_t CountRecords(const nlohmann::json& recs) {
@@ -204,11 +219,14 @@ TEST_F(TarnelCli, CorpusSample) {
                            ReadFrameHeader(image, fh);
         RecordListing listing;
         if (loads) listing = ListRecords(image, fh.firstRecordOffset);
-        const bool whole = loads && (listing.stop == WalkStop::End || listing.stop == WalkStop::NoEnd);
+        // A sprite cut short makes the walk partial too (one that merely
+        // lacks its End does not).
+        bool whole = loads && (listing.stop == WalkStop::End || listing.stop == WalkStop::NoEnd);
+        for (const TimelineFault& f : listing.spriteFaults) whole &= f.stop == WalkStop::NoEnd;
 
         const test::RunResult info = Run({"info", p.string(), "--json"});
         if (loads) {
-            ASSERT_EQ(info.status, 0) << what << ": " << info.err;
+            ASSERT_EQ(info.status, whole ? 0 : 2) << what << ": " << info.err;
             EXPECT_EQ(nlohmann::json::parse(info.out)["fileLength"], image.fileLength) << what;
         } else {
             ExpectOneLineError(info, what);
@@ -219,6 +237,8 @@ TEST_F(TarnelCli, CorpusSample) {
             const auto j = nlohmann::json::parse(tags.out);
             EXPECT_EQ(CountRecords(j["records"]), listing.records.size()) << what;
             EXPECT_EQ(j["end"] == "End", listing.stop == WalkStop::End) << what;
+        } else if (loads) {
+            ExpectPartial(tags, what);
         } else {
             ExpectOneLineError(tags, what);
         }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
 #include <random>
-#include <regex>
 
 #include "engine/export/shape_edges.h"
 #include "engine/export/svg_writer.h"
@@ -198,10 +198,12 @@ TEST(SvgWriter, GradientsArePlacedByTheirMatrixWithRatioOffsets) {
     EXPECT_NE(svg.find("fill: url(#gradient_00000001); fill-opacity: 1.000;"), std::string::npos);
     EXPECT_NE(svg.find("fill: url(#gradient_00000004); fill-opacity: 1.000;"), std::string::npos);
     // Every id is defined once.
-    std::regex idRe("id=\"([a-z_0-9A-F]+)\"");
     std::map<std::string, int> ids;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), idRe); it != std::sregex_iterator(); ++it)
-        ++ids[(*it)[1]];
+    for (size_t at = svg.find("id=\""); at != std::string::npos; at = svg.find("id=\"", at + 1)) {
+        const size_t start = at + 4, end = svg.find('"', start);
+        ASSERT_NE(end, std::string::npos) << svg.substr(at);
+        ++ids[svg.substr(start, end - start)];
+    }
     for (const auto& [id, n] : ids) EXPECT_EQ(n, 1) << id;
 }
 

@@ -64,7 +64,8 @@ TEST_F(TextCliTest, BadArgumentsAreOneLineErrors) {
     };
     for (const auto& args : cases) {
         const test::RunResult r = Tarnel(args);
-        EXPECT_EQ(r.status, 1) << args[0] << " " << args[2];
+        // ReplaceText with its arguments missing is a usage error.
+        EXPECT_EQ(r.status, args.size() == 5 ? 64 : 1) << args[0] << " " << args[2];
         EXPECT_EQ(r.err.rfind("tarnel: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }

@@ -136,6 +136,25 @@ TEST(ImageCodec, BmpEncodingRoundTripsExactly) {
     }
 }
 
+// PNG keeps every pixel; an opaque picture goes without its alpha channel
+// (colour type 2 at byte 25, else 6).
+TEST(ImageCodec, PngEncodingRoundTripsExactly) {
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "alpha" : "opaque");
+        const RgbaImage src = Pattern(9, 4, alpha);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(EncodeImage(src, ImageType::Png, png).ok);
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(DetectImageType(png.data(), png.size()), ImageType::Png);
+        EXPECT_EQ(png[25], alpha ? 6 : 2);
+        RgbaImage back;
+        ASSERT_TRUE(DecodeImage(png, ImageType::Png, back).ok);
+        EXPECT_EQ(back.width, 9);
+        EXPECT_EQ(back.height, 4);
+        EXPECT_EQ(back.pixels, src.pixels);
+    }
+}
+
 TEST(ImageCodec, JpegEncodingFollowsQuality) {
     const RgbaImage src = Pattern(32, 24, true);
     std::vector<uint8_t> low, standard, high;
@@ -162,7 +181,6 @@ TEST(ImageCodec, JpegEncodingFollowsQuality) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(EncodeImage(src, ImageType::Jpeg, out, 0).ok);
     EXPECT_FALSE(EncodeImage(src, ImageType::Jpeg, out, 101).ok);
-    EXPECT_FALSE(EncodeImage(src, ImageType::Png, out).ok);
     EXPECT_FALSE(EncodeImage(src, ImageType::Gif, out).ok);
     EXPECT_FALSE(EncodeImage(RgbaImage{}, ImageType::Bmp, out).ok);
 }

@@ -49,11 +49,16 @@ function spread(list) {
   return [...list].sort((a, b) => key(a) - key(b) || a.localeCompare(b));
 }
 
+// Status 2 (a movie read in part) still lists what was read.
 function tarnelJson(argv) {
   try {
     return JSON.parse(execFileSync(tarnel, argv, { encoding: "utf8", timeout: 30000, stdio: ["ignore", "pipe", "ignore"] }));
-  } catch {
-    return null;
+  } catch (e) {
+    try {
+      return e.status === 2 ? JSON.parse(e.stdout) : null;
+    } catch {
+      return null;
+    }
   }
 }
 
@@ -84,6 +89,7 @@ function pickSamples() {
   fs.mkdirSync(outDir, { recursive: true });
   const need = Object.fromEntries(Object.keys(KINDS).map((k) => [k, perKind]));
   const samples = [];
+  const skipped = [];
   for (const movie of spread(moviesUnder(corpus))) {
     if (Object.values(need).every((n) => n === 0)) break;
     const lists = tarnelJson(["list", movie, "--json"]);
@@ -95,23 +101,28 @@ function pickSamples() {
       if (!count) continue;
       const index = Math.min(count - 1, samples.length % 3);  // not always the first item
       const name = `${kind}-${samples.length}.swf`;
+      // Frames go by their number (from 1), items by their index.
+      const arg = String(kind === "frame" ? index + 1 : index);
       try {
-        execFileSync(tarnel, ["swf", movie, kind, String(index), path.join(outDir, name)], {
-          timeout: 30000, stdio: "ignore",
+        execFileSync(tarnel, ["swf", movie, kind, arg, path.join(outDir, name)], {
+          timeout: 30000, stdio: ["ignore", "ignore", "pipe"], encoding: "utf8",
         });
-      } catch {
-        continue;  // no file for this item (a stream without blocks, say)
+      } catch (e) {
+        // No file for this item (a stream without blocks, say): counted and shown.
+        const why = String(e.stderr || e.message || "").trim().split("\n")[0].replace(/^tarnel: /, "");
+        skipped.push({ kind, movie: path.relative(corpus, movie), index, why });
+        continue;
       }
       // A visible kind must draw unless its bounds are empty (a JPEG's are
       // not measured yet: images always count).
-      const b = Array.isArray(items) && items[index] && items[index].bounds;
+      const b = Array.isArray(items) && items[index] && items[index].boundsTwips;
       const hasArea = Array.isArray(b) && b[1] - b[0] >= 20 && b[3] - b[2] >= 20;
       const mustDraw = KINDS[kind] && (kind === "image" || hasArea);
       samples.push({ kind, movie: path.relative(corpus, movie), index, name, mustDraw });
       need[kind] -= 1;
     }
   }
-  return samples;
+  return { samples, skipped };
 }
 
 function serve() {
@@ -199,7 +210,13 @@ async function playOne(page, base, sample) {
 
 // --reuse plays the files a previous run picked (their list is kept beside them).
 const listFile = path.join(outDir, "samples.json");
-const samples = args.reuse && fs.existsSync(listFile) ? JSON.parse(fs.readFileSync(listFile, "utf8")) : pickSamples();
+const { samples, skipped } = args.reuse && fs.existsSync(listFile)
+  ? { samples: JSON.parse(fs.readFileSync(listFile, "utf8")), skipped: [] }
+  : pickSamples();
+for (const s of skipped) {
+  const what = s.kind === "frame" ? `frame ${s.index + 1}` : `${s.kind} ${s.index}`;
+  console.log(`skip ${what} of ${s.movie}: tarnel swf made no file (${s.why})`);
+}
 fs.writeFileSync(listFile, JSON.stringify(samples, null, 1));
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -221,14 +238,20 @@ try {
     const problems = [...result.errors];
     if (sample.mustDraw && !result.readable) problems.push("pixels not readable");
     if (sample.mustDraw && result.readable && result.drawn === 0) problems.push("nothing drawn");
-    const where = `${sample.kind} ${sample.index} of ${sample.movie} (${sample.name})`;
+    const what = sample.kind === "frame" ? `frame ${sample.index + 1}` : `${sample.kind} ${sample.index}`;
+    const where = `${what} of ${sample.movie} (${sample.name})`;
     if (problems.length) {
       failed += 1;
       await page.screenshot({ path: path.join(outDir, sample.name.replace(/\.swf$/, ".png")) }).catch(() => {});
       console.log(`FAIL ${where}: ${problems.join("; ")}`);
     } else {
       passed += 1;
-      console.log(`ok   ${where}: ${result.drawn} pixels drawn`);
+      const checked = sample.mustDraw
+        ? `played without a player error and drew ${result.drawn} pixels`
+        : KINDS[sample.kind]
+          ? "played without a player error (its bounds are empty: nothing to draw)"
+          : `played without a player error (drawing not required for kind ${sample.kind})`;
+      console.log(`ok   ${where}: ${checked}`);
     }
   }
 } finally {
@@ -236,5 +259,5 @@ try {
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(`player check: ${passed} passed, ${failed} failed`);
+console.log(`player check: ${passed} passed, ${failed} failed, ${skipped.length} skipped (tarnel swf made no file)`);
 process.exit(failed === 0 && passed > 0 ? 0 : 1);
