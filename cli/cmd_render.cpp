@@ -5,6 +5,7 @@
 #include "cli/cli_common.h"
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
+#include "cli/record_walk.h"
 #include "engine/com/render_interfaces.h"
 
 namespace tarnel::cli {
@@ -30,7 +31,7 @@ void WriteFrame(IFlashRenderExt* ext, int32_t timeline, int32_t frame, double sc
     if (ext->RenderFramePNG(timeline, frame, scale, Bstr::FromUtf8(path).Get()) != S_OK)
         throw CommandError{path + ": " + LastError(ext)};
     const std::string warning = LastError(ext);
-    if (!warning.empty()) std::fprintf(stderr, "tarnel: %s: %s\n", path.c_str(), warning.c_str());
+    if (!warning.empty()) PrintWarning(path, warning);
 }
 
 int RunRender(const std::string& file, long spriteId, long frame, bool all, double scale, const std::string& out) {
@@ -43,9 +44,10 @@ int RunRender(const std::string& file, long spriteId, long frame, bool all, doub
         throw CommandError{file + ": no sprite " + std::to_string(spriteId)};
     if (!all) {
         if (frame < 1 || frame > frames)
-            throw CommandError{file + ": frame " + std::to_string(frame) + " is outside 1.." + std::to_string(frames)};
+            throw UsageError(file + ": frame " + std::to_string(frame) + " is outside 1.." + std::to_string(frames));
         WriteFrame(ext.Get(), timeline, static_cast<int32_t>(frame), scale, out);
-        return 0;
+        PrintWrote(out, "PNG, frame " + std::to_string(frame));
+        return WalkStatus(engine, file);
     }
     MakeOutputFolder(out);
     for (int32_t f = 1; f <= frames; ++f) {
@@ -53,8 +55,8 @@ int RunRender(const std::string& file, long spriteId, long frame, bool all, doub
         std::snprintf(name, sizeof name, "/frame%04d.png", f);
         WriteFrame(ext.Get(), timeline, f, scale, out + name);
     }
-    std::printf("%d frames written to %s\n", frames, out.c_str());
-    return 0;
+    PrintWrote(out, std::to_string(frames) + " frames");
+    return WalkStatus(engine, file);
 }
 
 int RunThumbs(const std::string& file, const std::string& outDir, int size) {
@@ -85,8 +87,8 @@ int RunThumbs(const std::string& file, const std::string& outDir, int size) {
             std::fprintf(stderr, "tarnel: %s %u: %s\n", kind.c_str(), id, LastError(ext.Get()).c_str());
         }
     }
-    std::printf("%d thumbnails written to %s, %d items without a picture\n", written, outDir.c_str(), skipped);
-    return 0;
+    PrintWrote(outDir, std::to_string(written) + " thumbnails, " + std::to_string(skipped) + " items without a picture");
+    return WalkStatus(engine, file);
 }
 
 } // namespace

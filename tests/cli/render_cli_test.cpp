@@ -72,14 +72,14 @@ TEST(RenderCommand, WritesOneFrameOrAll) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(IsPng(dir / "all" / "frame0001.png"));
     EXPECT_TRUE(IsPng(dir / "all" / "frame0002.png"));
-    EXPECT_NE(run.out.find("2 frames written"), std::string::npos);
+    EXPECT_NE(run.out.find("wrote " + (dir / "all").string() + " (2 frames)"), std::string::npos) << run.out;
 }
 
 TEST(RenderCommand, SaysWhyItCannot) {
     test::TempDir dir;
     const fs::path movie = WriteMovie(dir);
     test::RunResult run = Tarnel({"render", movie.string(), "--frame", "3", (dir / "f.png").string()});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 64);
     EXPECT_NE(run.err.find("frame 3 is outside 1..2"), std::string::npos) << run.err;
     run = Tarnel({"render", movie.string(), "--sprite", "1", (dir / "f.png").string()});
     EXPECT_EQ(run.status, 1);
@@ -95,7 +95,7 @@ TEST(ThumbsCommand, WritesAThumbnailPerItemAndFollowsNoLink) {
     test::RunResult run = Tarnel({"thumbs", movie.string(), out.string(), "--size", "30"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(IsPng(out / "shape1.png"));
-    EXPECT_NE(run.out.find("1 thumbnails written"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(1 thumbnails, 0 items without a picture)"), std::string::npos) << run.out;
 
     fs::remove(out / "shape1.png");
     const fs::path outside = dir / "outside.txt";
