@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/cli_common.h"
+#include "cli/cmd_rebuild.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
@@ -122,6 +123,12 @@ int main(int argc, char** argv) {
     swf->add_option("OUT", swfOut, "Output SWF file")->required();
     swf->add_option("--sprite", swfSprite, "With frame: a frame of this sprite instead of the main timeline");
 
+    std::string rebuildTemplate;
+    auto* rebuild = app.add_subcommand("rebuild", "Write library files and JSFL scripts that rebuild an authoring document");
+    rebuild->add_option("FILE", file, "SWF file or projector")->required();
+    rebuild->add_option("OUTDIR", outDir, "Output folder")->required();
+    rebuild->add_option("--template", rebuildTemplate, "Starting authoring document to copy");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -130,6 +137,7 @@ int main(int argc, char** argv) {
     // The engine object reads its load limit when it is made.
     if (maxBodyMB != 0) ::setenv("TARNEL_MAX_BODY_MB", std::to_string(maxBodyMB).c_str(), 1);
     try {
+        if (*rebuild) return RunRebuild(file, outDir, rebuildTemplate);
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
         if (*exportCmd) {
