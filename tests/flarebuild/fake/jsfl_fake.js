@@ -59,7 +59,15 @@ function createFake(rootDir) {
     return m;
   }
   const unwrapMap = new WeakMap();
-  function unwrapValue(v) { return v && typeof v === 'object' && unwrapMap.has(v) ? '[' + unwrapMap.get(v).constructor.name + ']' : v; }
+  // A recorded argument: proxies by their type, so that nothing is probed.
+  function unwrapValue(v) {
+    if (!v || typeof v !== 'object') return v;
+    if (unwrapMap.has(v)) return '[' + unwrapMap.get(v).constructor.name + ']';
+    if (Array.isArray(v)) return v.map(unwrapValue);
+    const out = {};
+    for (const k of Object.keys(v)) out[k] = unwrapValue(v[k]);
+    return out;
+  }
   function unwrap(v) { return v && typeof v === 'object' && unwrapMap.has(v) ? unwrapMap.get(v) : v; }
   const wrapCache = new WeakMap();
   function remember(obj, proxy) { unwrapMap.set(proxy, obj); wrapCache.set(obj, proxy); return proxy; }
