@@ -392,5 +392,34 @@ TEST_F(FixtureReplay, SecondRebuildIntoTheSameFolderIsIdentical) {
     EXPECT_FALSE(fs::exists(dir_.path() / "out/JSFL"));
 }
 
+// The typings of the tool's API, installed into the build folder on first
+// use; empty when they cannot be had.
+fs::path ApiTypings() {
+    const fs::path prefix = fs::path(TARNEL_BINARY_DIR) / "flarebuild-typings";
+    const fs::path file = prefix / "node_modules/types-for-adobe/Animate/22.0/index.d.ts";
+    if (fs::exists(file)) return file;
+    const fs::path npm = fs::path(NodeProgram()).parent_path() / "npm";
+    if (!fs::exists(npm)) return {};
+    fs::create_directories(prefix);
+    RunProgram({npm.string(), "install", "--prefix", prefix.string(), "--no-audit", "--no-fund", "--ignore-scripts",
+                "--no-save", "types-for-adobe@7.2.6"});
+    return fs::exists(file) ? file : fs::path();
+}
+
+TEST_F(FixtureReplay, FakeKnowsOnlyMembersOfTheApi) {
+    const fs::path typings = ApiTypings();
+    if (typings.empty()) {
+        if (OracleRequired()) FAIL() << "the types-for-adobe typings could not be installed";
+        GTEST_SKIP() << "the types-for-adobe typings could not be installed (npm)";
+    }
+    ASSERT_TRUE(Rebuild(*movie_.doc, dir_.path() / "out").ok);
+    const RunResult r = RunProgram({NodeProgram(), (fs::path(TARNEL_SOURCE_DIR) / "tests/flarebuild/fake/replay.js").string(),
+                                    (dir_.path() / "out").string(), typings.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json j = Json::parse(r.out);
+    ExpectCleanReplay(j);
+    EXPECT_EQ(j["typingsMissing"], Json::array());
+}
+
 } // namespace
 } // namespace tarnel

@@ -160,15 +160,6 @@ std::string FilterLines(const std::vector<FilterRecord>& filters, const char* li
         if (f.type == 0) line("hideObject", "false");
         if (f.type == 3 || f.type == 4 || f.type == 7)
             line("type", quoted(f.onTop ? "full" : f.inner ? "inner" : "outer"));
-        if (f.type == 4 || f.type == 7) {
-            std::string colors, ratios;
-            for (size_t i = 0; i < f.gradientColors.size(); ++i) {
-                colors += (i ? "," : "") + quoted(Color(f.gradientColors[i]));
-                ratios += (i ? "," : "") + std::to_string(i < f.gradientRatios.size() ? f.gradientRatios[i] : 0);
-            }
-            line("colorArray", "[" + colors + "]");
-            line("posArray", "[" + ratios + "]");
-        }
         if (f.type == 6) {
             line("brightness", "0");
             line("contrast", "0");

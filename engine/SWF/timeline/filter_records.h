@@ -28,7 +28,8 @@ std::vector<FilterRecord> ReadFilterList(const ByteVec& bytes);
 // Lines (each ending with lineEnd) that replace the selection's filters
 // with these: one removeAllFilters, one addFilter per filter the tool knows
 // (convolution has no counterpart), then their properties on fs[k], where k
-// counts the filters added, and one setFilters.
+// counts the filters added, and one setFilters. The tool's filter objects
+// have no gradient colours, so gradient filters keep the tool's own.
 std::string FilterLines(const std::vector<FilterRecord>& filters, const char* lineEnd);
 
 // Degrees of a 16.16 angle in radians, rounded and brought into 0..359.

@@ -10,8 +10,8 @@ const S = require('./semantics');
 const FILTER_NAMES = ['dropShadowFilter', 'blurFilter', 'glowFilter', 'bevelFilter', 'gradientGlowFilter',
                       'gradientBevelFilter', 'adjustColorFilter'];
 const FILTER_PROPS = ['name', 'enabled', 'blurX', 'blurY', 'strength', 'quality', 'color', 'angle', 'distance',
-                      'knockout', 'inner', 'hideObject', 'type', 'shadowColor', 'highlightColor', 'colorArray',
-                      'posArray', 'brightness', 'contrast', 'saturation', 'hue'];
+                      'knockout', 'inner', 'hideObject', 'type', 'shadowColor', 'highlightColor', 'brightness',
+                      'contrast', 'saturation', 'hue'];
 const BLEND_MODES = ['normal', 'layer', 'multiply', 'screen', 'lighten', 'darken', 'add', 'subtract', 'difference',
                      'invert', 'alpha', 'erase', 'overlay', 'hardlight'];
 const COLOR_PROPS = [];
@@ -29,10 +29,14 @@ function createFake(rootDir) {
   let context = null;
 
   function record(what) { log.push(what); }
+  // Every member each kind of proxy knows, to hold against the API's typings.
+  const members = {};
 
   // A wrapper with these readable members (values or functions) and these
   // writable ones; anything else throws.
   function strict(type, target, getters, setters) {
+    const known = members[type] || (members[type] = new Set());
+    for (const k of Object.keys(getters).concat(Object.keys(setters))) known.add(k);
     return new Proxy({}, {
       get(_, prop) {
         if (typeof prop === 'symbol') return undefined;
@@ -321,6 +325,7 @@ function createFake(rootDir) {
   context = vm.createContext({fl, FLfile});
   return {
     context, log, canary, saved, documents, rootUri,
+    members() { const out = {}; for (const t of Object.keys(members)) out[t] = [...members[t]].sort(); return out; },
     runCommand() { runScript(rootUri + 'rebuildcommand.jsfl'); },
   };
 }

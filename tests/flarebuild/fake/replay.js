@@ -1,8 +1,9 @@
 'use strict';
-// node replay.js REBUILD_FOLDER
+// node replay.js REBUILD_FOLDER [TYPINGS]
 // Checks every script of a rebuild folder (parses, pure ASCII, no nan, inf
 // or -0 outside strings), replays rebuildcommand.jsfl in the fake tool, and
-// prints the resulting documents as JSON on stdout.
+// prints the resulting documents as JSON on stdout; with the typings of
+// the tool's API, also the members the fake knows that the API lacks.
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
@@ -66,6 +67,7 @@ function main() {
   result.canary = fake.canary;
   result.saved = fake.saved;
   result.calls = fake.log.length;
+  if (process.argv[3]) result.typingsMissing = require('./typings').missingMembers(process.argv[3], fake.members());
   for (const {doc, from} of fake.documents) {
     result.documents.push({
       from, width: doc.width, height: doc.height, frameRate: doc.frameRate, backgroundColor: doc.backgroundColor,
