@@ -190,6 +190,7 @@ FlaRebuildResult RunFlaRebuild(const MovieDocument& doc, const FlaRebuildOptions
     ScriptFile& part2 = newPart();
     partWriter.SetTargetFile(&part2);
     partWriter.ResetWithHeaderB();
+    partWriter.DeclareSymbols(catalog);
     ExportCodes codes;
     codes.shape = 1;
     codes.text = 1;

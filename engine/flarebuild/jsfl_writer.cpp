@@ -116,6 +116,17 @@ void CJsflWriter::SoundSettings(const SoundInfo& info, int frame) {
     Append(at + "soundEffect=\"" + effect + "\";\n");
 }
 
+void CJsflWriter::DeclareSymbols(const Catalog& catalog) {
+    for (const RecordPtr& r : catalog.mainTags) {
+        const uint16_t code = r->Code();
+        if (code == tag::DefineSprite)
+            Append("lib.addNewItem(\"movie clip\"," + JsString(DefaultFileStem(KindSprite, CharacterIdOf(*r))) + ");\n");
+        else if ((code == tag::DefineButton || code == tag::DefineButton2) && r->As<ButtonDef>() &&
+                 !r->As<ButtonDef>()->records.empty())
+            Append("lib.addNewItem(\"button\"," + JsString(DefaultFileStem(KindButton, CharacterIdOf(*r))) + ");\n");
+    }
+}
+
 void InstanceCentre(const PixelBounds& bounds, const Matrix& m, double& x, double& y) {
     const double cx = (bounds.xMin + bounds.xMax) / 2.0, cy = (bounds.yMin + bounds.yMax) / 2.0;
     const double a = m.hasScale ? m.scaleX / 65536.0 : 1.0, d = m.hasScale ? m.scaleY / 65536.0 : 1.0;
@@ -125,11 +136,12 @@ void InstanceCentre(const PixelBounds& bounds, const Matrix& m, double& x, doubl
 }
 
 std::vector<std::string> CJsflWriter::ButtonSymbol(const std::vector<ButtonLayerRecord>& records,
-                                                   const std::string& libraryName, const Catalog& catalog) {
+                                                   const std::string& libraryName, const Catalog& catalog,
+                                                   bool declared) {
     std::vector<std::string> notes;
     if (records.empty() || libraryName.empty()) return notes;
     const std::string name = JsString(libraryName);
-    Append("lib.addNewItem(\"button\"," + name + ");\n");
+    if (!declared) Append("lib.addNewItem(\"button\"," + name + ");\n");
     Append("lib.editItem(" + name + ");\n");
     Append("tl=doc.getTimeline();\n");
     for (size_t k = 0; k < records.size(); ++k) {

@@ -53,8 +53,12 @@ public:
     void SoundSettings(const SoundInfo& info, int frame);
     // A button symbol with one layer per record; "" for nothing written.
     // Returns the notes of records it skipped.
+    // declared: the symbol was made ahead and is only filled.
     std::vector<std::string> ButtonSymbol(const std::vector<ButtonLayerRecord>& records, const std::string& libraryName,
-                                          const Catalog& catalog);
+                                          const Catalog& catalog, bool declared = false);
+    // Empty button and sprite symbols for every one the movie defines, so
+    // that a timeline may place one defined after it.
+    void DeclareSymbols(const Catalog& catalog);
 
 private:
     std::string buffer_;

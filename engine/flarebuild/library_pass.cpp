@@ -167,7 +167,9 @@ void Walker::Button(const Record& rec) {
             if (l.hasFilterList) l.filters = ReadFilterList(br.filters);
         }
         l.bounds = CharacterBounds(c_, br.id);
-        l.libraryName = LibraryNameOf(c_, br.id).name;
+        // An edit text is made on the stage, not kept in the library.
+        const Record* def = c_.Lookup(br.id);
+        if (!def || def->Code() != tag::DefineEditText) l.libraryName = LibraryNameOf(c_, br.id).name;
         layers.push_back(std::move(l));
     }
     // A DefineButtonSound may follow its button anywhere in the main timeline.
@@ -178,7 +180,7 @@ void Walker::Button(const Record& rec) {
             layers.push_back(carrier);
             break;
         }
-    for (std::string& n : ctx_.partWriter.ButtonSymbol(layers, DefaultFileStem(KindButton, b->id), c_))
+    for (std::string& n : ctx_.partWriter.ButtonSymbol(layers, DefaultFileStem(KindButton, b->id), c_, true))
         Note(std::move(n));
 }
 
@@ -227,8 +229,7 @@ void Walker::Sprite(const Record& rec) {
     LibraryPass(ctx_, s->children, records, s->id);
     const std::string name = "sprite" + std::to_string(s->id);
     if (records.frames.empty()) {
-        // Still a symbol, so that placements of it find it.
-        ctx_.partWriter.Append("lib.addNewItem(\"movie clip\",\"" + name + "\");\n");
+        // Its symbol was made ahead and stays empty.
         Note(name + ": a sprite without frames became an empty symbol");
         return;
     }
@@ -238,6 +239,7 @@ void Walker::Sprite(const Record& rec) {
     t.ResetFrames(std::move(records.frames));
     t.ResetRemoveObject(std::move(records.removes));
     t.SetSymbolId(s->id);
+    t.SetSymbolDeclared(true);
     t.SetProgress(nullptr);
     t.FlushToFile([&](std::string_view text) { return ctx_.partFile.Append(text); });
     for (const std::string& n : t.Notes()) Note(n);

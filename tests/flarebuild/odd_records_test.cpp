@@ -66,3 +66,57 @@ TEST(OddRecords, SkipTheirElementAndReportIt) {
 
 } // namespace
 } // namespace tarnel
+
+namespace tarnel {
+namespace {
+
+using namespace test;
+
+// A sprite that places one defined after it, and a button that shows an
+// edit text: the first finds its symbol, the second skips that state.
+TEST(OddRecords, ForwardReferencesAndButtonTexts) {
+    REQUIRE_NODE();
+    EditTextDef edit;
+    edit.id = 5;
+    edit.bounds = {0, 2000, 0, 400};
+    ButtonDef b;
+    b.id = 6;
+    ButtonCharRecord text;
+    text.flags = buttonstate::Up;
+    text.id = 5;
+    text.depth = 1;
+    ButtonCharRecord shape;
+    shape.flags = buttonstate::Up | buttonstate::HitTest;
+    shape.id = 1;
+    shape.depth = 2;
+    b.records = {text, shape};
+    PlaceObject2Rec later;
+    later.flags = place::HasCharacter;
+    later.depth = 1;
+    later.id = 4;
+    const std::vector<RawRecord> v = {
+        ShapeDefRecord(1),
+        Raw(tag::DefineEditText, edit),
+        Raw(tag::DefineButton2, b),
+        RawRecord{tag::DefineSprite, EncodeSpriteBody(3, 1, {Raw(tag::PlaceObject2, later), Frame(), {tag::End, {}}})},
+        RawRecord{tag::DefineSprite, EncodeSpriteBody(4, 1, {Frame(), {tag::End, {}}})},
+        Frame(),
+        RawRecord{tag::End, {}},
+    };
+    const Movie m = LoadMovie(v, "/movies/forward.swf");
+    ASSERT_TRUE(m.doc);
+    TempDir dir;
+    const FlaRebuildResult r = Rebuild(*m.doc, dir.path() / "out");
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json j = Replay(dir.path() / "out");
+    ExpectCleanReplay(j);
+    const Json* sprite3 = FindByName(j["documents"][0]["library"], "sprite3");
+    ASSERT_NE(sprite3, nullptr);
+    EXPECT_EQ((*sprite3)["timeline"]["layers"][0]["keyframes"][0]["elements"][0]["item"], "sprite4");
+    const Json* button = FindByName(j["documents"][0]["library"], "button6");
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(FindByName((*button)["timeline"]["layers"], "L2"), nullptr);
+}
+
+} // namespace
+} // namespace tarnel

@@ -84,7 +84,7 @@ int CTimeline::PerformFrames() {
     BuildPlaceObjectsTable();
     if (symbolId_ != 0) {
         const std::string name = JsString("sprite" + std::to_string(symbolId_));
-        Line("lib.addNewItem(\"movie clip\"," + name + ");");
+        if (!symbolDeclared_) Line("lib.addNewItem(\"movie clip\"," + name + ");");
         Line("lib.editItem(" + name + ");");
     }
     Line("tl=doc.getTimeline();");

@@ -33,6 +33,9 @@ public:
     void ResetRemoveObject(std::vector<RemoveRecord> removes) { removes_ = std::move(removes); }
     // 0 for the main timeline, else the sprite id.
     void SetSymbolId(uint16_t id) { symbolId_ = id; }
+    // The sprite's symbol already exists (made ahead, so that timelines
+    // defined earlier can place it); only its timeline is filled.
+    void SetSymbolDeclared(bool declared) { symbolDeclared_ = declared; }
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
 
     // Builds the script. 0 on success, 19 without frames.
@@ -67,6 +70,7 @@ private:
 
     uint8_t level_ = 1;
     uint16_t symbolId_ = 0;
+    bool symbolDeclared_ = false;
     std::vector<FrameRecord> frames_;
     std::vector<RemoveRecord> removes_;
     std::map<uint16_t, std::vector<uint32_t>> m_mapTlContainer;
