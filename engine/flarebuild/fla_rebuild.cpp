@@ -202,6 +202,7 @@ FlaRebuildResult RunFlaRebuild(const MovieDocument& doc, const FlaRebuildOptions
     ExportList exports;
     LibraryPassContext ctx{doc, exporter, folderRun, importWriter, partWriter, part2, spriteTimeline, exports,
                            result.notes, progress};
+    ExportLibraryFiles(ctx);
     TimelineRecords main;
     LibraryPass(ctx, catalog.mainTags, main, 0);
     importWriter.Append("}\n");

@@ -121,8 +121,7 @@ void CJsflWriter::DeclareSymbols(const Catalog& catalog) {
         const uint16_t code = r->Code();
         if (code == tag::DefineSprite)
             Append("lib.addNewItem(\"movie clip\"," + JsString(DefaultFileStem(KindSprite, CharacterIdOf(*r))) + ");\n");
-        else if ((code == tag::DefineButton || code == tag::DefineButton2) && r->As<ButtonDef>() &&
-                 !r->As<ButtonDef>()->records.empty())
+        else if (code == tag::DefineButton || code == tag::DefineButton2)
             Append("lib.addNewItem(\"button\"," + JsString(DefaultFileStem(KindButton, CharacterIdOf(*r))) + ");\n");
     }
 }

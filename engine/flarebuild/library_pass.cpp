@@ -15,6 +15,9 @@ bool ImportableSound(const std::string& file) {
     return file.ends_with(".mp3") || file.ends_with(".wav");
 }
 
+// Kinds whose library symbol is an imported file.
+bool FileKind(int kind) { return kind == KindShape || kind == KindText || kind == KindMorph || kind == KindVideo; }
+
 std::string FileNameOf(const std::string& relative) {
     const size_t slash = relative.rfind('/');
     return slash == std::string::npos ? relative : relative.substr(slash + 1);
@@ -26,6 +29,7 @@ public:
         : ctx_(ctx), c_(ctx.doc.parser->catalog), version_(ctx.doc.parser->image.version), out_(out), id_(timelineId) {}
 
     bool Run(const std::vector<RecordPtr>& tags);
+    void Files(const std::vector<RecordPtr>& tags);
 
 private:
     void Note(const std::string& s) { ctx_.notes.push_back(s); }
@@ -78,6 +82,9 @@ void Walker::FillCharacter(PlaceRecord& p) {
         }
     const LibraryName lib = LibraryNameOf(c_, p.characterId);
     p.libraryName = lib.name;
+    if (FileKind(lib.kind) && !ctx_.libraryFiles.count(p.characterId) && c_.Lookup(p.characterId) &&
+        c_.Lookup(p.characterId)->Code() != tag::DefineEditText)
+        p.libraryName.clear();  // its file could not be made
     p.kind = lib.kind;
     const Record* def = c_.Lookup(p.characterId);
     if (lib.kind == KindButton) {
@@ -170,6 +177,7 @@ void Walker::Button(const Record& rec) {
         // An edit text is made on the stage, not kept in the library.
         const Record* def = c_.Lookup(br.id);
         if (!def || def->Code() != tag::DefineEditText) l.libraryName = LibraryNameOf(c_, br.id).name;
+        if (FileKind(LibraryNameOf(c_, br.id).kind) && !ctx_.libraryFiles.count(br.id)) l.libraryName.clear();
         layers.push_back(std::move(l));
     }
     // A DefineButtonSound may follow its button anywhere in the main timeline.
@@ -260,27 +268,11 @@ bool Walker::Run(const std::vector<RecordPtr>& tags) {
     for (size_t k = 0; k < n; ++k) {
         const Record& rec = *tags[k];
         const uint16_t code = rec.Code();
-        const uint32_t cid = CharacterIdOf(rec);
         switch (code) {
             case tag::ShowFrame:
                 pending_.frameIndex = frame_++;
                 out_.frames.push_back(std::move(pending_));
                 pending_ = FrameRecord{};
-                break;
-            case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
-                LibraryFile(code, cid, KindShape);
-                break;
-            case tag::DefineText: case tag::DefineText2:
-                LibraryFile(code, cid, KindText);
-                break;
-            case tag::DefineMorphShape: case tag::DefineMorphShape2:
-                LibraryFile(code, cid, KindMorph);
-                break;
-            case tag::DefineVideoStream:
-                LibraryFile(code, cid, KindVideo);
-                break;
-            case tag::DefineSound:
-                if (!LibraryFile(code, cid, KindSound).empty()) ctx_.librarySounds.insert(static_cast<uint16_t>(cid));
                 break;
             case tag::PlaceObject: case tag::PlaceObject2: case tag::PlaceObject3:
                 Place(rec);
@@ -341,7 +333,36 @@ bool Walker::Run(const std::vector<RecordPtr>& tags) {
     return true;
 }
 
+void Walker::Files(const std::vector<RecordPtr>& tags) {
+    for (const RecordPtr& r : tags) {
+        const uint16_t code = r->Code();
+        const uint32_t cid = CharacterIdOf(*r);
+        int kind = KindMissing;
+        switch (code) {
+            case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
+                kind = KindShape;
+                break;
+            case tag::DefineText: case tag::DefineText2: kind = KindText; break;
+            case tag::DefineMorphShape: case tag::DefineMorphShape2: kind = KindMorph; break;
+            case tag::DefineVideoStream: kind = KindVideo; break;
+            case tag::DefineSound: kind = KindSound; break;
+            default: continue;
+        }
+        if (LibraryFile(code, cid, kind).empty()) continue;
+        if (kind == KindSound) ctx_.librarySounds.insert(static_cast<uint16_t>(cid));
+        else ctx_.libraryFiles.insert(static_cast<uint16_t>(cid));
+        if (ctx_.importWriter.Size() > 17407) ctx_.importWriter.Flush();
+        if (ctx_.partWriter.Size() >= 17408) ctx_.partWriter.Flush();
+    }
+}
+
 } // namespace
+
+void ExportLibraryFiles(LibraryPassContext& ctx) {
+    TimelineRecords none;
+    Walker w(ctx, none, 0);
+    w.Files(ctx.doc.parser->catalog.mainTags);
+}
 
 bool LibraryPass(LibraryPassContext& ctx, const std::vector<RecordPtr>& tags, TimelineRecords& out,
                  uint16_t timelineId) {

@@ -36,8 +36,14 @@ struct LibraryPassContext {
     std::vector<std::string>& notes;
     std::function<void(int)> progress;  // main timeline only
     std::set<uint16_t> librarySounds = {};  // sounds the library holds
+    std::set<uint16_t> libraryFiles = {};   // characters whose file the library imports
     int lastProgress = 0;
 };
+
+// Exports the file of every shape, static text, morph, video and sound the
+// movie defines and writes its import and naming lines, before any timeline
+// is walked, so that a timeline may place a character defined after it.
+void ExportLibraryFiles(LibraryPassContext& ctx);
 
 // Walks `tags` (timelineId 0: the main timeline, else the sprite's id).
 bool LibraryPass(LibraryPassContext& ctx, const std::vector<RecordPtr>& tags, TimelineRecords& out,
