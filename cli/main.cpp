@@ -6,6 +6,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/cmd_render.h"
+#include "cli/cmd_rebuild.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
@@ -126,6 +127,11 @@ int main(int argc, char** argv) {
 
     RenderCommands renderCommands;
     renderCommands.Register(app);
+    std::string rebuildTemplate;
+    auto* rebuild = app.add_subcommand("rebuild", "Write library files and JSFL scripts that rebuild an authoring document");
+    rebuild->add_option("FILE", file, "SWF file or projector")->required();
+    rebuild->add_option("OUTDIR", outDir, "Output folder")->required();
+    rebuild->add_option("--template", rebuildTemplate, "Starting authoring document to copy");
 
     try {
         app.parse(argc, argv);
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
     // The engine object reads its load limit when it is made.
     if (maxBodyMB != 0) ::setenv("TARNEL_MAX_BODY_MB", std::to_string(maxBodyMB).c_str(), 1);
     try {
+        if (*rebuild) return RunRebuild(file, outDir, rebuildTemplate);
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);
         if (*exportCmd) {

@@ -15,8 +15,9 @@ PACKAGES=(
 )
 if [ "${1:-}" != "build" ]; then
   PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth)
-  # The player check runs a small node project; the machine's own node serves
-  # when there is one.
+  # The player check runs a small node project, and the rebuild tests replay
+  # their scripts under node and fetch the types-for-adobe typings with npm
+  # into the build folder; the machine's own node serves when there is one.
   if ! command -v npm >/dev/null 2>&1; then
     PACKAGES+=(nodejs npm)
   fi

@@ -8,6 +8,7 @@
 
 #include "engine/com/flash_main_ext.h"
 #include "engine/com/flash_render_ext.h"
+#include "engine/com/flash_rebuild.h"
 #include "engine/com/parse_worker.h"
 #include "engine/com/posting_channel.h"
 #include "engine/com/process_state.h"
@@ -79,6 +80,10 @@ HRESULT FlashMain::QueryInterface(const IID& iid, void** out) {
     }
     if (out && iid == kIidFlashRenderExt) {
         *out = static_cast<IFlashRenderExt*>(MakeObject<FlashRenderExt>(this).Detach());
+        return S_OK;
+    }
+    if (out && iid == kIidFlashRebuild) {
+        *out = static_cast<IFlashRebuild*>(MakeObject<FlashRebuild>(this).Detach());
         return S_OK;
     }
     return ComObject::QueryInterface(iid, out);
@@ -408,16 +413,27 @@ HRESULT FlashMain::ExportGroup(BSTR outputDir, uint8_t group) {
 
 HRESULT FlashMain::ExportAllRes(BSTR outputDir) { return ExportGroup(outputDir, 0); }
 
-// The rebuild is not part of this engine: the call is refused as a library
-// that could not be prepared.
-HRESULT FlashMain::ExportFLA(BSTR, uint8_t) {
+HRESULT FlashMain::ExportFLA(BSTR outputDir, uint8_t level) {
     if (!RequireDocument()) return S_FALSE;
-    if (Process().exportBusy.load()) {
+    bool idle = false;
+    if (!Process().exportBusy.compare_exchange_strong(idle, true)) {
         Raise(error_code::ExportWhileExporting);
         return S_FALSE;
     }
-    Raise(error_code::LibraryNotPrepared);
-    return S_FALSE;
+    if (exportThread_.joinable()) exportThread_.join();
+    FlaExportRequest request;
+    request.doc = doc_->ready.load() ? doc_ : nullptr;
+    request.target = eventTarget_;
+    request.outputDir = Utf8FromBstr(outputDir);
+    request.level = level;
+    {
+        std::lock_guard lock(rebuildMutex_);
+        request.templateDoc = rebuildTemplate_;
+    }
+    rebuildReport_ = std::make_shared<RebuildReport>();
+    request.report = rebuildReport_;
+    exportThread_ = std::thread(FlaExportWorker, std::move(request));
+    return S_OK;
 }
 
 // ---- lists and items

@@ -13,6 +13,7 @@
 #include "engine/com/config_object.h"
 #include "engine/com/event_messenger.h"
 #include "engine/com/export_worker.h"
+#include "engine/com/fla_export_worker.h"
 #include "engine/com/flash_items.h"
 #include "engine/core/movie_header.h"
 
@@ -107,6 +108,7 @@ public:
 private:
     friend class FlashMainExt;
     friend class FlashRenderExt;
+    friend class FlashRebuild;
     ~FlashMain() override;
 
     void Raise(uint32_t code) const { PostEvent(eventTarget_, kMsgErrorEvent, code); }
@@ -152,6 +154,10 @@ private:
     std::shared_ptr<ExportReport> exportReport_ = std::make_shared<ExportReport>();
     std::atomic<uint8_t> losslessImageFormat_{0};
     std::atomic<bool> flatExport_{false};
+    // The rebuild's chosen starting document and its last report.
+    std::mutex rebuildMutex_;
+    std::string rebuildTemplate_;
+    std::shared_ptr<RebuildReport> rebuildReport_ = std::make_shared<RebuildReport>();
     // Body limit for movies opened from now on, in MB.
     static uint32_t InitialMaxBodyMB();
     std::atomic<uint32_t> maxBodyMB_{InitialMaxBodyMB()};
