@@ -148,6 +148,9 @@ private:
     // renderer; false when it is missing.
     bool BuildItemThumbnails(const QTreeWidgetItem* category);
     QString ItemThumbnailFolder() const;
+    // One such item on its own bounds in the image preview; false when the
+    // renderer is missing or drew nothing.
+    bool ShowItemPicture(uint32_t characterId);
     // The play bar steps through still frames when the renderer can draw
     // the parsed movie.
     void SetStepping(bool on);

@@ -60,6 +60,10 @@ constexpr double kMaxStepScale = 4.0;
 constexpr int kSaveTimeoutMs = 60000;
 
 QColor FromOle(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+// The kinds the renderer draws for thumbnails and previews.
+bool IsDrawnItem(int kindCode) {
+    return kindCode == kind::Shape || kindCode == kind::Morph || kindCode == kind::Button || kindCode == kind::Sprite;
+}
 uint32_t ToOle(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);
 }
@@ -531,6 +535,17 @@ bool TMainForm::BuildItemThumbnails(const QTreeWidgetItem* category) {
     return true;
 }
 
+bool TMainForm::ShowItemPicture(uint32_t characterId) {
+    IFlashRenderExt* render = session_->Render();
+    if (!render || !QDir().mkpath(ItemThumbnailFolder())) return false;
+    const QString file = ItemThumbnailFolder() + QStringLiteral("/item%1.png").arg(characterId);
+    if (render->RenderItemPNG(static_cast<int32_t>(characterId), 1.0, ToBstr(file).Get()) != S_OK) return false;
+    const QPixmap picture(file);
+    if (picture.isNull()) return false;
+    imagePreview_->setPixmap(picture);
+    return true;
+}
+
 void TMainForm::SetStepping(bool on) {
     stepping_ = on && renderFrames_ > 0;
     for (QWidget* w : std::initializer_list<QWidget*>{backButton_, forwardButton_, frameSlider_, frameLabel_})
@@ -608,8 +623,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             if (kindCode == kind::Image) {
                 if (thumbs_->count() == 0 && !IsExporting()) BuildThumbnails();
                 ShowPage(thumbs_);
-            } else if ((kindCode == kind::Shape || kindCode == kind::Morph || kindCode == kind::Button ||
-                        kindCode == kind::Sprite) && BuildItemThumbnails(node)) {
+            } else if (IsDrawnItem(kindCode) && BuildItemThumbnails(node)) {
                 ShowPage(itemThumbs_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
                 script_->clear();
@@ -630,6 +644,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 imagePreview_->setPixmap(QPixmap(file));
                 ShowPage(imageScroll_);
                 actReplace_->setEnabled(true);
+            } else if (IsDrawnItem(kindCode) && ShowItemPicture(static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()))) {
+                ShowPage(imageScroll_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
                 script_->setPlainText(Str(static_cast<IFlashScript*>(item.Get()), &IFlashScript::get_ScriptText));
                 ShowPage(scriptPage_);

@@ -580,6 +580,12 @@ private slots:
             QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2), expected[i]);
         }
 
+        // One shape alone in the image preview.
+        ClickNode(tree, shapes->child(1));
+        const QImage alone = w->ImagePreview()->pixmap().toImage();
+        QVERIFY(!alone.isNull());
+        QCOMPARE(alone.pixelColor(alone.width() / 2, alone.height() / 2), green);
+
         // Closing the movie turns stepping off again.
         QVERIFY(w->CloseMovie());
         QVERIFY(!w->NextFrameButton()->isEnabled());
