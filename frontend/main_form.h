@@ -148,6 +148,7 @@ private:
     // renderer; false when it is missing.
     bool BuildItemThumbnails(const QTreeWidgetItem* category);
     QString ItemThumbnailFolder() const;
+    void ForgetItemPictures();
     // One such item on its own bounds in the image preview; false when the
     // renderer is missing or drew nothing.
     bool ShowItemPicture(uint32_t characterId);

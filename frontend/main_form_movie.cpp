@@ -1,7 +1,6 @@
 // The main window's work with the engine: preview, open and parse, the tree
 // selection, exports, replacements, saving and converting.
 #include <QColorDialog>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -31,6 +30,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "frontend/about_form.h"
 #include "frontend/action_bars.h"
@@ -231,7 +231,7 @@ bool TMainForm::OpenMovie(const QString& given) {
     if (actExplorer_->isChecked()) explorerDock_->show();
     ResetMovieViews();
     QDir(ThumbnailFolder()).removeRecursively();
-    QDir(ItemThumbnailFolder()).removeRecursively();
+    ForgetItemPictures();
     hasDynamicText_ = false;
     gauge_->setValue(0);
     gauge_->show();
@@ -535,6 +535,12 @@ bool TMainForm::BuildItemThumbnails(const QTreeWidgetItem* category) {
     return true;
 }
 
+void TMainForm::ForgetItemPictures() {
+    // Shapes and sprites may show the edited image or text: draw them again.
+    QDir(ItemThumbnailFolder()).removeRecursively();
+    itemThumbs_->clear();
+}
+
 bool TMainForm::ShowItemPicture(uint32_t characterId) {
     IFlashRenderExt* render = session_->Render();
     if (!render || !QDir().mkpath(ItemThumbnailFolder())) return false;
@@ -711,6 +717,7 @@ void TMainForm::ReplaceImageAt(int imageIndex) {
         return;
     }
     WritePreview([image](const Bstr& path) { return image->ExportSWF(path.Get()); });
+    ForgetItemPictures();
     StartThumbnailExport();
 }
 
@@ -870,6 +877,7 @@ void TMainForm::ApplyTextEdit() {
                           static_cast<uint8_t>(textPanel_->Alpha())) != S_OK)
         return;  // the reason arrives as an error event
     WritePreview([text](const Bstr& path) { return text->ExportSWF(path.Get()); });
+    ForgetItemPictures();
     if (textPanel_->List()->currentItem()) SetCaption({movieName_, textPanel_->List()->currentItem()->text()});
 }
 
