@@ -662,6 +662,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 infoDock_->setWindowTitle(texts_.Text("IDS_DockPanel_Listview_FrameInfo_Title"));
                 infoPages_->setCurrentWidget(frames_);
                 ShowPage(playerPage_);
+                // A frame of the main timeline: show it still.
+                StepTo(static_cast<int>(node->data(0, tree_role::Id).toLongLong()));
             } else {
                 ShowPage(playerPage_);
             }

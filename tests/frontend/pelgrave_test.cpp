@@ -586,6 +586,14 @@ private slots:
         QVERIFY(!alone.isNull());
         QCOMPARE(alone.pixelColor(alone.width() / 2, alone.height() / 2), green);
 
+        // A frame picked in the tree is shown still.
+        QTreeWidgetItem* third = FindNode(tree, {"Frame(3)", "Frame 3"});
+        QVERIFY(third);
+        ClickNode(tree, third);
+        QCOMPARE(w->CentrePage(), w->FramePicture()->parentWidget());
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
+        QCOMPARE(centre(), blue);
+
         // Closing the movie turns stepping off again.
         QVERIFY(w->CloseMovie());
         QVERIFY(!w->NextFrameButton()->isEnabled());
