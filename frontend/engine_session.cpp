@@ -55,6 +55,7 @@ EngineSession::EngineSession(QObject* parent) : QObject(parent) {
         return;
     }
     if (FAILED(main_.As(&ext_))) ext_.Reset();
+    if (FAILED(main_.As(&render_))) render_.Reset();
     if (main_->get_Config(config_.Put()) != S_OK) config_.Reset();
     ComPtr<IConnectionPointContainer> container;
     if (SUCCEEDED(main_.As(&container)) &&
@@ -70,6 +71,7 @@ EngineSession::~EngineSession() {
     if (main_) main_->CloseFile();
     config_.Reset();
     ext_.Reset();
+    render_.Reset();
     main_.Reset();
     point_.Reset();
     sink_.Reset();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "engine/com/flash_interfaces.h"
+#include "engine/com/render_interfaces.h"
 #include "platform/com_ptr.h"
 
 namespace pelgrave {
@@ -23,6 +24,8 @@ public:
     tarnel::com::IFlashMain* Main() const { return main_.Get(); }
     tarnel::com::IFlashMainExt* Ext() const { return ext_.Get(); }
     tarnel::com::IConfig* Config() const { return config_.Get(); }
+    // The renderer extension, or null when the engine has none.
+    tarnel::com::IFlashRenderExt* Render() const { return render_.Get(); }
 
     // Runs every event queued for this thread now (tests and modal waits).
     static void DispatchPending();
@@ -39,6 +42,7 @@ private:
     tarnel::ComPtr<tarnel::com::IFlashMain> main_;
     tarnel::ComPtr<tarnel::com::IFlashMainExt> ext_;
     tarnel::ComPtr<tarnel::com::IConfig> config_;
+    tarnel::ComPtr<tarnel::com::IFlashRenderExt> render_;
     tarnel::ComPtr<tarnel::IConnectionPoint> point_;
     tarnel::ComPtr<tarnel::IDispatch> sink_;
     uint32_t cookie_ = 0;

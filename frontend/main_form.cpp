@@ -365,21 +365,29 @@ void TMainForm::BuildCentre() {
     playButton_ = new QToolButton;
     playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     backButton_ = new QToolButton;
+    backButton_->setObjectName(QStringLiteral("previousFrame"));
     backButton_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
     backButton_->setAutoRepeat(true);
     forwardButton_ = new QToolButton;
+    forwardButton_->setObjectName(QStringLiteral("nextFrame"));
     forwardButton_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
     forwardButton_->setAutoRepeat(true);
     frameSlider_ = new QSlider(Qt::Horizontal);
+    frameSlider_->setObjectName(QStringLiteral("frameSlider"));
     frameLabel_ = new QLabel(QStringLiteral("0/0"));
+    frameLabel_->setObjectName(QStringLiteral("frameLabel"));
+    // The slider counts from 0, the frames and the label from 1.
+    connect(backButton_, &QToolButton::clicked, this, [this] { StepTo(frameSlider_->value()); });
+    connect(forwardButton_, &QToolButton::clicked, this, [this] { StepTo(frameSlider_->value() + 2); });
+    connect(frameSlider_, &QSlider::valueChanged, this, [this](int value) { ShowFrame(value + 1); });
     bar->addWidget(playButton_);
     bar->addWidget(backButton_);
     bar->addWidget(frameSlider_, 1);
     bar->addWidget(forwardButton_);
     bar->addWidget(frameLabel_);
     pv->addLayout(bar);
-    // No frame can be shown or stepped to in this build: only Play/Pause works,
-    // and only with the web player.
+    // Play/Pause needs the web player; stepping needs the renderer and a
+    // parsed movie (SetStepping).
     for (QWidget* w : std::initializer_list<QWidget*>{playButton_, backButton_, forwardButton_, frameSlider_, frameLabel_})
         w->setEnabled(false);
 #ifdef PELGRAVE_HAVE_PLAYER
@@ -390,6 +398,11 @@ void TMainForm::BuildCentre() {
         playerView_->hide();
         connect(playButton_, &QToolButton::clicked, this, [this] {
             playing_ = !playing_;
+            if (playing_) {
+                // Back from a still frame to the player.
+                playerView_->hide();
+                player_->show();
+            }
             if (playing_) player_->Play();
             else player_->Pause();
             playButton_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
@@ -407,6 +420,14 @@ void TMainForm::BuildCentre() {
     thumbs_->setMovement(QListView::Static);
     connect(thumbs_, &QListWidget::itemDoubleClicked, this, [this] { ReplaceImages(); });
     pages_->addWidget(thumbs_);
+    itemThumbs_ = new QListWidget;
+    itemThumbs_->setObjectName(QStringLiteral("itemThumbnails"));
+    itemThumbs_->setViewMode(QListView::IconMode);
+    itemThumbs_->setIconSize(thumbs_->iconSize());
+    itemThumbs_->setGridSize(thumbs_->gridSize());
+    itemThumbs_->setResizeMode(QListView::Adjust);
+    itemThumbs_->setMovement(QListView::Static);
+    pages_->addWidget(itemThumbs_);
 
     scriptPage_ = new QWidget;
     auto* sv = new QVBoxLayout(scriptPage_);
@@ -544,13 +565,7 @@ void TMainForm::ApplyTexts() {
                               t.Text("IDS_Listview_FrameInfo_Columns_Name"), t.Text("IDS_Listview_FrameInfo_Columns_Position"),
                               t.Text("IDS_Listview_FrameInfo_Columns_Scale"), t.Text("IDS_Listview_FrameInfo_Columns_Spin"),
                               t.Text("IDS_Listview_FrameInfo_Columns_Color")});
-    const QString noSeek = t.Text("IDS_Player_NoSeek");
-    playButton_->setToolTip(player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
-                                    : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + QStringLiteral(" - ") + noSeek);
-    backButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_Fallback") + QStringLiteral(" - ") + noSeek);
-    forwardButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_FastForward") + QStringLiteral(" - ") + noSeek);
-    frameSlider_->setToolTip(noSeek);
-    frameLabel_->setToolTip(noSeek);
+    ApplyStepTips();
     backgroundLabel_->setText(t.Text("IDS_StatusBar_BackgroundColor"));
     cancelExport_->setText(t.Text("IDS_Button_CancelExport"));
     convertBar_->ApplyTexts();
@@ -621,6 +636,7 @@ void TMainForm::SetScaleMode(bool originalSize, bool write) {
 #ifdef PELGRAVE_HAVE_PLAYER
     if (player_) player_->SetOriginalSize(originalSize);
 #endif
+    if (stepping_ && playerView_->isVisible()) ShowFrame(frameSlider_->value() + 1);
     if (write) AppSettings::WriteFlag(paths_.settingsFile, config_key::ScaleMode, originalSize);
 }
 
@@ -636,6 +652,18 @@ void TMainForm::ShowMessage(const QString& text) {
         messageBox_->setText(text);
     }
     messageBox_->show();
+}
+
+void TMainForm::ApplyStepTips() {
+    const LanguageTexts& t = texts_;
+    const QString noSeek = stepping_ ? QString() : t.Text("IDS_Player_NoSeek");
+    const QString suffix = noSeek.isEmpty() ? QString() : QStringLiteral(" - ") + noSeek;
+    playButton_->setToolTip(player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
+                                    : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + suffix);
+    backButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_Fallback") + suffix);
+    forwardButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_FastForward") + suffix);
+    frameSlider_->setToolTip(noSeek);
+    frameLabel_->setToolTip(noSeek);
 }
 
 void TMainForm::ShowPage(QWidget* page) { pages_->setCurrentWidget(page); }

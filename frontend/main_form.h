@@ -55,6 +55,13 @@ public:
     QTreeWidget* FrameList() const { return frames_; }
     QPlainTextEdit* ScriptView() const { return script_; }
     QListWidget* Thumbnails() const { return thumbs_; }
+    QListWidget* ItemThumbnails() const { return itemThumbs_; }
+    // The still frame shown while stepping, and the play bar.
+    QLabel* FramePicture() const { return playerView_; }
+    QLabel* FrameLabel() const { return frameLabel_; }
+    QSlider* FrameSlider() const { return frameSlider_; }
+    QToolButton* NextFrameButton() const { return forwardButton_; }
+    QToolButton* PreviousFrameButton() const { return backButton_; }
     QLabel* ImagePreview() const { return imagePreview_; }
     QTreeView* FileList() const { return fileReport_; }
     QLineEdit* TreeFilter() const { return filter_; }
@@ -119,6 +126,7 @@ private:
     void SetScaleMode(bool originalSize, bool write);
     void ShowMessage(const QString& text);
     void ShowPage(QWidget* page);
+    void ApplyStepTips();
     void SetCaption(const QStringList& parts);
     void UpdateReopenMenu();
 
@@ -136,6 +144,19 @@ private:
     void FillRows(const QString& title, const QVector<QPair<QString, QString>>& rows);
     void StartThumbnailExport();
     void BuildThumbnails();
+    // Shapes, morphs, buttons and sprites of a category node, drawn by the
+    // renderer; false when it is missing.
+    bool BuildItemThumbnails(const QTreeWidgetItem* category);
+    QString ItemThumbnailFolder() const;
+    void ForgetItemPictures();
+    // One such item on its own bounds in the image preview; false when the
+    // renderer is missing or drew nothing.
+    bool ShowItemPicture(uint32_t characterId);
+    // The play bar steps through still frames when the renderer can draw
+    // the parsed movie.
+    void SetStepping(bool on);
+    void StepTo(int frame);
+    void ShowFrame(int frame);
     void SetBusy(bool busy);
     void StartExport(ExportOrigin origin, const QString& outputDir, int itemCount);
     void CancelExport();
@@ -246,12 +267,15 @@ private:
     QLabel* playerView_ = nullptr;
     RufflePlayer* player_ = nullptr;  // null when the web player is missing
     bool playing_ = false;
+    int renderFrames_ = 0;  // frames the renderer can show, 0 before a parse
+    bool stepping_ = false;
     QToolButton* playButton_ = nullptr;
     QToolButton* backButton_ = nullptr;
     QToolButton* forwardButton_ = nullptr;
     QSlider* frameSlider_ = nullptr;
     QLabel* frameLabel_ = nullptr;
     QListWidget* thumbs_ = nullptr;
+    QListWidget* itemThumbs_ = nullptr;
     QWidget* scriptPage_ = nullptr;
     QPlainTextEdit* script_ = nullptr;
     ScriptHighlighter* highlighter_ = nullptr;

@@ -22,18 +22,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "frontend/about_form.h"
 #include "frontend/action_bars.h"
 #include "frontend/dynamic_text_panel.h"
 #include "frontend/engine_items.h"
 #include "frontend/export_res_form.h"
+#include "frontend/frame_pictures.h"
 #include "frontend/image_edit_form.h"
 #include "frontend/item_info.h"
 #include "frontend/main_form.h"
@@ -51,9 +55,15 @@ namespace {
 constexpr int kThumbSize = 95;
 constexpr int kRecentMax = 10;
 constexpr int kImageIndexRole = Qt::UserRole + 1;
+constexpr int kCharacterIdRole = Qt::UserRole + 2;
+constexpr double kMaxStepScale = 4.0;
 constexpr int kSaveTimeoutMs = 60000;
 
 QColor FromOle(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+// The kinds the renderer draws for thumbnails and previews.
+bool IsDrawnItem(int kindCode) {
+    return kindCode == kind::Shape || kindCode == kind::Morph || kindCode == kind::Button || kindCode == kind::Sprite;
+}
 uint32_t ToOle(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);
 }
@@ -164,7 +174,8 @@ bool TMainForm::PreviewMovie(const QString& path) {
     }
     previewPath_ = path;
     ShowPage(playerPage_);
-    frameSlider_->setValue(0);
+    // Stepping draws the parsed movie, so only while it is the one shown.
+    SetStepping(path == openPath_ && renderFrames_ > 0);
     FillMovieInfo(path);
     uint32_t color = 0;
     main->get_BackgroundColor(&color);
@@ -177,8 +188,7 @@ bool TMainForm::PreviewMovie(const QString& path) {
     main->get_MovieWidth(&width);
     main->get_MovieHeight(&height);
     playerView_->setText(QStringLiteral("%1\n%2 x %3").arg(QFileInfo(path).fileName()).arg(width).arg(height));
-    frameSlider_->setMaximum(frames > 1 ? frames - 1 : 1);
-    frameLabel_->setText(QStringLiteral("%1/%2").arg(frames > 0 ? 1 : 0).arg(frames));
+    if (!stepping_) frameLabel_->setText(QStringLiteral("%1/%2").arg(frames > 0 ? 1 : 0).arg(frames));
     SetCaption({path});
 #ifdef PELGRAVE_HAVE_PLAYER
     if (player_) {
@@ -190,6 +200,8 @@ bool TMainForm::PreviewMovie(const QString& path) {
         }
         QFile file(movie);
         if (!movie.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            playerView_->hide();
+            player_->show();
             player_->Load(file.readAll(), settings_.originalSize, FromOle(color));
             playing_ = true;
             playButton_->setEnabled(true);
@@ -219,6 +231,7 @@ bool TMainForm::OpenMovie(const QString& given) {
     if (actExplorer_->isChecked()) explorerDock_->show();
     ResetMovieViews();
     QDir(ThumbnailFolder()).removeRecursively();
+    ForgetItemPictures();
     hasDynamicText_ = false;
     gauge_->setValue(0);
     gauge_->show();
@@ -280,6 +293,10 @@ void TMainForm::FinishParse() {
     FilterResourceTree(tree_, filter_->text());
     textPanel_->Fill(main);
     AddRecent(openPath_);
+    renderFrames_ = TimelineFrames(session_->Render(), 0);
+    SetStepping(renderFrames_ > 0);
+    // Without the web player the first frame stands for the movie.
+    if (stepping_ && !player_) ShowFrame(1);
 
     const bool images = ItemCount(main, kind::Image) > 0;
     actReplace_->setEnabled(images);
@@ -332,8 +349,11 @@ void TMainForm::ResetMovieViews() {
     info_->clear();
     frames_->clear();
     thumbs_->clear();
+    itemThumbs_->clear();
     script_->clear();
     imagePreview_->clear();
+    renderFrames_ = 0;
+    SetStepping(false);
     for (QAction* a : {actExportFla_, actExportRes_, actSave_, actSaveAs_, actEditTexts_, actReplace_}) a->setEnabled(false);
     actClose_->setEnabled(!openPath_.isEmpty());
     backgroundField_->setEnabled(false);
@@ -483,6 +503,110 @@ void TMainForm::BuildThumbnails() {
     }
 }
 
+QString TMainForm::ItemThumbnailFolder() const { return tempDir_.path() + QStringLiteral("/item_thumbs"); }
+
+bool TMainForm::BuildItemThumbnails(const QTreeWidgetItem* category) {
+    IFlashRenderExt* render = session_->Render();
+    if (!render || !QDir().mkpath(ItemThumbnailFolder())) return false;
+    itemThumbs_->clear();
+    uint32_t ole = 0xFFFFFF;
+    session_->Main()->get_BackgroundColor(&ole);
+    QStringList failures;
+    for (int i = 0; i < category->childCount(); ++i) {
+        const QTreeWidgetItem* node = category->child(i);
+        const auto id = static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong());
+        // Drawn once per parse; the folder goes with the movie.
+        const QString file = ItemThumbnailFolder() + QStringLiteral("/%1.png").arg(id);
+        QString why;
+        if (!QFileInfo(file).isFile() && !RenderThumbnailFile(render, id, kThumbSize, file, &why))
+            failures << QStringLiteral("%1: %2").arg(node->text(0), why);
+        QImage tile(kThumbSize, kThumbSize, QImage::Format_ARGB32);
+        tile.fill(FromOle(ole));
+        const QImage image(file);
+        if (!image.isNull()) {
+            QPainter p(&tile);
+            p.drawImage((kThumbSize - image.width()) / 2, (kThumbSize - image.height()) / 2, image);
+        }
+        auto* entry = new QListWidgetItem(QIcon(QPixmap::fromImage(tile)), node->text(0), itemThumbs_);
+        entry->setData(kCharacterIdRole, id);
+        if (image.isNull()) entry->setToolTip(why);
+    }
+    if (!failures.isEmpty()) status_->setText(failures.join(QStringLiteral("; ")));
+    return true;
+}
+
+void TMainForm::ForgetItemPictures() {
+    // Shapes and sprites may show the edited image or text: draw them again.
+    QDir(ItemThumbnailFolder()).removeRecursively();
+    itemThumbs_->clear();
+}
+
+bool TMainForm::ShowItemPicture(uint32_t characterId) {
+    IFlashRenderExt* render = session_->Render();
+    if (!render || !QDir().mkpath(ItemThumbnailFolder())) return false;
+    const QString file = ItemThumbnailFolder() + QStringLiteral("/item%1.png").arg(characterId);
+    if (render->RenderItemPNG(static_cast<int32_t>(characterId), 1.0, ToBstr(file).Get()) != S_OK) return false;
+    const QPixmap picture(file);
+    if (picture.isNull()) return false;
+    imagePreview_->setPixmap(picture);
+    return true;
+}
+
+void TMainForm::SetStepping(bool on) {
+    stepping_ = on && renderFrames_ > 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{backButton_, forwardButton_, frameSlider_, frameLabel_})
+        w->setEnabled(stepping_);
+    {
+        const QSignalBlocker quiet(frameSlider_);
+        frameSlider_->setMaximum(std::max(renderFrames_ - 1, 0));
+        frameSlider_->setValue(0);
+    }
+    if (stepping_) frameLabel_->setText(QStringLiteral("1/%1").arg(renderFrames_));
+    ApplyStepTips();
+}
+
+void TMainForm::StepTo(int frame) {
+    if (!stepping_) return;
+    frame = std::clamp(frame, 1, renderFrames_);
+    {
+        const QSignalBlocker quiet(frameSlider_);
+        frameSlider_->setValue(frame - 1);
+    }
+    ShowFrame(frame);
+}
+
+void TMainForm::ShowFrame(int frame) {
+    if (!stepping_ || !session_) return;
+    frame = std::clamp(frame, 1, renderFrames_);
+    frameLabel_->setText(QStringLiteral("%1/%2").arg(frame).arg(renderFrames_));
+    IFlashMain* main = session_->Main();
+    int32_t width = 0, height = 0;
+    main->get_MovieWidth(&width);
+    main->get_MovieHeight(&height);
+    double scale = 1.0;
+    if (!settings_.originalSize && width > 0 && height > 0) {
+        // Show all: fit the page above the play bar.
+        const QSize room = playerPage_->size() - QSize(0, frameSlider_->sizeHint().height() * 2);
+        scale = std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.05, kMaxStepScale);
+    }
+#ifdef PELGRAVE_HAVE_PLAYER
+    if (player_) {
+        // A still frame replaces the playing movie until Play is pressed.
+        if (playing_) {
+            player_->Pause();
+            playing_ = false;
+            playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        }
+        player_->hide();
+    }
+#endif
+    playerView_->show();
+    QString why;
+    const QImage picture = RenderFrameImage(session_->Render(), 0, frame, scale, width, height, &why);
+    if (picture.isNull()) playerView_->setText(why);
+    else playerView_->setPixmap(QPixmap::fromImage(picture));
+}
+
 QString TMainForm::CategoryCaption(const QTreeWidgetItem* node) const {
     return texts_.Text(KindTextKey(node->data(0, tree_role::Kind).toInt()));
 }
@@ -505,6 +629,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             if (kindCode == kind::Image) {
                 if (thumbs_->count() == 0 && !IsExporting()) BuildThumbnails();
                 ShowPage(thumbs_);
+            } else if (IsDrawnItem(kindCode) && BuildItemThumbnails(node)) {
+                ShowPage(itemThumbs_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
                 script_->clear();
                 ShowPage(scriptPage_);
@@ -524,6 +650,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 imagePreview_->setPixmap(QPixmap(file));
                 ShowPage(imageScroll_);
                 actReplace_->setEnabled(true);
+            } else if (IsDrawnItem(kindCode) && ShowItemPicture(static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()))) {
+                ShowPage(imageScroll_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
                 script_->setPlainText(Str(static_cast<IFlashScript*>(item.Get()), &IFlashScript::get_ScriptText));
                 ShowPage(scriptPage_);
@@ -534,6 +662,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 infoDock_->setWindowTitle(texts_.Text("IDS_DockPanel_Listview_FrameInfo_Title"));
                 infoPages_->setCurrentWidget(frames_);
                 ShowPage(playerPage_);
+                // A frame of the main timeline: show it still.
+                StepTo(static_cast<int>(node->data(0, tree_role::Id).toLongLong()));
             } else {
                 ShowPage(playerPage_);
             }
@@ -589,6 +719,7 @@ void TMainForm::ReplaceImageAt(int imageIndex) {
         return;
     }
     WritePreview([image](const Bstr& path) { return image->ExportSWF(path.Get()); });
+    ForgetItemPictures();
     StartThumbnailExport();
 }
 
@@ -600,6 +731,8 @@ void TMainForm::WritePreview(const std::function<HRESULT(const Bstr&)>& exportSw
     QFile file(path);
     if (player_ && file.open(QIODevice::ReadOnly)) {
         ShowPage(playerPage_);
+        playerView_->hide();
+        player_->show();
         player_->Load(file.readAll(), settings_.originalSize, Qt::white);
     }
 #endif
@@ -746,6 +879,7 @@ void TMainForm::ApplyTextEdit() {
                           static_cast<uint8_t>(textPanel_->Alpha())) != S_OK)
         return;  // the reason arrives as an error event
     WritePreview([text](const Bstr& path) { return text->ExportSWF(path.Get()); });
+    ForgetItemPictures();
     if (textPanel_->List()->currentItem()) SetCaption({movieName_, textPanel_->List()->currentItem()->text()});
 }
 

@@ -146,4 +146,24 @@ bool WriteRedRectangleMovie(const QString& path) {
     return WriteBytes(path, BuildMovie(layout, records));
 }
 
+bool WriteThreeColourMovie(const QString& path) {
+    constexpr int32_t kStageWidth = 550 * 20, kStageHeight = 400 * 20;
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineShape, Rectangle(1, kStageWidth, kStageHeight, 0xFF, 0x00, 0x00)},
+        {tag::DefineShape, Rectangle(2, kStageWidth, kStageHeight, 0x00, 0xFF, 0x00)},
+        {tag::DefineShape, Rectangle(3, kStageWidth, kStageHeight, 0x00, 0x00, 0xFF)},
+        {tag::PlaceObject2, Place(1, 1)},
+        {tag::ShowFrame, {}},
+        {tag::PlaceObject2, Place(2, 2)},
+        {tag::ShowFrame, {}},
+        {tag::PlaceObject2, Place(3, 3)},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 3;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
 } // namespace pelgrave::test

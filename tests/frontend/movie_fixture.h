@@ -13,6 +13,10 @@ bool WriteFixtureMovie(const QString& path);
 // (50, 50) on a white 550 x 400 stage.
 bool WriteRedRectangleMovie(const QString& path);
 
+// A movie of three frames on a 550 x 400 stage, each covered by one
+// rectangle placed above the last: red (shape 1), green (2), blue (3).
+bool WriteThreeColourMovie(const QString& path);
+
 // The ids the movie uses.
 constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5, kFont = 6;
 constexpr int kImageWidth = 4, kImageHeight = 3;

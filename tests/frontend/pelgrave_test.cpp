@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "frontend/app_settings.h"
@@ -524,6 +525,78 @@ private slots:
             }
         }
         QVERIFY(QFileInfo(shots + QStringLiteral("/main_script.png")).size() > 0);
+    }
+
+    // The play bar steps through still frames drawn by the renderer, and the
+    // shape category shows the renderer's thumbnails.
+    void stepsThroughStillFramesAndShowsShapeThumbnails() {
+        const QString path = home_->path() + QStringLiteral("/three_colours.swf");
+        QVERIFY(WriteThreeColourMovie(path));
+        auto w = NewWindow();
+        QVERIFY(!w->NextFrameButton()->isEnabled());
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QVERIFY(WaitIdle(*w));
+        QVERIFY(w->NextFrameButton()->isEnabled());
+        QVERIFY(w->FrameSlider()->isEnabled());
+
+        auto centre = [&w] {
+            const QImage picture = w->FramePicture()->pixmap().toImage();
+            return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        };
+        const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+        // Without the web player the first frame stands for the movie.
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("1/3"));
+        QCOMPARE(centre(), red);
+        QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton);
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("2/3"));
+        QCOMPARE(centre(), green);
+        QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton);
+        QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton);  // stays on the last frame
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
+        QCOMPARE(centre(), blue);
+        QTest::mouseClick(w->PreviousFrameButton(), Qt::LeftButton);
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("2/3"));
+        QCOMPARE(centre(), green);
+        // The slider by keyboard.
+        w->FrameSlider()->setFocus();
+        QTest::keyClick(w->FrameSlider(), Qt::Key_Home);
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("1/3"));
+        QCOMPARE(centre(), red);
+
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* shapes = FindNode(tree, {"Shape(3)"});
+        QVERIFY(shapes);
+        ClickNode(tree, shapes);
+        QCOMPARE(w->CentrePage(), static_cast<QWidget*>(w->ItemThumbnails()));
+        QListWidget* thumbs = w->ItemThumbnails();
+        QCOMPARE(thumbs->count(), 3);
+        const QColor expected[] = {red, green, blue};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(thumbs->item(i)->text(), shapes->child(i)->text(0));
+            const QImage icon = thumbs->item(i)->icon().pixmap(thumbs->iconSize()).toImage();
+            QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2), expected[i]);
+        }
+
+        // One shape alone in the image preview.
+        ClickNode(tree, shapes->child(1));
+        const QImage alone = w->ImagePreview()->pixmap().toImage();
+        QVERIFY(!alone.isNull());
+        QCOMPARE(alone.pixelColor(alone.width() / 2, alone.height() / 2), green);
+
+        // A frame picked in the tree is shown still.
+        QTreeWidgetItem* third = FindNode(tree, {"Frame(3)", "Frame 3"});
+        QVERIFY(third);
+        ClickNode(tree, third);
+        QCOMPARE(w->CentrePage(), w->FramePicture()->parentWidget());
+        QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
+        QCOMPARE(centre(), blue);
+
+        // Closing the movie turns stepping off again.
+        QVERIFY(w->CloseMovie());
+        QVERIFY(!w->NextFrameButton()->isEnabled());
     }
 
     void cleanup() {
