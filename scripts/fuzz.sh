@@ -13,7 +13,7 @@ seconds="${1:-60}"; shift || true
 build="${TARNEL_FUZZ_BUILD:-build-asan}"
 bin="$build/tests/fuzz"
 work="$(mkdir -p "${TARNEL_FUZZ_DIR:-$build/fuzz}" && cd "${TARNEL_FUZZ_DIR:-$build/fuzz}" && pwd)"
-all=(movie actions abc shapes images sounds standalone render)
+all=(movie actions abc shapes images sounds standalone render rebuild)
 if [ "$#" -gt 0 ]; then targets=("${@#fuzz_}"); else targets=("${all[@]}"); fi
 
 if [ ! -x "$bin/fuzz_seeds" ]; then
@@ -22,6 +22,9 @@ if [ ! -x "$bin/fuzz_seeds" ]; then
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Targets that write files (the rebuild) keep them beside the corpora.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 options=(-rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 -print_final_stats=1)
 
 # Seeds are made again whenever the seed writer was rebuilt.

@@ -30,7 +30,7 @@ constexpr size_t kMaxSeedsPerTarget = 400;
 constexpr size_t kPerMovieAndKind = 2;
 
 const char* const kTargets[] = {"fuzz_movie", "fuzz_actions", "fuzz_abc", "fuzz_shapes",
-                                "fuzz_images", "fuzz_sounds", "fuzz_standalone", "fuzz_render"};
+                                "fuzz_images", "fuzz_sounds", "fuzz_standalone", "fuzz_render", "fuzz_rebuild"};
 
 // Candidate seeds per target; built ones first, then the corpus in movie order.
 using SeedSets = std::map<std::string, std::vector<Bytes>>;
@@ -230,6 +230,7 @@ void AddBuilt(SeedSets& seeds) {
 
     seeds["fuzz_standalone"].push_back(input);
     seeds["fuzz_render"].push_back(input);
+    seeds["fuzz_rebuild"].push_back(input);
 }
 
 // ---- the shared corpus ----
@@ -263,6 +264,7 @@ public:
             std::span<const uint8_t> records(p.image.Body() + first, p.image.BodySize() - first);
             Add("fuzz_standalone", fuzz::RecordInput(v, records));
             Add("fuzz_render", fuzz::RecordInput(v, records));
+            Add("fuzz_rebuild", fuzz::RecordInput(v, records));
             Add("fuzz_actions", Cat({One(3), fuzz::RecordInput(v, records)}));
         }
         WalkTimeline(p, p.catalog.mainTags, v);

@@ -1,0 +1,52 @@
+// The rebuild scripts: a record input is loaded and rebuilt into one scratch
+// folder of this process (each run truncates what the last one wrote); the
+// rebuild must end with a result, and every script it wrote must be ASCII.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/flarebuild/fla_rebuild.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace tarnel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& Scratch() {
+    static const fs::path dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "tarnel-fuzz-rebuild-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Scratch(), ec);
+        });
+        return fs::path(pattern);
+    }();
+    return dir;
+}
+
+void CheckAscii(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+        if (static_cast<unsigned char>(*it) > 0x7F) std::abort();
+}
+
+void CheckScriptsAreAscii(const fs::path& out) {
+    CheckAscii(out / "rebuildcommand.jsfl");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(out / "jsfl", ec)) CheckAscii(entry.path());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto doc = fuzz::LoadRecordInput(fuzz::Bytes(data, size));
+    if (!doc) return 0;
+    FlaRebuildOptions options;
+    options.outDir = Scratch() / "out";
+    const FlaRebuildResult r = RunFlaRebuild(*doc, options);
+    if (r.ok) CheckScriptsAreAscii(options.outDir);
+    return 0;
+}
