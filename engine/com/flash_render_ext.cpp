@@ -46,6 +46,23 @@ render::MovieRenderer& FlashRenderExt::RendererFor(const DocumentRef& doc) {
     return *renderer_;
 }
 
+render::RenderOptions FlashRenderExt::Options(double scale) const {
+    render::RenderOptions o;
+    o.scale = scale;
+    o.maxPixels = maxPixels_;
+    return o;
+}
+
+HRESULT FlashRenderExt::WritePicture(const render::RenderResult& r, BSTR bpath) {
+    if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
+    std::string why;
+    if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
+        lastError_ = why;
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
 HRESULT FlashRenderExt::get_TimelineFrameCount(int32_t timelineId, int32_t* out) {
     if (!out) return E_POINTER;
     *out = 0;
@@ -60,56 +77,32 @@ HRESULT FlashRenderExt::get_TimelineFrameCount(int32_t timelineId, int32_t* out)
 HRESULT FlashRenderExt::RenderFramePNG(int32_t timelineId, int32_t frame, double scale, BSTR bpath) {
     DocumentRef doc = Parsed();
     if (!doc) return S_FALSE;
-    render::RenderOptions o;
-    o.scale = scale;
-    o.maxPixels = maxPixels_;
+    const render::RenderOptions o = Options(scale);
     const render::RenderResult r = RendererFor(doc).Frame(static_cast<uint32_t>(std::max(timelineId, 0)),
                                                           static_cast<uint32_t>(std::max(frame, 0)), o);
-    if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
-    std::string why;
-    if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
-        lastError_ = why;
-        return S_FALSE;
-    }
-    return S_OK;
+    return WritePicture(r, bpath);
 }
 
 HRESULT FlashRenderExt::RenderItemPNG(int32_t characterId, double scale, BSTR bpath) {
     DocumentRef doc = Parsed();
     if (!doc) return S_FALSE;
-    render::RenderOptions o;
-    o.scale = scale;
-    o.maxPixels = maxPixels_;
+    const render::RenderOptions o = Options(scale);
     const render::RenderResult r = RendererFor(doc).Item(static_cast<uint32_t>(characterId), o);
-    if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
-    std::string why;
-    if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
-        lastError_ = why;
-        return S_FALSE;
-    }
-    return S_OK;
+    return WritePicture(r, bpath);
 }
 
 HRESULT FlashRenderExt::RenderThumbnailPNG(int32_t characterId, int32_t size, BSTR bpath) {
     DocumentRef doc = Parsed();
     if (!doc) return S_FALSE;
     const render::RenderResult r = render::RenderThumbnail(*doc->parser, static_cast<uint32_t>(characterId), size);
-    if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
-    std::string why;
-    if (!render::WritePng(r.picture, Utf8FromBstr(bpath), why)) {
-        lastError_ = why;
-        return S_FALSE;
-    }
-    return S_OK;
+    return WritePicture(r, bpath);
 }
 
 HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer,
                                         int64_t capacity) {
     DocumentRef doc = Parsed();
     if (!doc) return S_FALSE;
-    render::RenderOptions o;
-    o.scale = scale;
-    o.maxPixels = maxPixels_;
+    const render::RenderOptions o = Options(scale);
     const render::RenderResult r = RendererFor(doc).Frame(static_cast<uint32_t>(std::max(timelineId, 0)),
                                                           static_cast<uint32_t>(std::max(frame, 0)), o);
     if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;

@@ -36,6 +36,10 @@ private:
     // The renderer of a document, kept between calls so that its bitmaps are
     // decoded once; a changed movie gets a fresh one each time.
     render::MovieRenderer& RendererFor(const DocumentRef& doc);
+    // The options of one picture at a scale, under the object's canvas limit.
+    render::RenderOptions Options(double scale) const;
+    // A drawn picture into its PNG file, keeping its size and message.
+    HRESULT WritePicture(const render::RenderResult& r, BSTR path);
 
     FlashMain* const main_;
     int32_t lastWidth_ = 0, lastHeight_ = 0;

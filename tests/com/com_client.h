@@ -159,6 +159,19 @@ private:
     std::atomic<bool> inCall_{false};
 };
 
+// The export progress values posted so far, and whether 100 came last.
+inline std::vector<uint32_t> ExportProgress(const EngineClient& c) {
+    std::vector<uint32_t> out;
+    for (const Event& e : c.sink->events)
+        if (e.id == com::event_id::OnExportProcess) out.push_back(e.value);
+    return out;
+}
+
+inline bool ExportEnded(const EngineClient& c) {
+    const std::vector<uint32_t> p = ExportProgress(c);
+    return !p.empty() && p.back() == 100;
+}
+
 // ---- movies
 
 inline RawRecord Rec(uint16_t code, Bytes body = {}) { return RawRecord{code, std::move(body)}; }

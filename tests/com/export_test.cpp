@@ -12,18 +12,6 @@ namespace {
 using namespace com;
 namespace fs = std::filesystem;
 
-std::vector<uint32_t> ExportProgress(const EngineClient& c) {
-    std::vector<uint32_t> out;
-    for (const Event& e : c.sink->events)
-        if (e.id == event_id::OnExportProcess) out.push_back(e.value);
-    return out;
-}
-
-bool ExportEnded(const EngineClient& c) {
-    const std::vector<uint32_t> p = ExportProgress(c);
-    return !p.empty() && p.back() == 100;
-}
-
 class ExportCalls : public ::testing::Test {
 protected:
     void SetUp() override {

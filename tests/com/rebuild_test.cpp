@@ -14,13 +14,6 @@ namespace {
 using namespace com;
 namespace fs = std::filesystem;
 
-std::vector<uint32_t> ExportProgress(const EngineClient& c) {
-    std::vector<uint32_t> out;
-    for (const Event& e : c.sink->events)
-        if (e.id == event_id::OnExportProcess) out.push_back(e.value);
-    return out;
-}
-
 class RebuildCalls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,10 +25,7 @@ protected:
         client_.ClearEvents();
         Bstr o = Bstr::FromUtf8(out.string());
         if (client_.main->ExportFLA(o.Get(), 1) != S_OK) return false;
-        return client_.PumpUntil([&] {
-            const std::vector<uint32_t> p = ExportProgress(client_);
-            return !p.empty() && p.back() == 100;
-        });
+        return client_.PumpUntil([&] { return ExportEnded(client_); });
     }
     std::string Report() {
         Bstr text;

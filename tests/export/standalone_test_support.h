@@ -11,17 +11,9 @@
 #include "engine/core/movie_builder.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/record_write.h"
+#include "support/raw_record.h"
 
 namespace tarnel::test {
-
-// A record of a structured body, encoded by the record writer.
-template <class T>
-RawRecord Raw(uint16_t code, T body) {
-    Record r;
-    r.header.code = code;
-    r.body = std::move(body);
-    return RawRecord{code, EncodeRecordBody(r)};
-}
 
 // A written single-item SWF as our loader reads it.
 struct ReadBack {

@@ -20,20 +20,13 @@
 #include "engine/core/tag_record.h"
 #include "engine/export/shape_records.h"
 #include "engine/flarebuild/fla_rebuild.h"
+#include "support/raw_record.h"
 #include "support/test_support.h"
 
 namespace tarnel::test {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-template <class T>
-RawRecord Raw(uint16_t code, T body) {
-    Record r;
-    r.header.code = code;
-    r.body = std::move(body);
-    return RawRecord{code, EncodeRecordBody(r)};
-}
 
 inline RawRecord ShapeDefRecord(uint16_t id, int32_t size = 100) {
     ShapeWithStyles s;
