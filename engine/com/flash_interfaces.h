@@ -259,7 +259,8 @@ struct IFlashMainExt : IDispatch {
     // 0 none, 1 zlib, 2 LZMA: the signature F, C or Z of the attached header
     // or the parsed movie (error 1 without either).
     virtual HRESULT get_CompressionMethod(uint8_t* out) = 0;
-    // Where the frame rectangle starts, in twips.
+    // Where the frame rectangle starts, in whole pixels (twips / 20, like
+    // MovieWidth and MovieHeight).
     virtual HRESULT get_MovieXmin(int32_t* out) = 0;
     virtual HRESULT get_MovieYmin(int32_t* out) = 0;
     // 1 SWF file, 2 projector, 0 neither (S_FALSE); needs no open movie.
