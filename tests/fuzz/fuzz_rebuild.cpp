@@ -14,17 +14,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Scratch() {
-    static const fs::path dir = [] {
+// Owns the folder, so it is removed on exit only while its path is still alive.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
         std::string pattern = (fs::temp_directory_path() / "tarnel-fuzz-rebuild-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Scratch(), ec);
-        });
-        return fs::path(pattern);
-    }();
-    return dir;
+        path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& Scratch() {
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 void CheckAscii(const fs::path& file) {
