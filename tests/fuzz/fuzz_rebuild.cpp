@@ -8,29 +8,17 @@
 
 #include "engine/flarebuild/fla_rebuild.h"
 #include "fuzz/fuzz_support.h"
+#include "support/test_support.h"
 
 using namespace tarnel;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Owns the folder, so it is removed on exit only while its path is still alive.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarnel-fuzz-rebuild-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
+// Removed when the process exits.
 const fs::path& Scratch() {
-    static const ScratchDir dir;
-    return dir.path;
+    static const test::TempDir dir;
+    return dir.path();
 }
 
 void CheckAscii(const fs::path& file) {
