@@ -6,6 +6,8 @@
 #   make_fixtures.sh royale OUT          OUT/royale/fixtures.swf
 #   make_fixtures.sh mxmlc SRC MAIN OUT  compiles SRC/MAIN (with SRC as source
 #                                        path) into the SWF file OUT
+#   make_fixtures.sh royale-home         installs Royale when missing and prints
+#                                        its folder (for other scripts)
 #
 # Exit status 0: done (or already up to date); 77: a tool is missing or cannot
 # be installed, the reason on stdout (the tests skip, or fail when
@@ -92,5 +94,6 @@ case "${1:-}" in
   haxe) [ $# -eq 2 ] || exit 2; make_haxe "$2" ;;
   royale) [ $# -eq 2 ] || exit 2; make_royale "$2" ;;
   mxmlc) [ $# -eq 4 ] || exit 2; ensure_royale; run_mxmlc "$2" "$3" "$4" ;;
-  *) echo "usage: $0 haxe OUT | royale OUT | mxmlc SRC MAIN OUT" >&2; exit 2 ;;
+  royale-home) [ $# -eq 1 ] || exit 2; ensure_royale; echo "$royale_home" ;;
+  *) echo "usage: $0 haxe OUT | royale OUT | mxmlc SRC MAIN OUT | royale-home" >&2; exit 2 ;;
 esac

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The ActionScript 3 round trip: scripts/as3-roundtrip.sh [--json] MOVIE...
+#
+# For each movie: decompile every class (`tarnel export --kind abc`), compile
+# the printed classes again with Royale's mxmlc against declaration-only
+# stubs of the player's classes (tests/as3/roundtrip/stubs, kept external so
+# the player's own classes run), put the new code in place of the movie's
+# ABC blocks (every other record stays), then play the original twice and
+# the copy once in Ruffle and compare their traces line by line. One line per
+# movie: `same`, `differs: <first differing line>`, `no-compile: <first
+# compiler error>`, `no-run: <reason>` or `not-deterministic`; then a line
+# `counts: ...`. Exit status 0 when every movie is `same`, 1 when one is not,
+# 77 when a tool is missing, 64 on a wrong command line.
+# Environment: see scripts/lib/roundtrip.sh; TARNEL_ROUNDTRIP_COMPILE_SECONDS
+# bounds one compile (default 300).
+set -euo pipefail
+roundtrip_name="as3-roundtrip"
+# shellcheck source=lib/roundtrip.sh
+source "$(dirname "$0")/lib/roundtrip.sh"
+roundtrip_begin "$@"
+
+here="$roundtrip_root/tests/as3/roundtrip"
+command -v java >/dev/null 2>&1 || roundtrip_missing "java is not installed (scripts/install-deps.sh)"
+royale_home="$("$roundtrip_root/tests/as3/make_fixtures.sh" royale-home)" || roundtrip_missing "$royale_home"
+java_run=(java -Xmx512m -XX:TieredStopAtLevel=1 -Droyalelib="$royale_home/frameworks")
+
+# The stubs, compiled once into a library that is kept out of the movies
+# (rebuilt when a stub changes).
+stubs_swc="$roundtrip_build/tests/as3-roundtrip/player-stubs.swc"
+build_stubs() {
+  mkdir -p "$(dirname "$stubs_swc")"
+  exec 6>"$stubs_swc.lock"
+  flock 6
+  if [ -s "$stubs_swc" ] && [ -z "$(find "$here/stubs" -newer "$stubs_swc" -print -quit)" ]; then
+    return 0
+  fi
+  local log
+  if ! log="$("${java_run[@]}" -jar "$royale_home/js/lib/compc.jar" --targets=SWF -library-path= \
+      -external-library-path= -source-path="$here/stubs" -include-sources="$here/stubs" \
+      -output="$stubs_swc.tmp" 2>&1)" || [ ! -s "$stubs_swc.tmp" ]; then
+    echo "$log" | grep -v $'^\tat ' >&2
+    echo "$roundtrip_name: the player stubs do not compile" >&2
+    exit 1
+  fi
+  mv "$stubs_swc.tmp" "$stubs_swc"
+  exec 6>&-
+}
+build_stubs
+
+# The first error of a compiler log, with the work folder taken off its paths.
+first_error() {
+  local log="$1" src="$2" line
+  line="$(grep -m1 -E '\.as\([0-9]+\): col: [0-9]+ ' <<<"$log" || true)"
+  [ -n "$line" ] || line="$(grep -m1 -iE 'error' <<<"$log" || true)"
+  [ -n "$line" ] || line="$(grep -m1 -v '^\s*$' <<<"$log" || true)"
+  echo "${line//$src\//}"
+}
+
+# a/b/C.as -> a.b.C
+class_of() {
+  local f="${1%.as}"
+  echo "${f//\//.}"
+}
+
+# Makes the recompiled copy of one movie in folder $2, or says why not.
+recompile() {
+  local movie="$1" work="$2" name="$3" log status
+  mkdir -p "$work"
+  # The copy is spliced from an uncompressed or zlib-compressed movie.
+  local plain="$movie"
+  if [ "$(head -c 3 "$movie")" = "ZWS" ]; then
+    plain="$work/plain.swf"
+    if ! log="$("$roundtrip_tarnel" save "$movie" "$plain" 2>&1)"; then
+      roundtrip_fail "$name" no-run "cannot uncompress: $(head -n1 <<<"$log")"
+      return
+    fi
+  fi
+  local main
+  if ! main="$(node "$here/abc_movie.mjs" main "$plain" 2>&1)"; then
+    roundtrip_fail "$name" no-compile "${main#abc_movie: }"
+    return
+  fi
+  status=0
+  log="$("$roundtrip_tarnel" export "$movie" "$work/out" --kind abc 2>&1)" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+    roundtrip_fail "$name" no-compile "decompiler: $(grep -m1 -v '^\s*$' <<<"$log")"
+    return
+  fi
+  local src="$work/out/actions" classes=() main_file=""
+  while IFS= read -r f; do
+    classes+=("$(class_of "$f")")
+    [ "$(class_of "$f")" = "$main" ] && main_file="$f"
+  done < <(cd "$src" 2>/dev/null && find . -name '*.as' | sed 's|^\./||' | LC_ALL=C sort)
+  if [ -z "$main_file" ]; then
+    roundtrip_fail "$name" no-compile "the decompiled classes lack the document class $main"
+    return
+  fi
+  local includes
+  includes="$(IFS=,; echo "${classes[*]}")"
+  status=0
+  log="$(timeout "${TARNEL_ROUNDTRIP_COMPILE_SECONDS:-300}" "${java_run[@]}" -jar "$royale_home/js/lib/mxmlc.jar" \
+      --targets=SWF -compress=false -strict=false -library-path= -external-library-path="$stubs_swc" \
+      -compiler.show-actionscript-warnings=false -source-path="$src" -includes="$includes" \
+      -output="$work/compiled.swf" "$src/$main_file" 2>&1)" || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$work/compiled.swf" ]; then
+    if [ "$status" -eq 124 ]; then
+      roundtrip_fail "$name" no-compile "the compiler did not finish in ${TARNEL_ROUNDTRIP_COMPILE_SECONDS:-300} s"
+    else
+      roundtrip_fail "$name" no-compile "$(first_error "$log" "$src")"
+    fi
+    return
+  fi
+  if ! log="$(node "$here/abc_movie.mjs" splice "$plain" "$work/compiled.swf" "$work/recompiled.swf" 2>&1)"; then
+    roundtrip_fail "$name" no-run "${log#abc_movie: }"
+    return
+  fi
+  roundtrip_add "$name" "$movie" "$work/recompiled.swf"
+}
+
+n=0
+for movie in "${roundtrip_movies[@]}"; do
+  n=$((n + 1))
+  [ "$roundtrip_json" = 1 ] || [ ! -t 2 ] || echo "[$n/${#roundtrip_movies[@]}] compiling $movie" >&2
+  if [ ! -f "$movie" ]; then
+    roundtrip_fail "$movie" no-run "no such file"
+    continue
+  fi
+  recompile "$(cd "$(dirname "$movie")" && pwd)/$(basename "$movie")" "$roundtrip_work/$n" "$movie"
+done
+roundtrip_end

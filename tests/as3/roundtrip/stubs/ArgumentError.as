@@ -1,0 +1,5 @@
+package {
+public dynamic class ArgumentError extends Error {
+    public function ArgumentError(message:* = "", id:* = 0) { super(message, id); }
+}
+}

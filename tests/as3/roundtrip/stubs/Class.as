@@ -1,0 +1,6 @@
+package {
+public dynamic class Class {
+    public function Class() {}
+    public function get prototype():* { return null; }
+}
+}

@@ -1,0 +1,5 @@
+package {
+public dynamic class DefinitionError extends Error {
+    public function DefinitionError(message:* = "", id:* = 0) { super(message, id); }
+}
+}

@@ -1,0 +1,5 @@
+package {
+public dynamic class SecurityError extends Error {
+    public function SecurityError(message:* = "", id:* = 0) { super(message, id); }
+}
+}

@@ -1,0 +1,5 @@
+package {
+public dynamic class TypeError extends Error {
+    public function TypeError(message:* = "", id:* = 0) { super(message, id); }
+}
+}

@@ -1,0 +1,3 @@
+package {
+public function decodeURI(s:String = "undefined"):String { return null; }
+}

@@ -1,0 +1,3 @@
+package {
+public function decodeURIComponent(s:String = "undefined"):String { return null; }
+}

@@ -1,0 +1,3 @@
+package {
+public function encodeURI(s:String = "undefined"):String { return null; }
+}

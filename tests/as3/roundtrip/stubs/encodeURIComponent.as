@@ -1,0 +1,3 @@
+package {
+public function encodeURIComponent(s:String = "undefined"):String { return null; }
+}

@@ -1,0 +1,3 @@
+package {
+public function escape(s:String = "undefined"):String { return null; }
+}

@@ -1,0 +1,5 @@
+package flash.accessibility {
+public dynamic class Accessibility {
+    public function Accessibility(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.accessibility {
+public dynamic class AccessibilityImplementation {
+    public function AccessibilityImplementation(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.accessibility {
+public dynamic class AccessibilityProperties {
+    public function AccessibilityProperties(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.concurrent {
+public dynamic class Condition {
+    public function Condition(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.concurrent {
+public dynamic class Mutex {
+    public function Mutex(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class ActionScriptVersion {
+    public function ActionScriptVersion(...args) {}
+}
+}

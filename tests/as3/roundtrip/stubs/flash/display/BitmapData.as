@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class BitmapData implements IBitmapDrawable {
+    public function BitmapData(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class BitmapDataChannel {
+    public function BitmapDataChannel(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class BlendMode {
+    public function BlendMode(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class CapsStyle {
+    public function CapsStyle(...args) {}
+}
+}

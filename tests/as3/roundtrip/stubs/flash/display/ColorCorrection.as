@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class ColorCorrection {
+    public function ColorCorrection(...args) {}
+}
+}

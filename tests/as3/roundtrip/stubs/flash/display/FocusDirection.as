@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class FocusDirection {
+    public function FocusDirection(...args) {}
+}
+}

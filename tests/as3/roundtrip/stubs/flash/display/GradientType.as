@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GradientType {
+    public function GradientType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class Graphics {
+    public function Graphics(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GraphicsGradientFill implements IGraphicsFill, IGraphicsData {
+    public function GraphicsGradientFill(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GraphicsPathCommand {
+    public function GraphicsPathCommand(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GraphicsPathWinding {
+    public function GraphicsPathWinding(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GraphicsStroke implements IGraphicsStroke, IGraphicsData {
+    public function GraphicsStroke(...args) {}
+}
+}

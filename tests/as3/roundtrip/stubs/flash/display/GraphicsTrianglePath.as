@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class GraphicsTrianglePath implements IGraphicsPath, IGraphicsData {
+    public function GraphicsTrianglePath(...args) {}
+}
+}

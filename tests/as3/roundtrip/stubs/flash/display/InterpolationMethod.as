@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class InterpolationMethod {
+    public function InterpolationMethod(...args) {}
+}
+}

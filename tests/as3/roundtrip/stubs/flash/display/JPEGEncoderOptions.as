@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class JPEGEncoderOptions {
+    public function JPEGEncoderOptions(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class JointStyle {
+    public function JointStyle(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class LineScaleMode {
+    public function LineScaleMode(...args) {}
+}
+}

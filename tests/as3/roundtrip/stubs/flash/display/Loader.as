@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class Loader extends DisplayObjectContainer {
+    public function Loader(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class MorphShape extends DisplayObject {
+    public function MorphShape(...args) { super(); }
+}
+}

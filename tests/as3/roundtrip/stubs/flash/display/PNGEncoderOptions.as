@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class PNGEncoderOptions {
+    public function PNGEncoderOptions(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class PixelSnapping {
+    public function PixelSnapping(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class SWFVersion {
+    public function SWFVersion(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class Scene {
+    public function Scene(...args) {}
+}
+}

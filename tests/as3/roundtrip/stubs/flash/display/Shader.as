@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class Shader {
+    public function Shader(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class ShaderData {
+    public function ShaderData(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class ShaderInput {
+    public function ShaderInput(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class ShaderParameter {
+    public function ShaderParameter(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class Shape extends DisplayObject {
+    public function Shape(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class SimpleButton extends InteractiveObject {
+    public function SimpleButton(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class SpreadMethod {
+    public function SpreadMethod(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class StageAlign {
+    public function StageAlign(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class StageDisplayState {
+    public function StageDisplayState(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class StageQuality {
+    public function StageQuality(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class StageScaleMode {
+    public function StageScaleMode(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display {
+public dynamic class TriangleCulling {
+    public function TriangleCulling(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display3D {
+public dynamic class Context3DVertexBufferFormat {
+    public function Context3DVertexBufferFormat(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display3D {
+public dynamic class VertexBuffer3D {
+    public function VertexBuffer3D(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.display3D.textures {
+public dynamic class RectangleTexture extends TextureBase {
+    public function RectangleTexture(...args) { super(); }
+}
+}

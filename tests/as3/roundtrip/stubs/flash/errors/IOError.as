@@ -1,0 +1,5 @@
+package flash.errors {
+public dynamic class IOError extends Error {
+    public function IOError(...args) { super(); }
+}
+}

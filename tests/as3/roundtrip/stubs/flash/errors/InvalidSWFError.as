@@ -1,0 +1,5 @@
+package flash.errors {
+public dynamic class InvalidSWFError extends Error {
+    public function InvalidSWFError(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class AsyncErrorEvent extends ErrorEvent {
+    public function AsyncErrorEvent(...args) { super(null); }
+}
+}

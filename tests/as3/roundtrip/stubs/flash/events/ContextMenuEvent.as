@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class ContextMenuEvent extends Event {
+    public function ContextMenuEvent(...args) { super(null); }
+}
+}

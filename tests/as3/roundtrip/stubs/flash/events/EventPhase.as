@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class EventPhase {
+    public function EventPhase(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class GameInputEvent extends Event {
+    public function GameInputEvent(...args) { super(null); }
+}
+}

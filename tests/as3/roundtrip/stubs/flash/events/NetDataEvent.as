@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class NetDataEvent extends Event {
+    public function NetDataEvent(...args) { super(null); }
+}
+}

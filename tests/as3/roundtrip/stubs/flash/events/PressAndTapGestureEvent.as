@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class PressAndTapGestureEvent extends GestureEvent {
+    public function PressAndTapGestureEvent(...args) { super(null); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class SampleDataEvent extends Event {
+    public function SampleDataEvent(...args) { super(null); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class SyncEvent extends Event {
+    public function SyncEvent(...args) { super(null); }
+}
+}

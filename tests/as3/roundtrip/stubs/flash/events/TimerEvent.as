@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class TimerEvent extends Event {
+    public function TimerEvent(...args) { super(null); }
+}
+}

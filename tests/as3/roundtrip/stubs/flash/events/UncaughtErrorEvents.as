@@ -1,0 +1,5 @@
+package flash.events {
+public dynamic class UncaughtErrorEvents extends EventDispatcher {
+    public function UncaughtErrorEvents(...args) { super(); }
+}
+}

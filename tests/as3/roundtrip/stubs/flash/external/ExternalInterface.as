@@ -1,0 +1,5 @@
+package flash.external {
+public dynamic class ExternalInterface {
+    public function ExternalInterface(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class BevelFilter extends BitmapFilter {
+    public function BevelFilter(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class BitmapFilter {
+    public function BitmapFilter(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class BitmapFilterQuality {
+    public function BitmapFilterQuality(...args) {}
+}
+}

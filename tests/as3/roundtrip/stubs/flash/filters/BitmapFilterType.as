@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class BitmapFilterType {
+    public function BitmapFilterType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class DisplacementMapFilterMode {
+    public function DisplacementMapFilterMode(...args) {}
+}
+}

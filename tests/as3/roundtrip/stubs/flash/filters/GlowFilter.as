@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class GlowFilter extends BitmapFilter {
+    public function GlowFilter(...args) { super(); }
+}
+}

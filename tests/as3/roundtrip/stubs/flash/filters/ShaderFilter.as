@@ -1,0 +1,5 @@
+package flash.filters {
+public dynamic class ShaderFilter extends BitmapFilter {
+    public function ShaderFilter(...args) { super(); }
+}
+}

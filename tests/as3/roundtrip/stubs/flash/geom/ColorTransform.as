@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class ColorTransform {
+    public function ColorTransform(...args) {}
+}
+}

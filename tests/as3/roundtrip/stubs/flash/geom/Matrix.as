@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Matrix {
+    public function Matrix(...args) {}
+}
+}

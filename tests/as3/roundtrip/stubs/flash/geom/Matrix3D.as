@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Matrix3D {
+    public function Matrix3D(...args) {}
+}
+}

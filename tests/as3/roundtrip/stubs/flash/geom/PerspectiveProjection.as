@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class PerspectiveProjection {
+    public function PerspectiveProjection(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Point {
+    public function Point(...args) {}
+}
+}

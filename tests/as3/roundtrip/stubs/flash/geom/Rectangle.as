@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Rectangle {
+    public function Rectangle(...args) {}
+}
+}

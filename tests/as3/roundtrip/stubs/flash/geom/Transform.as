@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Transform {
+    public function Transform(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.geom {
+public dynamic class Utils3D {
+    public function Utils3D(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.media {
+public dynamic class SoundLoaderContext {
+    public function SoundLoaderContext(...args) {}
+}
+}

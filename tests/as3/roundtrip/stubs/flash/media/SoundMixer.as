@@ -1,0 +1,5 @@
+package flash.media {
+public dynamic class SoundMixer {
+    public function SoundMixer(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.media {
+public dynamic class SoundTransform {
+    public function SoundTransform(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class FileFilter {
+    public function FileFilter(...args) {}
+}
+}

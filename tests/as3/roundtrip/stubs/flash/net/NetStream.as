@@ -1,0 +1,6 @@
+package flash.net {
+import flash.events.EventDispatcher;
+public dynamic class NetStream extends EventDispatcher {
+    public function NetStream(...args) { super(); }
+}
+}

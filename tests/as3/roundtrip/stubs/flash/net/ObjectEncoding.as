@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class ObjectEncoding {
+    public function ObjectEncoding(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class Responder {
+    public function Responder(...args) {}
+}
+}

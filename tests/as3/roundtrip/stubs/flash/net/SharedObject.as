@@ -1,0 +1,6 @@
+package flash.net {
+import flash.events.EventDispatcher;
+public dynamic class SharedObject extends EventDispatcher {
+    public function SharedObject(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class SharedObjectFlushStatus {
+    public function SharedObjectFlushStatus(...args) {}
+}
+}

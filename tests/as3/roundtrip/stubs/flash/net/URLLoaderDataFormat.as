@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class URLLoaderDataFormat {
+    public function URLLoaderDataFormat(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class URLRequest {
+    public function URLRequest(...args) {}
+}
+}

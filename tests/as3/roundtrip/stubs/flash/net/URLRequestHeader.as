@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class URLRequestHeader {
+    public function URLRequestHeader(...args) {}
+}
+}

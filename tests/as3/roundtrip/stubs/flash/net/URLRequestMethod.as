@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class URLRequestMethod {
+    public function URLRequestMethod(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.net {
+public dynamic class URLVariables {
+    public function URLVariables(...args) {}
+}
+}

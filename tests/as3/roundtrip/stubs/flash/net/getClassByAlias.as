@@ -1,0 +1,3 @@
+package flash.net {
+public function getClassByAlias(aliasName:String):Class { return null; }
+}

@@ -1,0 +1,3 @@
+package flash.net {
+public function sendToURL(request:URLRequest):void {  }
+}

@@ -1,0 +1,5 @@
+package flash.printing {
+public dynamic class PrintJobOptions {
+    public function PrintJobOptions(...args) {}
+}
+}

@@ -1,0 +1,3 @@
+package flash.profiler {
+public function showRedrawRegions(on:Boolean, color:uint = 0xFF0000):void {  }
+}

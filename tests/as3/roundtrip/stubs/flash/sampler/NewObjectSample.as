@@ -1,0 +1,5 @@
+package flash.sampler {
+public dynamic class NewObjectSample extends Sample {
+    public function NewObjectSample(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.sampler {
+public dynamic class Sample {
+    public function Sample(...args) {}
+}
+}

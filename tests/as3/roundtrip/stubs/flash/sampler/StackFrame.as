@@ -1,0 +1,5 @@
+package flash.sampler {
+public dynamic class StackFrame {
+    public function StackFrame(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class ApplicationDomain {
+    public function ApplicationDomain(...args) {}
+}
+}

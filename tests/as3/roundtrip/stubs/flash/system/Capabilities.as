@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class Capabilities {
+    public function Capabilities(...args) {}
+}
+}

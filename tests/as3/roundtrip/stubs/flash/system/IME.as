@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class IME {
+    public function IME(...args) {}
+}
+}

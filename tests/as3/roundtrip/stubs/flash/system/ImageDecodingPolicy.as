@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class ImageDecodingPolicy {
+    public function ImageDecodingPolicy(...args) {}
+}
+}

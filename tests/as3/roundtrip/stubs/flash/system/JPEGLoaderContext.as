@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class JPEGLoaderContext extends LoaderContext {
+    public function JPEGLoaderContext(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class LoaderContext {
+    public function LoaderContext(...args) {}
+}
+}

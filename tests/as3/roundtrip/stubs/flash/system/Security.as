@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class Security {
+    public function Security(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class SecurityDomain {
+    public function SecurityDomain(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class SecurityPanel {
+    public function SecurityPanel(...args) {}
+}
+}

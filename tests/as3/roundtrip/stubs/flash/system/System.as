@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class System {
+    public function System(...args) {}
+}
+}

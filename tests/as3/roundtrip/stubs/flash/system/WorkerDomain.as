@@ -1,0 +1,5 @@
+package flash.system {
+public dynamic class WorkerDomain {
+    public function WorkerDomain(...args) {}
+}
+}

@@ -1,0 +1,3 @@
+package flash.system {
+public function fscommand(command:String, args:String = ""):void {  }
+}

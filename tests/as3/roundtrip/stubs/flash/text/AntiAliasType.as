@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class AntiAliasType {
+    public function AntiAliasType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class Font {
+    public function Font(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class FontStyle {
+    public function FontStyle(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class FontType {
+    public function FontType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class GridFitType {
+    public function GridFitType(...args) {}
+}
+}

@@ -1,0 +1,6 @@
+package flash.text {
+import flash.events.EventDispatcher;
+public dynamic class StyleSheet extends EventDispatcher {
+    public function StyleSheet(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextColorType {
+    public function TextColorType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextDisplayMode {
+    public function TextDisplayMode(...args) {}
+}
+}

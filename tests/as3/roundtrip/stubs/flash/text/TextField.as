@@ -1,0 +1,6 @@
+package flash.text {
+import flash.display.InteractiveObject;
+public dynamic class TextField extends InteractiveObject {
+    public function TextField(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextFieldAutoSize {
+    public function TextFieldAutoSize(...args) {}
+}
+}

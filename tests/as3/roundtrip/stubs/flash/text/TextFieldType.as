@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextFieldType {
+    public function TextFieldType(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextFormat {
+    public function TextFormat(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextFormatAlign {
+    public function TextFormatAlign(...args) {}
+}
+}

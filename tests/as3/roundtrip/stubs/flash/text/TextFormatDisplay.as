@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextFormatDisplay {
+    public function TextFormatDisplay(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextLineMetrics {
+    public function TextLineMetrics(...args) {}
+}
+}

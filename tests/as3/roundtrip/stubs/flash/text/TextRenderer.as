@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextRenderer {
+    public function TextRenderer(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextRun {
+    public function TextRun(...args) {}
+}
+}

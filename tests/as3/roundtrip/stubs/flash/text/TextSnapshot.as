@@ -1,0 +1,5 @@
+package flash.text {
+public dynamic class TextSnapshot {
+    public function TextSnapshot(...args) {}
+}
+}

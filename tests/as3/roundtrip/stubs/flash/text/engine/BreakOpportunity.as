@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class BreakOpportunity {
+    public function BreakOpportunity(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class ContentElement {
+    public function ContentElement(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class DigitCase {
+    public function DigitCase(...args) {}
+}
+}

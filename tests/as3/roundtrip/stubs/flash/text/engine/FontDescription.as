@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class FontDescription {
+    public function FontDescription(...args) {}
+}
+}

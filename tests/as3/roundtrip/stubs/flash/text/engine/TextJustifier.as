@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class TextJustifier {
+    public function TextJustifier(...args) {}
+}
+}

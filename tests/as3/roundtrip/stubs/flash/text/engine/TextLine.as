@@ -1,0 +1,6 @@
+package flash.text.engine {
+import flash.display.DisplayObjectContainer;
+public dynamic class TextLine extends DisplayObjectContainer {
+    public function TextLine(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.text.engine {
+public dynamic class TextLineValidity {
+    public function TextLineValidity(...args) {}
+}
+}

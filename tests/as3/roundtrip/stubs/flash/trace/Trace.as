@@ -1,0 +1,5 @@
+package flash.trace {
+public dynamic class Trace {
+    public function Trace(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class ContextMenuBuiltInItems {
+    public function ContextMenuBuiltInItems(...args) {}
+}
+}

@@ -1,0 +1,6 @@
+package flash.ui {
+import flash.events.EventDispatcher;
+public dynamic class GameInputDevice extends EventDispatcher {
+    public function GameInputDevice(...args) { super(); }
+}
+}

@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class KeyLocation {
+    public function KeyLocation(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class Keyboard {
+    public function Keyboard(...args) {}
+}
+}

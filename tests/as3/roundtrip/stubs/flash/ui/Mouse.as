@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class Mouse {
+    public function Mouse(...args) {}
+}
+}

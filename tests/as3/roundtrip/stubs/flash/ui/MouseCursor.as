@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class MouseCursor {
+    public function MouseCursor(...args) {}
+}
+}

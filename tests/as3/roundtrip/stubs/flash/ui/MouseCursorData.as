@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class MouseCursorData {
+    public function MouseCursorData(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class Multitouch {
+    public function Multitouch(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.ui {
+public dynamic class MultitouchInputMode {
+    public function MultitouchInputMode(...args) {}
+}
+}

@@ -1,0 +1,5 @@
+package flash.utils {
+public dynamic class CompressionAlgorithm {
+    public function CompressionAlgorithm(...args) {}
+}
+}

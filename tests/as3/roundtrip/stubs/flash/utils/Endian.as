@@ -1,0 +1,5 @@
+package flash.utils {
+public dynamic class Endian {
+    public function Endian(...args) {}
+}
+}

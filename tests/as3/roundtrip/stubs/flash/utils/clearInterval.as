@@ -1,0 +1,3 @@
+package flash.utils {
+public function clearInterval(id:uint):void {  }
+}

@@ -1,0 +1,3 @@
+package flash.utils {
+public function clearTimeout(id:uint):void {  }
+}

@@ -1,0 +1,3 @@
+package flash.utils {
+public function describeType(value:*):XML { return null; }
+}

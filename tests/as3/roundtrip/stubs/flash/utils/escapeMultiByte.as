@@ -1,0 +1,3 @@
+package flash.utils {
+public function escapeMultiByte(value:String):String { return null; }
+}

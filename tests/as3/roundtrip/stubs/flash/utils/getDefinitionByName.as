@@ -1,0 +1,3 @@
+package flash.utils {
+public function getDefinitionByName(name:String):Object { return null; }
+}

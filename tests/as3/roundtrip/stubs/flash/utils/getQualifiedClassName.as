@@ -1,0 +1,3 @@
+package flash.utils {
+public function getQualifiedClassName(value:*):String { return null; }
+}

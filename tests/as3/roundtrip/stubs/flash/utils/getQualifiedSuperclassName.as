@@ -1,0 +1,3 @@
+package flash.utils {
+public function getQualifiedSuperclassName(value:*):String { return null; }
+}

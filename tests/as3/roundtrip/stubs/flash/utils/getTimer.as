@@ -1,0 +1,3 @@
+package flash.utils {
+public function getTimer():int { return 0; }
+}

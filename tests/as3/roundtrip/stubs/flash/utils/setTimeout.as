@@ -1,0 +1,3 @@
+package flash.utils {
+public function setTimeout(closure:Function, delay:Number, ...args):uint { return 0; }
+}

@@ -1,0 +1,3 @@
+package flash.utils {
+public function unescapeMultiByte(value:String):String { return null; }
+}

@@ -1,0 +1,5 @@
+package flash.xml {
+public dynamic class XMLNode {
+    public function XMLNode(...args) {}
+}
+}

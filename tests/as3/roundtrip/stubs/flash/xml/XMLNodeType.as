@@ -1,0 +1,5 @@
+package flash.xml {
+public dynamic class XMLNodeType {
+    public function XMLNodeType(...args) {}
+}
+}

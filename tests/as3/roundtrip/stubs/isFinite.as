@@ -1,0 +1,3 @@
+package {
+public function isFinite(n:Number = 0):Boolean { return false; }
+}

@@ -1,0 +1,3 @@
+package {
+public function isNaN(n:Number = 0):Boolean { return false; }
+}

@@ -1,0 +1,3 @@
+package {
+public function isXMLName(s:* = undefined):Boolean { return false; }
+}

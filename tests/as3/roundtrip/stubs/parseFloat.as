@@ -1,0 +1,3 @@
+package {
+public function parseFloat(s:String = "NaN"):Number { return 0; }
+}

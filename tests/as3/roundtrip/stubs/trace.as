@@ -1,0 +1,3 @@
+package {
+public function trace(...args):void { return; }
+}

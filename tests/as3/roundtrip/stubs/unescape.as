@@ -1,0 +1,3 @@
+package {
+public function unescape(s:String = "undefined"):String { return null; }
+}

@@ -1,0 +1,85 @@
+// The second half of a round trip: plays each original movie twice and its
+// recompiled copy once in Ruffle (trace_runner.mjs), and compares what they
+// trace line by line. Shared by the ActionScript 1/2 and 3 round trips.
+//
+// node roundtrip_compare.mjs --list FILE [--json 1] [--frames N] [--frame-rate R]
+//
+// FILE has one movie a line, tab-separated: NAME, ORIGINAL, RECOMPILED, and
+// optionally a STATUS and REASON decided before running (no-compile, no-run):
+// such movies are not played. Prints one line per movie (`NAME: outcome`) and
+// a last line `counts: same=.. differs=.. ...`; with --json one JSON object.
+// The exit status is 0 when every movie is `same`, 1 otherwise.
+import fs from "node:fs";
+import { startTraceRunner } from "./trace_runner.mjs";
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith("--") ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
+);
+if (!args.list) {
+  console.error("usage: node roundtrip_compare.mjs --list FILE [--json 1] [--frames N] [--frame-rate R]");
+  process.exit(2);
+}
+const options = { frames: Number(args.frames || 60), frameRate: Number(args["frame-rate"] || 30) };
+const OUTCOMES = ["same", "differs", "no-compile", "no-run", "not-deterministic"];
+
+const movies = fs.readFileSync(args.list, "utf8").split("\n").filter((l) => l.trim()).map((l) => {
+  const [name, original, recompiled, status, reason] = l.split("\t");
+  return { name, original, recompiled, status: status || "", reason: reason || "" };
+});
+
+// A quoted line for the report: long lines shortened, so that one movie stays one line.
+function shown(line) {
+  if (line === undefined) return "(end of trace)";
+  const text = JSON.stringify(line);
+  return text.length > 160 ? text.slice(0, 157) + '..."' : text;
+}
+
+// Where two traces part, or null when they are the same.
+function firstDifference(expected, got) {
+  const n = Math.max(expected.length, got.length);
+  for (let i = 0; i < n; i += 1) {
+    if (expected[i] !== got[i]) return `line ${i + 1}: expected ${shown(expected[i])}, got ${shown(got[i])}`;
+  }
+  return null;
+}
+
+function equal(a, b) {
+  return firstDifference(a, b) === null;
+}
+
+async function judge(runner, movie) {
+  if (movie.status) return { outcome: movie.status, detail: movie.reason };
+  const first = await runner.run(movie.original, options);
+  if (first.errors.length) return { outcome: "no-run", detail: "original: " + first.errors[0] };
+  const second = await runner.run(movie.original, options);
+  if (second.errors.length || !equal(first.lines, second.lines)) {
+    return { outcome: "not-deterministic", detail: second.errors[0] || firstDifference(first.lines, second.lines) };
+  }
+  const again = await runner.run(movie.recompiled, options);
+  if (again.errors.length) return { outcome: "no-run", detail: "recompiled: " + again.errors[0] };
+  const difference = firstDifference(first.lines, again.lines);
+  if (difference) return { outcome: "differs", detail: difference, lines: first.lines.length };
+  return { outcome: "same", detail: "", lines: first.lines.length };
+}
+
+const needsPlayer = movies.some((m) => !m.status);
+const runner = needsPlayer ? await startTraceRunner() : null;
+const results = [];
+const counts = Object.fromEntries(OUTCOMES.map((o) => [o, 0]));
+try {
+  for (const movie of movies) {
+    const r = await judge(runner, movie);
+    counts[r.outcome] = (counts[r.outcome] || 0) + 1;
+    results.push({ movie: movie.name, ...r });
+    if (!args.json) {
+      const tail = r.outcome === "same" ? ` (${r.lines} trace lines)` : r.detail ? `: ${r.detail}` : "";
+      console.log(`${movie.name}: ${r.outcome}${tail}`);
+    }
+  }
+} finally {
+  if (runner) await runner.close();
+}
+const summary = "counts: " + Object.entries(counts).map(([k, v]) => `${k}=${v}`).join(" ");
+if (args.json) console.log(JSON.stringify({ movies: results, counts, frames: options.frames, frameRate: options.frameRate }, null, 1));
+else console.log(summary);
+process.exit(results.length > 0 && results.every((r) => r.outcome === "same") ? 0 : 1);

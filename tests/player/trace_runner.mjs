@@ -1,0 +1,104 @@
+// Runs movies in Ruffle inside headless Chromium and collects what they
+// trace. The web player cannot step single frames, so a run is measured in
+// frames of a locked frame rate: each movie plays at `frameRate` for the time
+// `frames` frames take, then stops.
+//
+//   const runner = await startTraceRunner();
+//   const { lines, errors, stillTracing } = await runner.run("/path/movie.swf", { frames: 60 });
+//   await runner.close();
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// Serves the page, the player and the one movie being run, to loopback only.
+function serve(current) {
+  const ruffle = path.join(here, "node_modules", "@ruffle-rs", "ruffle");
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+    if (name.startsWith("/swf/")) {
+      if (!current.file) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { "Content-Type": "application/x-shockwave-flash" });
+      fs.createReadStream(current.file).pipe(res);
+      return;
+    }
+    let file = null;
+    if (name === "/") file = path.join(here, "trace.html");
+    else if (name.startsWith("/ruffle/")) file = path.join(ruffle, path.basename(name));
+    if (!file || !fs.existsSync(file)) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+export async function startTraceRunner() {
+  const current = { file: null };
+  const server = await serve(current);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tarnel-trace-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--autoplay-policy=no-user-gesture-required"],
+  });
+  const page = await context.newPage();
+  await page.goto(base + "/");
+  await page.waitForFunction(() => window.RufflePlayer && typeof window.RufflePlayer.newest === "function");
+
+  // One movie: `frames` frames at `frameRate` frames per second.
+  async function run(file, { frames = 60, frameRate = 30 } = {}) {
+    const errors = [];
+    const onPageError = (e) => errors.push("page: " + e.message);
+    page.on("pageerror", onPageError);
+    current.file = file;
+    try {
+      await page.evaluate(({ name, rate }) => window.play(name, rate), { name: path.basename(file), rate: frameRate });
+      await page.waitForFunction(
+        () => window.run.state !== "waiting" || window.player?.shadowRoot?.querySelector("#panic"),
+        null, { timeout: 20000 },
+      );
+      await page.waitForTimeout(Math.ceil((frames * 1000) / frameRate));
+      const seen = await page.evaluate(() => {
+        const panic = window.player?.shadowRoot?.querySelector("#panic");
+        const result = { state: window.run.state, lines: [...window.run.lines], errors: window.run.errors,
+                         panic: panic ? panic.innerText : null };
+        window.stop();
+        return result;
+      });
+      // Lines that arrive after the stop tell that the movie was still tracing.
+      errors.push(...seen.errors);
+      if (seen.panic) errors.push("player error: " + seen.panic.split("\n").filter((l) => l.trim())[0]);
+      if (seen.state !== "loaded") errors.push("not loaded: " + seen.state);
+      return { lines: seen.lines, errors };
+    } catch (e) {
+      errors.push(String(e.message || e).split("\n")[0]);
+      return { lines: [], errors };
+    } finally {
+      page.off("pageerror", onPageError);
+      current.file = null;
+    }
+  }
+
+  async function close() {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  return { run, close };
+}
