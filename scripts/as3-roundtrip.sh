@@ -21,31 +21,7 @@ roundtrip_begin "$@"
 
 here="$roundtrip_root/tests/as3/roundtrip"
 command -v java >/dev/null 2>&1 || roundtrip_missing "java is not installed (scripts/install-deps.sh)"
-royale_home="$("$roundtrip_root/tests/as3/make_fixtures.sh" royale-home)" || roundtrip_missing "$royale_home"
-java_run=(java -Xmx512m -XX:TieredStopAtLevel=1 -Droyalelib="$royale_home/frameworks")
-
-# The stubs, compiled once into a library that is kept out of the movies
-# (rebuilt when a stub changes).
-stubs_swc="$roundtrip_build/tests/as3-roundtrip/player-stubs.swc"
-build_stubs() {
-  mkdir -p "$(dirname "$stubs_swc")"
-  exec 6>"$stubs_swc.lock"
-  flock 6
-  if [ -s "$stubs_swc" ] && [ -z "$(find "$here/stubs" -newer "$stubs_swc" -print -quit)" ]; then
-    return 0
-  fi
-  local log
-  if ! log="$("${java_run[@]}" -jar "$royale_home/js/lib/compc.jar" --targets=SWF -library-path= \
-      -external-library-path= -source-path="$here/stubs" -include-sources="$here/stubs" \
-      -output="$stubs_swc.tmp" 2>&1)" || [ ! -s "$stubs_swc.tmp" ]; then
-    echo "$log" | grep -v $'^\tat ' >&2
-    echo "$roundtrip_name: the player stubs do not compile" >&2
-    exit 1
-  fi
-  mv "$stubs_swc.tmp" "$stubs_swc"
-  exec 6>&-
-}
-build_stubs
+log="$("$roundtrip_root/tests/as3/make_fixtures.sh" royale-home)" || roundtrip_missing "$log"
 
 # The first error of a compiler log, with the work folder taken off its paths.
 first_error() {
@@ -98,16 +74,12 @@ recompile() {
   local includes
   includes="$(IFS=,; echo "${classes[*]}")"
   status=0
-  log="$(timeout "${TARNEL_ROUNDTRIP_COMPILE_SECONDS:-300}" "${java_run[@]}" -jar "$royale_home/js/lib/mxmlc.jar" \
-      --targets=SWF -compress=false -strict=false -library-path= -external-library-path="$stubs_swc" \
-      -compiler.show-actionscript-warnings=false -source-path="$src" -includes="$includes" \
-      -output="$work/compiled.swf" "$src/$main_file" 2>&1)" || status=$?
-  if [ "$status" -ne 0 ] || [ ! -s "$work/compiled.swf" ]; then
-    if [ "$status" -eq 124 ]; then
-      roundtrip_fail "$name" no-compile "the compiler did not finish in ${TARNEL_ROUNDTRIP_COMPILE_SECONDS:-300} s"
-    else
-      roundtrip_fail "$name" no-compile "$(first_error "$log" "$src")"
-    fi
+  log="$("$here/compile.sh" "$roundtrip_build" "$src" "$main_file" "$work/compiled.swf" "$includes" 2>&1)" || status=$?
+  if [ "$status" -eq 124 ]; then
+    roundtrip_fail "$name" no-compile "the compiler did not finish in ${TARNEL_ROUNDTRIP_COMPILE_SECONDS:-300} s"
+    return
+  elif [ "$status" -ne 0 ]; then
+    roundtrip_fail "$name" no-compile "$(first_error "$log" "$src")"
     return
   fi
   if ! log="$(node "$here/abc_movie.mjs" splice "$plain" "$work/compiled.swf" "$work/recompiled.swf" 2>&1)"; then

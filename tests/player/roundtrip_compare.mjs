@@ -27,18 +27,25 @@ const movies = fs.readFileSync(args.list, "utf8").split("\n").filter((l) => l.tr
   return { name, original, recompiled, status: status || "", reason: reason || "" };
 });
 
-// A quoted line for the report: long lines shortened, so that one movie stays one line.
-function shown(line) {
+// A quoted line for the report, cut to the part around `at` (where it
+// differs from the other), so that one movie stays one line.
+function shown(line, at = 0) {
   if (line === undefined) return "(end of trace)";
-  const text = JSON.stringify(line);
-  return text.length > 160 ? text.slice(0, 157) + '..."' : text;
+  const from = Math.max(0, Math.min(at - 40, line.length - 120));
+  const part = line.slice(from, from + 120);
+  return (from > 0 ? "..." : "") + JSON.stringify(part) + (from + 120 < line.length ? "..." : "");
 }
 
 // Where two traces part, or null when they are the same.
 function firstDifference(expected, got) {
   const n = Math.max(expected.length, got.length);
   for (let i = 0; i < n; i += 1) {
-    if (expected[i] !== got[i]) return `line ${i + 1}: expected ${shown(expected[i])}, got ${shown(got[i])}`;
+    if (expected[i] === got[i]) continue;
+    let at = 0;
+    const a = expected[i] ?? "";
+    const b = got[i] ?? "";
+    while (at < a.length && at < b.length && a[at] === b[at]) at += 1;
+    return `line ${i + 1}: expected ${shown(expected[i], at)}, got ${shown(got[i], at)}`;
   }
   return null;
 }

@@ -1,5 +1,6 @@
 package flash.display {
 public dynamic class StageScaleMode {
+    public static var NO_SCALE:*;
     public function StageScaleMode(...args) {}
 }
 }

@@ -1,5 +1,6 @@
 package flash.display3D {
 public dynamic class Context3DRenderMode {
+    public static var AUTO:*;
     public function Context3DRenderMode(...args) {}
 }
 }

@@ -1,5 +1,25 @@
 package flash.events {
 public dynamic class Event {
+    public static var ADDED:*;
+    public static var ADDED_TO_STAGE:*;
+    public static var CANCEL:*;
+    public static var CHANGE:*;
+    public static var CLOSE:*;
+    public static var COMPLETE:*;
+    public static var CONNECT:*;
+    public static var CONTEXT3D_CREATE:*;
+    public static var ENTER_FRAME:*;
+    public static var EXIT_FRAME:*;
+    public static var FRAME_CONSTRUCTED:*;
+    public static var ID3:*;
+    public static var INIT:*;
+    public static var OPEN:*;
+    public static var PROGRESS:*;
+    public static var REMOVED:*;
+    public static var REMOVED_FROM_STAGE:*;
+    public static var RENDER:*;
+    public static var SELECT:*;
+    public static var SOUND_COMPLETE:*;
     public function Event(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {}
     public function get type():String { return null; }
     public function get bubbles():Boolean { return false; }

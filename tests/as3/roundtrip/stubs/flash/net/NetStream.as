@@ -1,6 +1,7 @@
 package flash.net {
 import flash.events.EventDispatcher;
 public dynamic class NetStream extends EventDispatcher {
+    public static var Play:*;
     public function NetStream(...args) { super(); }
 }
 }

@@ -1,5 +1,6 @@
 package flash.system {
 public dynamic class Security {
+    public static var sandboxType:*;
     public function Security(...args) {}
 }
 }

@@ -1,5 +1,6 @@
 package flash.system {
 public dynamic class SecurityDomain {
+    public static var currentDomain:*;
     public function SecurityDomain(...args) {}
 }
 }

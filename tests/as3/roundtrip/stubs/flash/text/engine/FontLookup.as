@@ -1,5 +1,7 @@
 package flash.text.engine {
 public dynamic class FontLookup {
+    public static var DEVICE:*;
+    public static var EMBEDDED_CFF:*;
     public function FontLookup(...args) {}
 }
 }
