@@ -57,12 +57,38 @@ export async function startTraceRunner() {
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
            "--autoplay-policy=no-user-gesture-required"],
   });
-  const page = await context.newPage();
-  await page.goto(base + "/");
-  await page.waitForFunction(() => window.RufflePlayer && typeof window.RufflePlayer.newest === "function");
+  // A fresh page holds the player; a movie that hangs it gets a new one.
+  let page = null;
+  async function openPage() {
+    page = await context.newPage();
+    await page.goto(base + "/");
+    await page.waitForFunction(() => window.RufflePlayer && typeof window.RufflePlayer.newest === "function");
+  }
+  await openPage();
+  const pageNow = () => page;
 
-  // One movie: `frames` frames at `frameRate` frames per second.
-  async function run(file, { frames = 60, frameRate = 30 } = {}) {
+  // One movie: `frames` frames at `frameRate` frames per second; a movie that
+  // blocks the page (a script that never ends) is stopped after `limitMs`.
+  async function run(file, options = {}) {
+    const frames = options.frames || 60;
+    const frameRate = options.frameRate || 30;
+    const limitMs = options.limitMs || 30000 + Math.ceil((frames * 1000) / frameRate);
+    let timer = null;
+    const limit = new Promise((resolve) => {
+      timer = setTimeout(() => resolve(null), limitMs);
+    });
+    const result = await Promise.race([playFor(file, frames, frameRate), limit]);
+    clearTimeout(timer);
+    if (result) return result;
+    await page.close().catch(() => {});
+    await openPage();
+    return { lines: [], errors: [`the player did not finish within ${Math.round(limitMs / 1000)} s`] };
+  }
+
+  async function playFor(file, frames, frameRate) {
+    // This run's own page: after a time-out, `page` is already another one.
+    const page = pageNow();
+    const id = (current.id = (current.id || 0) + 1);
     const errors = [];
     const onPageError = (e) => errors.push("page: " + e.message);
     page.on("pageerror", onPageError);
@@ -81,7 +107,6 @@ export async function startTraceRunner() {
         window.stop();
         return result;
       });
-      // Lines that arrive after the stop tell that the movie was still tracing.
       errors.push(...seen.errors);
       if (seen.panic) errors.push("player error: " + seen.panic.split("\n").filter((l) => l.trim())[0]);
       if (seen.state !== "loaded") errors.push("not loaded: " + seen.state);
@@ -91,7 +116,7 @@ export async function startTraceRunner() {
       return { lines: [], errors };
     } finally {
       page.off("pageerror", onPageError);
-      current.file = null;
+      if (current.id === id) current.file = null;
     }
   }
 
