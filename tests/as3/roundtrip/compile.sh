@@ -9,7 +9,11 @@
 # CLASSES a comma-separated list of further classes to link. The stubs
 # declare the classes, their hierarchy and the members classes override, not
 # every member: the code is compiled in the compiler's standard mode (not
-# strict), where a member the stubs leave out is looked up at run time.
+# strict), where an instance member the stubs leave out is looked up at run
+# time. A static one is not: the compiler names it in the class's package,
+# and the player does not find it (Error #1081). So each stub declares the
+# static names the corpus movies read (`public static var NAME:*;`, the value
+# is the player's); a movie that reads another needs it added.
 # Exit status 0: done; 77: a tool is missing (the reason on stdout); 124:
 # the compiler took longer than TARNEL_ROUNDTRIP_COMPILE_SECONDS (default
 # 300); otherwise the compiler's errors on stderr.
