@@ -51,11 +51,10 @@ recompile() {
       return
     fi
   fi
+  # Only the compiled code goes into the copy, so the main class merely roots
+  # the compile: the document class, or any class of a movie without one.
   local main
-  if ! main="$(node "$here/abc_movie.mjs" main "$plain" 2>&1)"; then
-    roundtrip_fail "$name" no-compile "${main#abc_movie: }"
-    return
-  fi
+  main="$(node "$here/abc_movie.mjs" main "$plain" 2>/dev/null)" || main=""
   status=0
   log="$("$roundtrip_tarnel" export "$movie" "$work/out" --kind abc 2>&1)" || status=$?
   if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
@@ -67,10 +66,15 @@ recompile() {
     classes+=("$(class_of "$f")")
     [ "$(class_of "$f")" = "$main" ] && main_file="$f"
   done < <(cd "$src" 2>/dev/null && find . -name '*.as' | sed 's|^\./||' | LC_ALL=C sort)
-  if [ -z "$main_file" ]; then
+  if [ ${#classes[@]} -eq 0 ]; then
+    roundtrip_fail "$name" no-compile "decompiler: no class was written"
+    return
+  fi
+  if [ -z "$main_file" ] && [ -n "$main" ]; then
     roundtrip_fail "$name" no-compile "the decompiled classes lack the document class $main"
     return
   fi
+  [ -n "$main_file" ] || main_file="$(cd "$src" && find . -name '*.as' | sed 's|^\./||' | LC_ALL=C sort | head -n1)"
   local includes
   includes="$(IFS=,; echo "${classes[*]}")"
   status=0
