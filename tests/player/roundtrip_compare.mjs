@@ -10,6 +10,7 @@
 // a last line `counts: same=.. differs=.. ...`; with --json one JSON object.
 // The exit status is 0 when every movie is `same`, 1 otherwise.
 import fs from "node:fs";
+import path from "node:path";
 import { startTraceRunner } from "./trace_runner.mjs";
 
 const args = Object.fromEntries(
@@ -50,21 +51,30 @@ function firstDifference(expected, got) {
   return null;
 }
 
+// Compilers name anonymous functions differently ("Function/<anonymous>()"
+// from Flash, "Function/Test.as$1:anonymous()" from mxmlc): stack traces
+// that a movie prints compare without those names.
+function comparable(lines) {
+  return lines.map((l) => l.replace(/Function\/[^\s()]*anonymous>?\(\)/g, "Function/<anonymous>()"));
+}
+
 function equal(a, b) {
   return firstDifference(a, b) === null;
 }
 
 async function judge(runner, movie) {
   if (movie.status) return { outcome: movie.status, detail: movie.reason };
-  const first = await runner.run(movie.original, options);
+  // Files a movie loads come from beside the original, for every run.
+  const where = { ...options, siblings: path.dirname(movie.original) };
+  const first = await runner.run(movie.original, where);
   if (first.errors.length) return { outcome: "no-run", detail: "original: " + first.errors[0] };
-  const second = await runner.run(movie.original, options);
+  const second = await runner.run(movie.original, where);
   if (second.errors.length || !equal(first.lines, second.lines)) {
     return { outcome: "not-deterministic", detail: second.errors[0] || firstDifference(first.lines, second.lines) };
   }
-  const again = await runner.run(movie.recompiled, options);
+  const again = await runner.run(movie.recompiled, { ...where, servedAs: path.basename(movie.original) });
   if (again.errors.length) return { outcome: "no-run", detail: "recompiled: " + again.errors[0] };
-  const difference = firstDifference(first.lines, again.lines);
+  const difference = firstDifference(comparable(first.lines), comparable(again.lines));
   if (difference) return { outcome: "differs", detail: difference, lines: first.lines.length };
   return { outcome: "same", detail: "", lines: first.lines.length };
 }

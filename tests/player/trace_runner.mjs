@@ -4,7 +4,8 @@
 // `frames` frames take, then stops.
 //
 //   const runner = await startTraceRunner();
-//   const { lines, errors, stillTracing } = await runner.run("/path/movie.swf", { frames: 60 });
+//   const { lines, errors } = await runner.run("/path/movie.swf", { frames: 60, servedAs: "test.swf",
+//                                                                siblings: "/folder/of/the/original" });
 //   await runner.close();
 import fs from "node:fs";
 import http from "node:http";
@@ -22,13 +23,18 @@ function serve(current) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
     if (name.startsWith("/swf/")) {
-      if (!current.file) {
+      // The movie under its served name; files it loads from beside the original.
+      const wanted = path.basename(name);
+      let file = null;
+      if (current.file && wanted === current.name) file = current.file;
+      else if (current.file && current.siblings) file = path.join(current.siblings, wanted);
+      if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
         res.writeHead(404);
         res.end();
         return;
       }
-      res.writeHead(200, { "Content-Type": "application/x-shockwave-flash" });
-      fs.createReadStream(current.file).pipe(res);
+      res.writeHead(200, { "Content-Type": "application/octet-stream" });
+      fs.createReadStream(file).pipe(res);
       return;
     }
     let file = null;
@@ -57,6 +63,8 @@ export async function startTraceRunner() {
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
            "--autoplay-policy=no-user-gesture-required"],
   });
+  // Movies may load files from beside them, and nothing from anywhere else.
+  await context.route("**/*", (route) => (route.request().url().startsWith(base + "/") ? route.continue() : route.abort()));
   // A fresh page holds the player; a movie that hangs it gets a new one.
   let page = null;
   async function openPage() {
@@ -77,7 +85,9 @@ export async function startTraceRunner() {
     const limit = new Promise((resolve) => {
       timer = setTimeout(() => resolve(null), limitMs);
     });
-    const result = await Promise.race([playFor(file, frames, frameRate), limit]);
+    // A movie sees its own address (loaderInfo.url): a copy is served under the original's name.
+    const name = options.servedAs || path.basename(file);
+    const result = await Promise.race([playFor(file, name, options.siblings, frames, frameRate), limit]);
     clearTimeout(timer);
     if (result) return result;
     await page.close().catch(() => {});
@@ -85,7 +95,7 @@ export async function startTraceRunner() {
     return { lines: [], errors: [`the player did not finish within ${Math.round(limitMs / 1000)} s`] };
   }
 
-  async function playFor(file, frames, frameRate) {
+  async function playFor(file, name, siblings, frames, frameRate) {
     // This run's own page: after a time-out, `page` is already another one.
     const page = pageNow();
     const id = (current.id = (current.id || 0) + 1);
@@ -93,8 +103,10 @@ export async function startTraceRunner() {
     const onPageError = (e) => errors.push("page: " + e.message);
     page.on("pageerror", onPageError);
     current.file = file;
+    current.name = name;
+    current.siblings = siblings || null;
     try {
-      await page.evaluate(({ name, rate }) => window.play(name, rate), { name: path.basename(file), rate: frameRate });
+      await page.evaluate(({ served, rate }) => window.play(served, rate), { served: name, rate: frameRate });
       await page.waitForFunction(
         () => window.run.state !== "waiting" || window.player?.shadowRoot?.querySelector("#panic"),
         null, { timeout: 20000 },
