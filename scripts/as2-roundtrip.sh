@@ -11,7 +11,7 @@
 # (a tarnel that cannot replace scripts included), 64 on a wrong command line.
 set -euo pipefail
 roundtrip_name="as2-roundtrip"
-# shellcheck source=lib/roundtrip.sh
+# shellcheck source-path=SCRIPTDIR source=lib/roundtrip.sh
 source "$(dirname "$0")/lib/roundtrip.sh"
 roundtrip_begin "$@"
 

@@ -15,7 +15,7 @@
 # bounds one compile (default 300).
 set -euo pipefail
 roundtrip_name="as3-roundtrip"
-# shellcheck source=lib/roundtrip.sh
+# shellcheck source-path=SCRIPTDIR source=lib/roundtrip.sh
 source "$(dirname "$0")/lib/roundtrip.sh"
 roundtrip_begin "$@"
 

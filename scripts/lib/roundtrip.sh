@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154  # variables shared with the scripts that source this file
 # Shared by the round-trip scripts (sourced): option parsing, tool checks,
 # the work folder, and the second half of every round trip, which plays each
 # original movie twice and its recompiled copy once in Ruffle inside headless
