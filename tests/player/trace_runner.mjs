@@ -89,10 +89,13 @@ export async function startTraceRunner() {
     const name = options.servedAs || path.basename(file);
     const result = await Promise.race([playFor(file, name, options.siblings, frames, frameRate), limit]);
     clearTimeout(timer);
-    if (result) return result;
-    await page.close().catch(() => {});
-    await openPage();
-    return { lines: [], errors: [`the player did not finish within ${Math.round(limitMs / 1000)} s`] };
+    // After a player error (a panic leaves the player's code unusable) or a
+    // time-out, the next movie starts on a fresh page.
+    if (!result || result.errors.length) {
+      await page.close().catch(() => {});
+      await openPage();
+    }
+    return result || { lines: [], errors: [`the player did not finish within ${Math.round(limitMs / 1000)} s`] };
   }
 
   async function playFor(file, name, siblings, frames, frameRate) {
