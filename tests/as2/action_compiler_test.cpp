@@ -65,7 +65,7 @@ TEST(CompileActions, DecompilesToTheSameSource) {
         "switch (a) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
         "\tdefault:\n\t\ttrace(\"other\");\n}\n",
         "function f(a, b) {\n\treturn a + b;\n}\n",
-        "function g() {\n\tvar _local1 = 2;\n\treturn _local1 * this.x;\n}\n",
+        "function g() {\n\tvar _local2 = 2;\n\treturn _local2 * this.x;\n}\n",
         "o.onPress = function() {\n\ttrace(this);\n};\n",
         "try {\n\ta();\n} catch (e) {\n\ttrace(e);\n} finally {\n\tb();\n}\n",
         "throw new Error(\"x\");\n",
@@ -85,6 +85,8 @@ TEST(CompileActions, DecompilesToTheSameSource) {
         "_global.a.C extends B;\n",
         "a.C implements I, J;\n",
         "a = function() {\n\treturn arguments.length;\n};\n",
+        "o.f = function(a, c, d) {\n\tfor (var _local4 = 1; _local4 <= a; _local4++) {\n\t\tx = this.g(a, c ? d.r : c, d);\n\t}\n};\n",
+        "x = this.g(a, c ? d.r : c, d);\n",
     };
     for (const char* source : cases) EXPECT_EQ(RoundTrip(source), source) << source;
 }

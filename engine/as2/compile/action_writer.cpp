@@ -23,6 +23,7 @@ void ActionWriter::Flush() {
 }
 
 void ActionWriter::Op(uint8_t code) {
+    if (code >= 0x80) return Op(code, std::vector<uint8_t>{});
     Flush();
     bytes_.push_back(code);
     ++records_;
@@ -79,7 +80,32 @@ std::vector<uint8_t> ActionWriter::Text(const std::string& utf8) {
     return out;
 }
 
+void ActionWriter::UsePool(const std::vector<std::string>& strings) {
+    if (version_ < 5) return;
+    std::vector<uint8_t> ops{0, 0};
+    uint16_t count = 0;
+    for (const std::string& s : strings) {
+        if (count == 0xFFFF) break;
+        std::vector<uint8_t> t = Text(s);
+        if (ops.size() + t.size() + 1 > 0xFFFF) break;
+        ops.insert(ops.end(), t.begin(), t.end());
+        ops.push_back(0);
+        pool_[s] = count++;
+    }
+    ops[0] = static_cast<uint8_t>(count);
+    ops[1] = static_cast<uint8_t>(count >> 8);
+    if (count > 0) Op(0x88, ops);
+}
+
 void ActionWriter::PushString(const std::string& utf8) {
+    if (seen_.emplace(utf8, true).second) pushed_.push_back(utf8);
+    auto it = pool_.find(utf8);
+    if (it != pool_.end()) {
+        const uint16_t i = it->second;
+        if (i < 256) PushValue(8, {static_cast<uint8_t>(i)});
+        else PushValue(9, {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+        return;
+    }
     std::vector<uint8_t> p = Text(utf8);
     p.push_back(0);
     PushValue(0, p);
@@ -92,10 +118,17 @@ void ActionWriter::PushInteger(int32_t v) {
 
 void ActionWriter::PushNumber(double v) {
     if (version_ < 5) {
-        // Before version 5 a push holds strings and floats; numbers went as text.
+        // Before version 5 a push holds strings and floats: a number a float
+        // cannot hold exactly goes as its text.
+        const auto f = static_cast<float>(v);
+        if (static_cast<double>(f) == v || std::isnan(v)) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            PushValue(1, {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
+            return;
+        }
         char buf[32];
-        if (std::isnan(v)) std::strcpy(buf, "NaN");
-        else std::snprintf(buf, sizeof buf, "%.17g", v);
+        std::snprintf(buf, sizeof buf, "%.17g", v);
         PushString(buf);
         return;
     }
@@ -112,10 +145,6 @@ void ActionWriter::PushNumber(double v) {
 }
 
 void ActionWriter::PushBoolean(bool v) {
-    if (version_ < 5) {
-        PushString(v ? "1" : "0");
-        return;
-    }
     PushValue(5, {uint8_t(v ? 1 : 0)});
 }
 void ActionWriter::PushNull() { PushValue(2, {}); }

@@ -4,6 +4,7 @@
 // function records filled in once their blocks end. Limits of the format
 // (branch distance, record and block sizes) become errors, not wrong bytes.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace tarnel::as2::compile {
 class ActionWriter {
 public:
     explicit ActionWriter(uint8_t swfVersion) : version_(swfVersion) {}
+
+    // Strings pushed so far, in order of first use (a first pass gathers them).
+    const std::vector<std::string>& PushedStrings() const { return pushed_; }
+    // Writes a constant pool of these strings first; pushes of them then take
+    // their index. Only what fits in one pool record is used.
+    void UsePool(const std::vector<std::string>& strings);
 
     using Label = size_t;
     Label NewLabel();
@@ -64,6 +71,9 @@ private:
     void PushValue(uint8_t type, const std::vector<uint8_t>& payload);
 
     uint8_t version_;
+    std::vector<std::string> pushed_;
+    std::map<std::string, uint16_t> pool_;
+    std::map<std::string, bool> seen_;
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> pending_;  // operands of the push being gathered
     std::vector<size_t> labels_;    // position of each label, SIZE_MAX until bound

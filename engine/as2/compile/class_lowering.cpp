@@ -225,9 +225,9 @@ void LowerClass(ClassDef& cls, StmtList& out) {
         // A subclass constructor runs its superclass constructor first.
         ctor->body.insert(ctor->body.begin(), b.Expr(b.Call(b.Name("super"), {})));
     }
-    // _local1 = _global.a.b.C = function (...) { ... };
-    body.push_back(b.Expr(b.Assign(b.Register(kConstructorRegister),
-                                   b.Assign(b.GlobalPath(cls.path, n), b.Function(ctor)))));
+    // _global.a.b.C = _local1 = function (...) { ... };
+    body.push_back(b.Expr(b.Assign(b.GlobalPath(cls.path, n),
+                                   b.Assign(b.Register(kConstructorRegister), b.Function(ctor)))));
     if (!cls.superPath.empty()) {
         auto s = b.Stmt(StmtKind::Extends);
         s->target = b.GlobalPath(cls.path, n);

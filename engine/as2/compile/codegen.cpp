@@ -133,7 +133,11 @@ struct Scope {
 
 class Generator {
 public:
-    explicit Generator(uint8_t version) : version_(version), w_(version) { scopes_.emplace_back(); }
+    Generator(uint8_t version, const std::vector<std::string>& pool) : version_(version), w_(version) {
+        scopes_.emplace_back();
+        if (!pool.empty()) w_.UsePool(pool);
+    }
+    const std::vector<std::string>& PushedStrings() const { return w_.PushedStrings(); }
 
     bool Run(const StmtList& body, std::vector<uint8_t>& out, CompileError& error) {
         Statements(body);
@@ -360,6 +364,9 @@ private:
                 Value(*x.kids[0]);
                 Key(*x.kids[1]);
                 w_.Op(kDelete);
+            } else if (IsEvalCall(x)) {
+                Value(*x.kids[1]);
+                w_.Op(kDelete2);
             } else if (RegisterOf(x.text) >= 0) {
                 w_.PushBoolean(false);  // a register cannot be deleted
             } else {
@@ -375,9 +382,10 @@ private:
         bool negate;  // the result is then negated
         bool swap;    // the operands are swapped (b < a for a > b)
     };
-    // The operator's action from version 5 (and 6) on.
+    // The operator's action. Before version 5 +, == and < have their own
+    // actions; the other operators take the action the source names, in any
+    // version (the movie may well use them).
     BinaryCode BinaryFor(const std::string& op) const {
-        const bool v6 = version_ >= 6;
         const bool v5 = version_ >= 5;
         static constexpr BinaryCode kCodes[] = {
             {"-", kSubtract, false, false}, {"*", kMultiply, false, false}, {"/", kDivide, false, false},
@@ -386,21 +394,17 @@ private:
             {">>>", kShiftRightU, false, false}, {"instanceof", kInstanceOf, false, false},
             {"add", kStringAdd, false, false}, {"eq", kStringEquals, false, false},
             {"ne", kStringEquals, true, false}, {"lt", kStringLess, false, false},
-            {"ge", kStringLess, true, false},
+            {"ge", kStringLess, true, false}, {"===", kStrictEquals, false, false},
+            {"!==", kStrictEquals, true, false}, {">", kGreater, false, false}, {"<=", kGreater, true, false},
+            {"gt", kStringGreater, false, false}, {"le", kStringGreater, true, false},
         };
         for (const BinaryCode& c : kCodes)
             if (c.op == op) return c;
         if (op == "+") return {op, v5 ? kAdd2 : kAdd, false, false};
         if (op == "==") return {op, v5 ? kEquals2 : kEquals, false, false};
         if (op == "!=") return {op, v5 ? kEquals2 : kEquals, true, false};
-        if (op == "===") return {op, v6 ? kStrictEquals : kEquals2, false, false};
-        if (op == "!==") return {op, v6 ? kStrictEquals : kEquals2, true, false};
         if (op == "<") return {op, v5 ? kLess2 : kLess, false, false};
         if (op == ">=") return {op, v5 ? kLess2 : kLess, true, false};
-        if (op == ">") return v6 ? BinaryCode{op, kGreater, false, false} : BinaryCode{op, v5 ? kLess2 : kLess, false, true};
-        if (op == "<=") return v6 ? BinaryCode{op, kGreater, true, false} : BinaryCode{op, v5 ? kLess2 : kLess, true, true};
-        if (op == "gt") return v6 ? BinaryCode{op, kStringGreater, false, false} : BinaryCode{op, kStringLess, false, true};
-        if (op == "le") return v6 ? BinaryCode{op, kStringGreater, true, false} : BinaryCode{op, kStringLess, true, true};
         return {op, 0, false, false};
     }
 
@@ -414,7 +418,6 @@ private:
     void Binary(const Node& n) {
         const BinaryCode c = BinaryFor(n.text);
         if (c.code == 0) return Fail(n.pos, "unknown operator '" + n.text + "'");
-        if (c.swap && version_ < 5) return Fail(n.pos, "'" + n.text + "' needs a movie of version 5 or later");
         BinaryOperands(n, c);
         if (c.negate) w_.Op(kNot);
     }
@@ -447,7 +450,7 @@ private:
         }
         if (cond.kind == NodeKind::Binary) {
             const BinaryCode c = BinaryFor(cond.text);
-            if (c.code != 0 && c.negate && !(c.swap && version_ < 5)) {
+            if (c.code != 0 && c.negate) {
                 BinaryOperands(cond, c);
                 w_.Branch(kIf, label);
                 return;
@@ -491,15 +494,6 @@ private:
         if (target.kind == NodeKind::Register || (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0)) {
             const uint8_t r = target.kind == NodeKind::Register ? target.reg
                                                                : static_cast<uint8_t>(RegisterOf(target.text));
-            if (!compound && value.kind == NodeKind::Assign) {
-                // x = y = v with x in a register: y's value is kept in it on the way.
-                Assign(value, wantValue, r);
-                if (keepIn >= 0) {
-                    if (!wantValue) Fail(n.pos, "internal: a kept value needs the stack");
-                    StoreRegister(static_cast<uint8_t>(keepIn));
-                }
-                return;
-            }
             newValue();
             StoreRegister(r);
             if (keepIn >= 0) StoreRegister(static_cast<uint8_t>(keepIn));
@@ -643,6 +637,10 @@ private:
         if (!wantValue) w_.Op(kPop);
     }
 
+    static bool IsEvalCall(const Node& n) {
+        return n.kind == NodeKind::Call && n.kids.size() == 2 && n.kids[0]->kind == NodeKind::Name &&
+               n.kids[0]->text == "eval";
+    }
     static bool IsEvalOfString(const Node& n) {
         return n.kind == NodeKind::Call && n.kids.size() == 2 && n.kids[0]->kind == NodeKind::Name &&
                n.kids[0]->text == "eval" && n.kids[1]->kind == NodeKind::String;
@@ -868,33 +866,12 @@ private:
             }
             return 0;
         }
-        if (name == "fscommand") {
-            if (!Arity(n, 1, 2)) return 0;
-            const Node* args = argc == 2 ? &arg(1) : nullptr;
-            if (arg(0).kind == NodeKind::String && (!args || args->kind == NodeKind::String)) {
-                std::vector<uint8_t> ops = w_.Text("FSCommand:" + arg(0).text);
-                ops.push_back(0);
-                const std::vector<uint8_t> a = w_.Text(args ? args->text : std::string());
-                ops.insert(ops.end(), a.begin(), a.end());
-                ops.push_back(0);
-                w_.Op(kGetUrl, ops);
-                return 0;
-            }
-            w_.PushString("FSCommand:");
-            Value(arg(0));
-            w_.Op(version_ >= 5 ? kAdd2 : kStringAdd);
-            if (args) Value(*args);
-            else w_.PushString("");
-            GetUrl2(0);
-            return 0;
-        }
         return -1;
     }
 
     // ---- functions
 
     void Function(const FunctionDef& f, bool declaration, SourcePos pos) {
-        if (version_ < 5) return Fail(pos, "functions need a movie of version 5 or later");
         BodyUse use;
         use.Stmts(f.body);
         const bool v2 = version_ >= 7;
@@ -935,7 +912,7 @@ private:
         std::set<int> taken;
         for (const std::string& l : use.locals) {
             const int n = LocalRegisterNumber(l);
-            if (n > preloaded) taken.insert(n);
+            if (n == 0 || n > preloaded) taken.insert(n);
         }
         int next = 1;
         auto allocate = [&]() -> int {
@@ -974,12 +951,15 @@ private:
             if (r > 0) scope.registers[p] = static_cast<uint8_t>(r);
             paramRegs.push_back(static_cast<uint8_t>(r));
         }
+        // Locals keep their names (the decompiler prints a register as
+        // _localN, so a named local stays a name), except _localN itself.
         if (registers) {
             for (const std::string& l : use.locals) {
                 if (scope.registers.count(l) || use.catchNames.count(l)) continue;
                 const int n = LocalRegisterNumber(l);
-                const int r = n > preloaded ? n : allocate();
-                if (r > 0) scope.registers[l] = static_cast<uint8_t>(r);
+                if (n < 0) continue;
+                const int r = (n == 0 || n > preloaded) ? n : allocate();
+                if (r >= 0) scope.registers[l] = static_cast<uint8_t>(r);
             }
         }
         int highest = 0;
@@ -1071,13 +1051,19 @@ private:
             }
             case StmtKind::For: {
                 if (s.init) Statement(*s.init);
-                const Label head = w_.NewLabel(), next = w_.NewLabel(), exit = w_.NewLabel();
-                w_.Bind(head);
+                const Label next = w_.NewLabel(), test = w_.NewLabel(), exit = w_.NewLabel();
+                // The update stands first and the first pass jumps over it to the test.
+                if (s.update) {
+                    w_.Branch(kJump, test);
+                    w_.Bind(next);
+                    Effect(*s.update);
+                } else {
+                    w_.Bind(next);
+                }
+                w_.Bind(test);
                 if (s.expr) BranchUnless(*s.expr, exit);
                 Loop(s.body, exit, next);
-                w_.Bind(next);
-                if (s.update) Effect(*s.update);
-                w_.Branch(kJump, head);
+                w_.Branch(kJump, next);
                 w_.Bind(exit);
                 break;
             }
@@ -1101,14 +1087,12 @@ private:
                 break;
             }
             case StmtKind::Throw:
-                if (version_ < 7) return Fail(s.pos, "throw needs a movie of version 7 or later");
                 Value(*s.expr);
                 w_.Op(kThrow);
                 break;
             case StmtKind::Try: Try(s); break;
             case StmtKind::Switch: Switch(s); break;
             case StmtKind::With: {
-                if (version_ < 5) return Fail(s.pos, "with needs a movie of version 5 or later");
                 Value(*s.expr);
                 const size_t block = w_.OpenBlock(kWith, {0, 0});
                 Statements(s.body);
@@ -1130,13 +1114,11 @@ private:
             }
             case StmtKind::IfFrameLoaded: IfFrameLoaded(s); break;
             case StmtKind::Extends:
-                if (version_ < 7) return Fail(s.pos, "extends needs a movie of version 7 or later");
                 Value(*s.target);
                 Value(*s.expr);
                 w_.Op(kExtends);
                 break;
             case StmtKind::Implements:
-                if (version_ < 7) return Fail(s.pos, "implements needs a movie of version 7 or later");
                 for (size_t i = s.list.size(); i-- > 0;) Value(*s.list[i]);
                 w_.PushNumber(static_cast<double>(s.list.size()));
                 Value(*s.target);
@@ -1162,14 +1144,6 @@ private:
                 w_.Op(kPop);
                 continue;
             }
-            if (version_ < 5) {
-                // No locals before version 5: a plain variable.
-                w_.PushString(v.name);
-                if (v.init) Value(*v.init);
-                else w_.PushUndefined();
-                w_.Op(kSetVariable);
-                continue;
-            }
             w_.PushString(v.name);
             if (v.init) {
                 Value(*v.init);
@@ -1182,7 +1156,6 @@ private:
 
     // The names of an object, one per pass; the variable gets each in turn.
     void ForIn(const Stmt& s) {
-        if (version_ < 5) return Fail(s.pos, "for-in needs a movie of version 5 or later");
         const Node& object = *s.expr;
         if (version_ < 6 && object.kind == NodeKind::Name && RegisterOf(object.text) < 0) {
             w_.PushString(object.text);
@@ -1266,7 +1239,6 @@ private:
     }
 
     void Try(const Stmt& s) {
-        if (version_ < 7) return Fail(s.pos, "try needs a movie of version 7 or later");
         const bool hasCatch = !s.catchName.empty();
         std::vector<uint8_t> ops{static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0)), 0, 0, 0, 0, 0, 0};
         std::vector<uint8_t> name = w_.Text(s.catchName);
@@ -1310,8 +1282,13 @@ private:
 } // namespace
 
 bool GenerateActions(const StmtList& body, uint8_t swfVersion, std::vector<uint8_t>& out, CompileError& error) {
-    Generator g(swfVersion);
-    return g.Run(body, out, error);
+    // A first pass finds the strings; the second pushes them from a constant pool.
+    Generator first(swfVersion, {});
+    const bool ok = first.Run(body, out, error);
+    if (swfVersion < 5 || first.PushedStrings().empty()) return ok;
+    out.clear();
+    Generator second(swfVersion, first.PushedStrings());
+    return second.Run(body, out, error);
 }
 
 } // namespace tarnel::as2::compile

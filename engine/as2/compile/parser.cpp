@@ -362,7 +362,9 @@ private:
             const std::string op = Next().text;
             NodePtr x = Unary();
             if (!x) return nullptr;
-            if (op == "delete" && x->kind != NodeKind::Name && x->kind != NodeKind::Member)
+            const bool evalCall = x->kind == NodeKind::Call && x->kids.size() == 2 &&
+                                  x->kids[0]->kind == NodeKind::Name && x->kids[0]->text == "eval";
+            if (op == "delete" && x->kind != NodeKind::Name && x->kind != NodeKind::Member && !evalCall)
                 return Fail(pos, "delete needs a variable or a member"), nullptr;
             std::vector<NodePtr> kids;
             kids.push_back(std::move(x));
@@ -475,7 +477,8 @@ private:
         }
         if (w == "null") return Next(), Make(NodeKind::Null, pos);
         if (w == "undefined") return Next(), Make(NodeKind::Undefined, pos);
-        if (w == "NaN" || w == "Infinity") {
+        // NaN and Infinity are numbers, but NaN.x reads the global by its name.
+        if ((w == "NaN" || w == "Infinity") && !IsPunct(".", 1)) {
             NodePtr n = Make(NodeKind::Number, pos);
             n->number = Next().text == "NaN" ? std::numeric_limits<double>::quiet_NaN() : HUGE_VAL;
             return n;
