@@ -42,15 +42,6 @@ std::string FileSize(const std::string& path) {
     return ec ? std::string("size unknown") : SizeText(n);
 }
 
-// Replacements change the movie in this process only: save it here.
-void SaveTo(EngineClient& engine, const std::string& saveTo) {
-    Bstr target = Bstr::FromUtf8(saveTo);
-    const bool exe = saveTo.size() >= 4 && saveTo.compare(saveTo.size() - 4, 4, ".exe") == 0;
-    const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
-    engine->CloseFile();  // waits for the save worker
-    Check(engine, saved, saveTo, "save failed");
-    PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " + FileSize(saveTo));
-}
 
 uint32_t Number(const std::string& what, const std::string& text, uint32_t max) {
     errno = 0;
@@ -62,6 +53,16 @@ uint32_t Number(const std::string& what, const std::string& text, uint32_t max) 
 }
 
 } // namespace
+
+// Replacements change the movie in this process only: save it here.
+void SaveTo(EngineClient& engine, const std::string& saveTo) {
+    Bstr target = Bstr::FromUtf8(saveTo);
+    const bool exe = saveTo.size() >= 4 && saveTo.compare(saveTo.size() - 4, 4, ".exe") == 0;
+    const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
+    engine->CloseFile();  // waits for the save worker
+    Check(engine, saved, saveTo, "save failed");
+    PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " + FileSize(saveTo));
+}
 
 int RunImageMethod(const std::string& path, long index, const std::string& method, const std::string& target,
                    const std::string& saveTo) {

@@ -1,6 +1,8 @@
 // tarnel scripts / tarnel script: the script items of a movie and the
 // decompiled text of one, through the engine object.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_common.h"
@@ -8,6 +10,7 @@
 #include "cli/engine_client.h"
 #include "cli/item_lists.h"
 #include "cli/record_walk.h"
+#include "engine/com/script_edit_interfaces.h"
 
 namespace tarnel::cli {
 namespace {
@@ -74,6 +77,37 @@ int RunScript(const std::string& path, long index, const std::string& out) {
     if (hr != S_OK) throw CommandError{out + ": the script could not be written"};
     PrintWrote(out, "ActionScript source");
     return WalkStatus(engine, path);
+}
+
+int RunScriptReplace(const std::string& path, long index, const std::string& sourcePath, const std::string& saveTo) {
+    std::ifstream in(sourcePath, std::ios::binary);
+    if (!in) throw CommandError{sourcePath + ": the source file cannot be read"};
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EngineClient engine;
+    engine.Open(path);
+    const auto items = ScriptItems(engine);
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        throw CommandError{path + ": no script at index " + std::to_string(index) + " (the movie has " +
+                           std::to_string(items.size()) + ")"};
+    ComPtr<IFlashScriptEdit> edit;
+    if (FAILED(engine.Get()->QueryInterface(kIidFlashScriptEdit, reinterpret_cast<void**>(edit.Put()))) || !edit)
+        throw CommandError{path + ": the engine cannot replace scripts"};
+    Bstr text = Bstr::FromUtf8(source);
+    const HRESULT hr = edit->ReplaceScript(static_cast<int32_t>(index), text.Get());
+    engine.ThrowIfErrors(path);
+    if (hr != S_OK) {
+        Bstr error;
+        edit->get_CompileError(error.Put());
+        // Faults of the source read as compiler messages: SOURCE.as:LINE:COL: message.
+        std::fprintf(stderr, "%s:%s\n", sourcePath.c_str(), error.ToUtf8().c_str());
+        return exit_status::kError;
+    }
+    if (saveTo.empty()) {
+        std::fprintf(stderr, "tarnel: note: the changed movie is not saved without --save\n");
+        return WalkStatus(engine, path);
+    }
+    SaveTo(engine, saveTo);
+    return 0;
 }
 
 } // namespace tarnel::cli

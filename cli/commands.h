@@ -49,6 +49,9 @@ int RunConvert(const std::string& in, const std::string& out);
 int RunScripts(const std::string& path, bool json);
 // The decompiled text of the script at INDEX (from 0): to stdout, or to OUT.
 int RunScript(const std::string& path, long index, const std::string& out);
+// tarnel script FILE INDEX --replace SOURCE --save OUT: the item's actions
+// compiled from SOURCE; a source fault prints as SOURCE:LINE:COL: message.
+int RunScriptReplace(const std::string& path, long index, const std::string& sourcePath, const std::string& saveTo);
 // Calls the Tarnel server's registration (or unregistration) entry point.
 int RunRegister(bool unregister);
 // Writes the item at INDEX (0-based) of a list as a single-item SWF; for the

@@ -77,4 +77,8 @@ private:
     std::vector<uint32_t> errors_;
 };
 
+// Replacements change the movie in this process only: saves it to saveTo
+// (a projector when it ends in .exe) and says what it wrote.
+void SaveTo(EngineClient& engine, const std::string& saveTo);
+
 } // namespace tarnel::cli

@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     script->add_option("FILE", file, "SWF file or projector")->required();
     script->add_option("INDEX", scriptIndex, "Index in the script list (from 0)")->required();
     script->add_option("OUT", scriptOut, "Output file (default: standard output)");
+    std::string scriptSource, scriptSave;
+    script->add_option("--replace", scriptSource, "Compile this ActionScript 1/2 source in place of the script");
+    script->add_option("--save", scriptSave, "Save the movie afterwards (uncompressed; a projector when it ends in .exe)");
 
     auto* reg = app.add_subcommand("register", "Register the Tarnel server for this user");
     auto* unreg = app.add_subcommand("unregister", "Remove the Tarnel server's registration");
@@ -170,6 +173,11 @@ int main(int argc, char** argv) {
         if (*save) return RunSave(file, out);
         if (*convert) return RunConvert(file, out);
         if (*scripts) return RunScripts(file, json);
+        if (*script && !scriptSource.empty()) {
+            if (!scriptOut.empty()) throw UsageError("--replace takes no OUT; save with --save");
+            return RunScriptReplace(file, scriptIndex, scriptSource, scriptSave);
+        }
+        if (*script && !scriptSave.empty()) throw UsageError("--save goes with --replace");
         if (*script) return RunScript(file, scriptIndex, scriptOut);
         if (*reg) return RunRegister(false);
         if (*unreg) return RunRegister(true);

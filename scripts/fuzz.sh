@@ -13,7 +13,7 @@ seconds="${1:-60}"; shift || true
 build="${TARNEL_FUZZ_BUILD:-build-asan}"
 bin="$build/tests/fuzz"
 work="$(mkdir -p "${TARNEL_FUZZ_DIR:-$build/fuzz}" && cd "${TARNEL_FUZZ_DIR:-$build/fuzz}" && pwd)"
-all=(movie actions abc shapes images sounds standalone render rebuild)
+all=(movie actions abc shapes images sounds standalone render rebuild as2_compile)
 if [ "$#" -gt 0 ]; then targets=("${@#fuzz_}"); else targets=("${all[@]}"); fi
 
 if [ ! -x "$bin/fuzz_seeds" ]; then

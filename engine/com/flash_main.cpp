@@ -9,6 +9,7 @@
 #include "engine/com/flash_main_ext.h"
 #include "engine/com/flash_render_ext.h"
 #include "engine/com/flash_rebuild.h"
+#include "engine/com/flash_script_edit.h"
 #include "engine/com/parse_worker.h"
 #include "engine/com/posting_channel.h"
 #include "engine/com/process_state.h"
@@ -84,6 +85,10 @@ HRESULT FlashMain::QueryInterface(const IID& iid, void** out) {
     }
     if (out && iid == kIidFlashRebuild) {
         *out = static_cast<IFlashRebuild*>(MakeObject<FlashRebuild>(this).Detach());
+        return S_OK;
+    }
+    if (out && iid == kIidFlashScriptEdit) {
+        *out = static_cast<IFlashScriptEdit*>(MakeObject<FlashScriptEdit>(this).Detach());
         return S_OK;
     }
     return ComObject::QueryInterface(iid, out);

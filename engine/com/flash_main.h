@@ -109,6 +109,7 @@ private:
     friend class FlashMainExt;
     friend class FlashRenderExt;
     friend class FlashRebuild;
+    friend class FlashScriptEdit;
     ~FlashMain() override;
 
     void Raise(uint32_t code) const { PostEvent(eventTarget_, kMsgErrorEvent, code); }

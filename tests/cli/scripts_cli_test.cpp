@@ -75,5 +75,30 @@ TEST_F(ScriptsCli, ErrorsAreOneLine) {
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
+TEST_F(ScriptsCli, ReplacesAScriptFromSourceAndSaves) {
+    const std::string source = (dir_ / "new.as").string();
+    test::WriteFileBytes(source, Bytes{'/', '/', 'f', 'r', 'a', 'm', 'e', ' ', '1', ' ', '(', 'D', 'O', 'A', 'C', 'T',
+                                       'I', 'O', 'N', ')', '\n', 'g', 'o', 't', 'o', 'A', 'n', 'd', 'P', 'l', 'a', 'y',
+                                       '(', '1', ')', ';', '\n'});
+    const std::string saved = (dir_ / "out.swf").string();
+    const test::RunResult r = Run({"script", movie_, "1", "--replace", source, "--save", saved});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wrote"), std::string::npos) << r.out;
+    const test::RunResult shown = Run({"script", saved, "1"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "\n//frame 1 (DOACTION)\n\ngotoAndPlay(1);\n");
+}
+
+TEST_F(ScriptsCli, ASourceFaultPrintsItsPlaceAndSavesNothing) {
+    const std::string source = (dir_ / "bad.as").string();
+    const std::string text = "//frame 1 (DOACTION)\nstop();\nx = (1;\n";
+    test::WriteFileBytes(source, Bytes(text.begin(), text.end()));
+    const std::string saved = (dir_ / "out.swf").string();
+    const test::RunResult r = Run({"script", movie_, "0", "--replace", source, "--save", saved});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, source + ":3:7: expected ')' but found ';'\n");
+    EXPECT_FALSE(fs::exists(saved));
+}
+
 } // namespace
 } // namespace tarnel

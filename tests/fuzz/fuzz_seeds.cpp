@@ -2,6 +2,7 @@
 // OUTDIR/<target>/<hash> files from movies built here and, when the shared
 // corpus is present, from the records of its movies (each in the input form
 // of its target, see the comment at the top of each fuzz_<target>.cpp).
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,7 +31,8 @@ constexpr size_t kMaxSeedsPerTarget = 400;
 constexpr size_t kPerMovieAndKind = 2;
 
 const char* const kTargets[] = {"fuzz_movie", "fuzz_actions", "fuzz_abc", "fuzz_shapes",
-                                "fuzz_images", "fuzz_sounds", "fuzz_standalone", "fuzz_render", "fuzz_rebuild"};
+                                "fuzz_images", "fuzz_sounds", "fuzz_standalone", "fuzz_render", "fuzz_rebuild",
+                                "fuzz_as2_compile"};
 
 // Candidate seeds per target; built ones first, then the corpus in movie order.
 using SeedSets = std::map<std::string, std::vector<Bytes>>;
@@ -200,6 +202,24 @@ void AddBuilt(SeedSets& seeds) {
     const Bytes place = PlaceWithClipActions();
     a.push_back(Cat({One(2), One(10), std::span<const uint8_t>(place).subspan(6)}));
     a.push_back(Cat({One(3), input}));
+
+    // Source text after its SWF version byte: statements, a class, handlers under frame headers.
+    const char* const sources[] = {
+        "var a = 1;\nfor (var k in o) {\n\tif (k == \"x\") {\n\t\tbreak;\n\t}\n}\n"
+        "switch (a) {\n\tcase 1:\n\t\ttrace(a += 2);\n\t\tbreak;\n\tdefault:\n\t\tgotoAndPlay(\"x\");\n}\n"
+        "function f(p, q) {\n\ttry {\n\t\treturn this.g(p ? q : arguments[0]);\n\t} catch (e) {\n\t\tthrow e;\n\t}\n}\n",
+        "class a.b.C extends D implements I {\n\tvar x:Number = 1;\n\tstatic var s = 2;\n\tfunction C(n) {\n\t\tx = n;\n\t}\n"
+        "\tfunction get y() {\n\t\treturn x;\n\t}\n\tfunction m() {\n\t\tsuper.m();\n\t}\n}\n",
+        "//frame 1 (DOACTION)\nstop();\nonClipEvent (load)\n{\n\twith (this) {\n\t\t_x = 5;\n\t}\n}\n"
+        "on (press, keyPress \"<Left>\")\n{\n\ttellTarget(\"/mc\") {\n\t\tplay();\n\t}\n\tloadMovieNum(\"a.swf\", 1, \"GET\");\n}\n",
+    };
+    for (const char* src : sources) {
+        for (uint8_t v : {5, 6, 10}) {
+            Bytes b{v};
+            b.insert(b.end(), src, src + std::strlen(src));
+            seeds["fuzz_as2_compile"].push_back(b);
+        }
+    }
 
     seeds["fuzz_abc"].push_back(AbcSeed());
 

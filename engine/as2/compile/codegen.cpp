@@ -1,0 +1,1294 @@
+#include "engine/as2/compile/codegen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "engine/as2/compile/action_writer.h"
+
+namespace tarnel::as2::compile {
+namespace {
+
+using Label = ActionWriter::Label;
+
+constexpr int kMaxGenerateDepth = 1000;
+
+enum : uint8_t {
+    kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kStop = 0x07, kToggleQuality = 0x08, kStopSounds = 0x09,
+    kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10,
+    kOr = 0x11, kNot = 0x12, kStringEquals = 0x13, kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17,
+    kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20, kStringAdd = 0x21,
+    kGetProperty = 0x22, kSetProperty = 0x23, kCloneSprite = 0x24, kRemoveSprite = 0x25, kTrace = 0x26,
+    kStartDrag = 0x27, kStopDrag = 0x28, kStringLess = 0x29, kThrow = 0x2A, kImplementsOp = 0x2C, kRandom = 0x30,
+    kMbLength = 0x31, kOrd = 0x32, kChr = 0x33, kGetTime = 0x34, kMbSubstring = 0x35, kMbOrd = 0x36, kMbChr = 0x37,
+    kDelete = 0x3A, kDelete2 = 0x3B, kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F,
+    kNewObject = 0x40, kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43, kTypeOf = 0x44,
+    kTargetPath = 0x45, kEnumerate = 0x46, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A,
+    kPushDuplicate = 0x4C, kStackSwap = 0x4D, kGetMember = 0x4E, kSetMember = 0x4F, kIncrement = 0x50,
+    kDecrement = 0x51, kCallMethod = 0x52, kNewMethod = 0x53, kInstanceOf = 0x54, kEnumerate2 = 0x55,
+    kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62, kShiftLeft = 0x63, kShiftRight = 0x64, kShiftRightU = 0x65,
+    kStrictEquals = 0x66, kGreater = 0x67, kStringGreater = 0x68, kExtends = 0x69, kGotoFrame = 0x81,
+    kGetUrl = 0x83, kStoreRegister = 0x87, kWaitForFrame = 0x8A, kSetTarget = 0x8B, kGotoLabel = 0x8C,
+    kWaitForFrame2 = 0x8D, kDefineFunction2 = 0x8E, kTry = 0x8F, kWith = 0x94, kJump = 0x99, kGetUrl2 = 0x9A,
+    kDefineFunction = 0x9B, kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
+};
+
+constexpr std::string_view kProperties[] = {
+    "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width", "_height",
+    "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality", "_focusrect",
+    "_soundbuftime", "_quality", "_xmouse", "_ymouse",
+};
+
+int PropertyIndex(std::string_view name) {
+    for (size_t i = 0; i < std::size(kProperties); ++i)
+        if (kProperties[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+// "_local3" -> 3: the decompiler's name for a register without one of its own.
+int LocalRegisterNumber(std::string_view name) {
+    if (name.size() < 7 || name.substr(0, 6) != "_local") return -1;
+    const std::string_view digits = name.substr(6);
+    if (digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v <= 255 ? v : -1;
+}
+
+// What a function body needs: its own this/arguments/super, and whether
+// anything reaches its variables by name (closures, with, eval, set).
+struct BodyUse {
+    bool usesThis = false, usesArguments = false, usesSuper = false;
+    bool needsNames = false;
+    std::vector<std::string> locals;  // var names in order of first declaration
+    std::set<std::string> catchNames;
+
+    void Node(const compile::Node* n) {
+        if (!n) return;
+        switch (n->kind) {
+            case NodeKind::Function: needsNames = true; return;
+            case NodeKind::Name:
+                if (n->text == "this") usesThis = true;
+                else if (n->text == "arguments") usesArguments = true;
+                else if (n->text == "super") usesSuper = true;
+                break;
+            case NodeKind::Call: {
+                const compile::Node& callee = *n->kids[0];
+                if (callee.kind == NodeKind::Name && (callee.text == "eval" || callee.text == "set")) needsNames = true;
+                break;
+            }
+            default: break;
+        }
+        for (const NodePtr& k : n->kids) Node(k.get());
+    }
+    void Local(const std::string& name) {
+        if (std::find(locals.begin(), locals.end(), name) == locals.end()) locals.push_back(name);
+    }
+    void Stmts(const StmtList& list) {
+        for (const StmtPtr& s : list) Statement(*s);
+    }
+    void Statement(const Stmt& s) {
+        if (s.kind == StmtKind::FunctionDecl || s.kind == StmtKind::With || s.kind == StmtKind::TellTarget)
+            needsNames = true;
+        for (const VarDecl& v : s.vars) Local(v.name);
+        if (s.kind == StmtKind::ForIn && s.declares) Local(s.target->text);
+        if (s.kind == StmtKind::Try && !s.catchName.empty()) catchNames.insert(s.catchName);
+        Node(s.expr.get());
+        Node(s.target.get());
+        Node(s.update.get());
+        for (const NodePtr& n : s.list) Node(n.get());
+        for (const VarDecl& v : s.vars) Node(v.init.get());
+        if (s.init) Statement(*s.init);
+        Stmts(s.body);
+        Stmts(s.elseBody);
+        Stmts(s.catchBody);
+        Stmts(s.finallyBody);
+        for (const SwitchCase& c : s.cases) {
+            Node(c.test.get());
+            Stmts(c.body);
+        }
+    }
+};
+
+struct JumpTarget {
+    Label breakLabel;
+    Label continueLabel;
+    bool isSwitch = false;
+    bool breakUsed = false;
+};
+
+struct Scope {
+    bool isFunction = false;
+    std::map<std::string, uint8_t> registers;  // names held in registers
+    std::set<std::string> declared;            // names declared with var or as parameters
+    int registerLimit = 4;                     // registers 0 .. limit-1 exist
+    int highestRegister = -1;
+    std::vector<JumpTarget> jumps;
+};
+
+class Generator {
+public:
+    Generator(uint8_t version, const std::vector<std::string>& pool) : version_(version), w_(version) {
+        scopes_.emplace_back();
+        if (!pool.empty()) w_.UsePool(pool);
+    }
+    const std::vector<std::string>& PushedStrings() const { return w_.PushedStrings(); }
+
+    bool Run(const StmtList& body, std::vector<uint8_t>& out, CompileError& error) {
+        Statements(body);
+        std::string werror;
+        if (!failed_ && !w_.Finish(out, werror)) Fail(lastPos_, werror);
+        if (failed_) {
+            error = error_;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    uint8_t version_;
+    ActionWriter w_;
+    std::vector<Scope> scopes_;
+    bool failed_ = false;
+    CompileError error_;
+    SourcePos lastPos_;
+    int depth_ = 0;
+
+    Scope& Current() { return scopes_.back(); }
+
+    void Fail(SourcePos pos, std::string message) {
+        if (failed_) return;
+        failed_ = true;
+        error_.pos = pos;
+        error_.message = std::move(message);
+    }
+    // Writer problems (string encodings, sizes) are reported at the statement being written.
+    void CheckWriter(SourcePos pos) {
+        if (w_.Failed()) Fail(pos, w_.Error());
+    }
+
+    struct Depth {
+        Generator& g;
+        bool ok;
+        Depth(Generator& gen, SourcePos pos) : g(gen), ok(++gen.depth_ <= kMaxGenerateDepth) {
+            if (!ok) g.Fail(pos, "nesting too deep");
+        }
+        ~Depth() { --g.depth_; }
+    };
+
+    // ---- registers and names
+
+    void UseRegister(uint8_t r) { Current().highestRegister = std::max<int>(Current().highestRegister, r); }
+    void StoreRegister(uint8_t r) {
+        UseRegister(r);
+        w_.Op(kStoreRegister, {r});
+    }
+    void PushRegister(uint8_t r) {
+        UseRegister(r);
+        w_.PushRegister(r);
+    }
+    // The register a name stands for in this scope, or -1.
+    int RegisterOf(const std::string& name) {
+        Scope& s = Current();
+        auto it = s.registers.find(name);
+        if (it != s.registers.end()) return it->second;
+        const int n = LocalRegisterNumber(name);
+        if (n >= 0 && n < s.registerLimit) return n;
+        return -1;
+    }
+    bool Shadowed(const std::string& name) { return RegisterOf(name) >= 0 || Current().declared.count(name) > 0; }
+
+    void ReadName(const std::string& name, SourcePos pos) {
+        const int r = RegisterOf(name);
+        if (r >= 0) {
+            PushRegister(static_cast<uint8_t>(r));
+            return;
+        }
+        const int prop = Shadowed(name) ? -1 : PropertyIndex(name);
+        if (prop >= 0) {
+            // _x alone is the property of the clip the script runs in.
+            w_.PushString("");
+            PushPropertyIndex(prop);
+            w_.Op(kGetProperty);
+            return;
+        }
+        (void)pos;
+        w_.PushString(name);
+        w_.Op(kGetVariable);
+    }
+    void PushPropertyIndex(int index) {
+        if (version_ < 5) w_.PushString(std::to_string(index));
+        else w_.PushInteger(index);
+    }
+
+    // ---- expressions
+
+    void Key(const Node& key) {
+        if (key.kind == NodeKind::String) w_.PushString(key.text);
+        else Value(key);
+    }
+
+    // Whether evaluating twice costs nothing and changes nothing.
+    static bool Simple(const Node& n) {
+        switch (n.kind) {
+            case NodeKind::Name:
+            case NodeKind::Register:
+            case NodeKind::String:
+            case NodeKind::Number: return true;
+            case NodeKind::Member: return Simple(*n.kids[0]) && Simple(*n.kids[1]);
+            default: return false;
+        }
+    }
+
+    void Value(const Node& n) {
+        Depth d(*this, n.pos);
+        if (!d.ok || failed_) return;
+        switch (n.kind) {
+            case NodeKind::Number: w_.PushNumber(n.number); return;
+            case NodeKind::String: w_.PushString(n.text); return;
+            case NodeKind::Boolean: w_.PushBoolean(n.boolean); return;
+            case NodeKind::Null: w_.PushNull(); return;
+            case NodeKind::Undefined: w_.PushUndefined(); return;
+            case NodeKind::Register: PushRegister(n.reg); return;
+            case NodeKind::Name: ReadName(n.text, n.pos); return;
+            case NodeKind::Member:
+                Value(*n.kids[0]);
+                Key(*n.kids[1]);
+                w_.Op(kGetMember);
+                return;
+            case NodeKind::Call: Call(n, true); return;
+            case NodeKind::New: New(n); return;
+            case NodeKind::Unary: Unary(n); return;
+            case NodeKind::Prefix:
+            case NodeKind::Postfix: Update(n, true); return;
+            case NodeKind::Binary: Binary(n); return;
+            case NodeKind::Logical: Logical(n); return;
+            case NodeKind::Conditional: {
+                const Label otherwise = w_.NewLabel(), end = w_.NewLabel();
+                BranchUnless(*n.kids[0], otherwise);
+                Value(*n.kids[1]);
+                w_.Branch(kJump, end);
+                w_.Bind(otherwise);
+                Value(*n.kids[2]);
+                w_.Bind(end);
+                return;
+            }
+            case NodeKind::Assign: Assign(n, true, -1); return;
+            case NodeKind::Sequence:
+                for (size_t i = 0; i + 1 < n.kids.size(); ++i) Effect(*n.kids[i]);
+                Value(*n.kids.back());
+                return;
+            case NodeKind::Array:
+                for (size_t i = n.kids.size(); i-- > 0;) Value(*n.kids[i]);
+                w_.PushNumber(static_cast<double>(n.kids.size()));
+                w_.Op(kInitArray);
+                return;
+            case NodeKind::Object:
+                for (size_t i = 0; i + 1 < n.kids.size(); i += 2) {
+                    w_.PushString(n.kids[i]->text);
+                    Value(*n.kids[i + 1]);
+                }
+                w_.PushNumber(static_cast<double>(n.kids.size() / 2));
+                w_.Op(kInitObject);
+                return;
+            case NodeKind::Function: Function(*n.function, false, n.pos); return;
+        }
+    }
+
+    // Evaluated for what it does; nothing is left on the stack.
+    void Effect(const Node& n) {
+        Depth d(*this, n.pos);
+        if (!d.ok || failed_) return;
+        switch (n.kind) {
+            case NodeKind::Assign: Assign(n, false, -1); return;
+            case NodeKind::Prefix:
+            case NodeKind::Postfix: Update(n, false); return;
+            case NodeKind::Call: Call(n, false); return;
+            case NodeKind::Sequence:
+                for (const NodePtr& k : n.kids) Effect(*k);
+                return;
+            default:
+                Value(n);
+                w_.Op(kPop);
+        }
+    }
+
+    void New(const Node& n) {
+        for (size_t i = n.kids.size(); i-- > 1;) Value(*n.kids[i]);
+        w_.PushNumber(static_cast<double>(n.kids.size() - 1));
+        const Node& ctor = *n.kids[0];
+        if (ctor.kind == NodeKind::Name && RegisterOf(ctor.text) < 0) {
+            w_.PushString(ctor.text);
+            w_.Op(kNewObject);
+        } else if (ctor.kind == NodeKind::Member) {
+            Value(*ctor.kids[0]);
+            Key(*ctor.kids[1]);
+            w_.Op(kNewMethod);
+        } else {
+            Value(ctor);
+            w_.PushUndefined();
+            w_.Op(kNewMethod);
+        }
+    }
+
+    void Unary(const Node& n) {
+        const Node& x = *n.kids[0];
+        const std::string& op = n.text;
+        if (op == "!") {
+            Value(x);
+            w_.Op(kNot);
+        } else if (op == "-") {
+            w_.PushNumber(0);
+            Value(x);
+            w_.Op(kSubtract);
+        } else if (op == "+") {
+            Value(x);
+            w_.Op(kToNumber);
+        } else if (op == "~") {
+            Value(x);
+            w_.PushNumber(4294967295.0);
+            w_.Op(kBitXor);
+        } else if (op == "typeof") {
+            Value(x);
+            w_.Op(kTypeOf);
+        } else if (op == "void") {
+            Effect(x);
+            w_.PushUndefined();
+        } else if (op == "delete") {
+            if (x.kind == NodeKind::Member) {
+                Value(*x.kids[0]);
+                Key(*x.kids[1]);
+                w_.Op(kDelete);
+            } else if (IsEvalCall(x)) {
+                Value(*x.kids[1]);
+                w_.Op(kDelete2);
+            } else if (RegisterOf(x.text) >= 0) {
+                w_.PushBoolean(false);  // a register cannot be deleted
+            } else {
+                w_.PushString(x.text);
+                w_.Op(kDelete2);
+            }
+        }
+    }
+
+    struct BinaryCode {
+        std::string_view op;
+        uint8_t code;
+        bool negate;  // the result is then negated
+        bool swap;    // the operands are swapped (b < a for a > b)
+    };
+    // The operator's action. Before version 5 +, == and < have their own
+    // actions; the other operators take the action the source names, in any
+    // version (the movie may well use them).
+    BinaryCode BinaryFor(const std::string& op) const {
+        const bool v5 = version_ >= 5;
+        static constexpr BinaryCode kCodes[] = {
+            {"-", kSubtract, false, false}, {"*", kMultiply, false, false}, {"/", kDivide, false, false},
+            {"%", kModulo, false, false}, {"&", kBitAnd, false, false}, {"|", kBitOr, false, false},
+            {"^", kBitXor, false, false}, {"<<", kShiftLeft, false, false}, {">>", kShiftRight, false, false},
+            {">>>", kShiftRightU, false, false}, {"instanceof", kInstanceOf, false, false},
+            {"add", kStringAdd, false, false}, {"eq", kStringEquals, false, false},
+            {"ne", kStringEquals, true, false}, {"lt", kStringLess, false, false},
+            {"ge", kStringLess, true, false}, {"===", kStrictEquals, false, false},
+            {"!==", kStrictEquals, true, false}, {">", kGreater, false, false}, {"<=", kGreater, true, false},
+            {"gt", kStringGreater, false, false}, {"le", kStringGreater, true, false},
+        };
+        for (const BinaryCode& c : kCodes)
+            if (c.op == op) return c;
+        if (op == "+") return {op, v5 ? kAdd2 : kAdd, false, false};
+        if (op == "==") return {op, v5 ? kEquals2 : kEquals, false, false};
+        if (op == "!=") return {op, v5 ? kEquals2 : kEquals, true, false};
+        if (op == "<") return {op, v5 ? kLess2 : kLess, false, false};
+        if (op == ">=") return {op, v5 ? kLess2 : kLess, true, false};
+        return {op, 0, false, false};
+    }
+
+    void BinaryOperands(const Node& n, const BinaryCode& c) {
+        Value(*n.kids[0]);
+        Value(*n.kids[1]);
+        if (c.swap) w_.Op(kStackSwap);
+        w_.Op(c.code);
+    }
+
+    void Binary(const Node& n) {
+        const BinaryCode c = BinaryFor(n.text);
+        if (c.code == 0) return Fail(n.pos, "unknown operator '" + n.text + "'");
+        BinaryOperands(n, c);
+        if (c.negate) w_.Op(kNot);
+    }
+
+    void Logical(const Node& n) {
+        const bool isAnd = n.text == "&&";
+        if (version_ < 5) {
+            Value(*n.kids[0]);
+            Value(*n.kids[1]);
+            w_.Op(isAnd ? kAnd : kOr);
+            return;
+        }
+        // The left value decides: kept when it settles the result, else dropped for the right one.
+        const Label end = w_.NewLabel();
+        Value(*n.kids[0]);
+        w_.Op(kPushDuplicate);
+        if (isAnd) w_.Op(kNot);
+        w_.Branch(kIf, end);
+        w_.Op(kPop);
+        Value(*n.kids[1]);
+        w_.Bind(end);
+    }
+
+    // Jumps to label when cond is false.
+    void BranchUnless(const Node& cond, Label label) {
+        if (cond.kind == NodeKind::Unary && cond.text == "!") {
+            Value(*cond.kids[0]);
+            w_.Branch(kIf, label);
+            return;
+        }
+        if (cond.kind == NodeKind::Binary) {
+            const BinaryCode c = BinaryFor(cond.text);
+            if (c.code != 0 && c.negate) {
+                BinaryOperands(cond, c);
+                w_.Branch(kIf, label);
+                return;
+            }
+        }
+        Value(cond);
+        w_.Op(kNot);
+        w_.Branch(kIf, label);
+    }
+
+    // ---- assignments
+
+    // The target's current value (for compound assignments and updates).
+    void TargetValue(const Node& target) { Value(target); }
+
+    uint8_t ArithmeticFor(const std::string& compound, SourcePos pos) {
+        const std::string op = compound.substr(0, compound.size() - 1);
+        const BinaryCode c = BinaryFor(op);
+        if (c.code == 0 || c.negate || c.swap) {
+            Fail(pos, "unknown operator '" + compound + "'");
+            return kAdd2;
+        }
+        return c.code;
+    }
+
+    // target = value, target op= value. keepIn >= 0 keeps the value in that
+    // register too; wantValue leaves it on the stack.
+    void Assign(const Node& n, bool wantValue, int keepIn) {
+        const Node& target = *n.kids[0];
+        const Node& value = *n.kids[1];
+        const bool compound = n.text != "=";
+        auto newValue = [&] {
+            if (!compound) {
+                Value(value);
+                return;
+            }
+            TargetValue(target);
+            Value(value);
+            w_.Op(ArithmeticFor(n.text, n.pos));
+        };
+        if (target.kind == NodeKind::Register || (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0)) {
+            const uint8_t r = target.kind == NodeKind::Register ? target.reg
+                                                               : static_cast<uint8_t>(RegisterOf(target.text));
+            newValue();
+            StoreRegister(r);
+            if (keepIn >= 0) StoreRegister(static_cast<uint8_t>(keepIn));
+            if (!wantValue) w_.Op(kPop);
+            return;
+        }
+        const bool keep = wantValue || keepIn >= 0;
+        const uint8_t keepRegister = static_cast<uint8_t>(keepIn >= 0 ? keepIn : 0);
+        auto finish = [&](uint8_t setCode) {
+            if (keep) StoreRegister(keepRegister);
+            w_.Op(setCode);
+            if (wantValue) PushRegister(keepRegister);
+        };
+        if (target.kind == NodeKind::Name) {
+            const int prop = Shadowed(target.text) ? -1 : PropertyIndex(target.text);
+            if (prop >= 0) {
+                w_.PushString("");
+                PushPropertyIndex(prop);
+                newValue();
+                finish(kSetProperty);
+            } else {
+                w_.PushString(target.text);
+                newValue();
+                finish(kSetVariable);
+            }
+            return;
+        }
+        // A member: the object once when working it out twice would repeat what it does.
+        const Node& object = *target.kids[0];
+        const Node& key = *target.kids[1];
+        if (compound && !Simple(object)) {
+            Value(object);
+            w_.Op(kPushDuplicate);
+            Key(key);
+            w_.Op(kGetMember);
+            Value(value);
+            w_.Op(ArithmeticFor(n.text, n.pos));
+            Key(key);
+            w_.Op(kStackSwap);
+            finish(kSetMember);
+            return;
+        }
+        Value(object);
+        Key(key);
+        newValue();
+        finish(kSetMember);
+    }
+
+    // ++x, x++, --x, x--.
+    void Update(const Node& n, bool wantValue) {
+        const Node& target = *n.kids[0];
+        const uint8_t step = n.text == "++" ? kIncrement : kDecrement;
+        if (wantValue && n.kind == NodeKind::Postfix) {
+            // The old value, kept aside while the variable moves on.
+            TargetValue(target);
+            StoreRegister(0);
+            Update(n, false);
+            return;
+        }
+        if (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0) {
+            const auto r = static_cast<uint8_t>(RegisterOf(target.text));
+            PushRegister(r);
+            w_.Op(step);
+            StoreRegister(r);
+            if (!wantValue) w_.Op(kPop);
+            return;
+        }
+        auto finish = [&](uint8_t setCode) {
+            if (wantValue) StoreRegister(0);
+            w_.Op(setCode);
+            if (wantValue) PushRegister(0);
+        };
+        if (target.kind == NodeKind::Name) {
+            const int prop = Shadowed(target.text) ? -1 : PropertyIndex(target.text);
+            if (prop >= 0) {
+                w_.PushString("");
+                PushPropertyIndex(prop);
+                TargetValue(target);
+                w_.Op(step);
+                finish(kSetProperty);
+            } else {
+                w_.PushString(target.text);
+                TargetValue(target);
+                w_.Op(step);
+                finish(kSetVariable);
+            }
+            return;
+        }
+        const Node& object = *target.kids[0];
+        const Node& key = *target.kids[1];
+        if (!Simple(object)) {
+            Value(object);
+            w_.Op(kPushDuplicate);
+            Key(key);
+            w_.Op(kGetMember);
+            w_.Op(step);
+            Key(key);
+            w_.Op(kStackSwap);
+            finish(kSetMember);
+            return;
+        }
+        Value(object);
+        Key(key);
+        TargetValue(target);
+        w_.Op(step);
+        finish(kSetMember);
+    }
+
+    // ---- calls
+
+    void Call(const Node& n, bool wantValue) {
+        const Node& callee = *n.kids[0];
+        const size_t argc = n.kids.size() - 1;
+        if (callee.kind == NodeKind::Name && !Shadowed(callee.text)) {
+            int pushed = BuiltIn(callee.text, n);
+            if (failed_) return;
+            if (pushed >= 0) {
+                if (pushed == 1 && !wantValue) w_.Op(kPop);
+                if (pushed == 0 && wantValue) w_.PushUndefined();
+                return;
+            }
+        }
+        for (size_t i = n.kids.size(); i-- > 1;) Value(*n.kids[i]);
+        w_.PushNumber(static_cast<double>(argc));
+        if (callee.kind == NodeKind::Name && RegisterOf(callee.text) < 0 && callee.text != "super") {
+            w_.PushString(callee.text);
+            w_.Op(kCallFunction);
+        } else if (callee.kind == NodeKind::Member) {
+            Value(*callee.kids[0]);
+            Key(*callee.kids[1]);
+            w_.Op(kCallMethod);
+        } else if (IsEvalOfString(callee)) {
+            // eval("name")(...): a function by a name that is no identifier.
+            w_.PushString(callee.kids[1]->text);
+            w_.Op(kCallFunction);
+        } else {
+            Value(callee);
+            w_.PushUndefined();
+            w_.Op(kCallMethod);
+        }
+        if (!wantValue) w_.Op(kPop);
+    }
+
+    static bool IsEvalCall(const Node& n) {
+        return n.kind == NodeKind::Call && n.kids.size() == 2 && n.kids[0]->kind == NodeKind::Name &&
+               n.kids[0]->text == "eval";
+    }
+    static bool IsEvalOfString(const Node& n) {
+        return n.kind == NodeKind::Call && n.kids.size() == 2 && n.kids[0]->kind == NodeKind::Name &&
+               n.kids[0]->text == "eval" && n.kids[1]->kind == NodeKind::String;
+    }
+
+    bool Arity(const Node& n, size_t least, size_t most) {
+        const size_t argc = n.kids.size() - 1;
+        if (argc >= least && argc <= most) return true;
+        const std::string& name = n.kids[0]->text;
+        std::string want = least == most ? std::to_string(least) : std::to_string(least) + " to " + std::to_string(most);
+        Fail(n.pos, name + " takes " + want + (most == 1 && least == 1 ? " argument" : " arguments") + ", not " +
+                        std::to_string(argc));
+        return false;
+    }
+
+    static int SendMethod(const Node* arg, bool& ok) {
+        ok = true;
+        if (!arg) return 0;
+        if (arg->kind == NodeKind::String) {
+            if (arg->text == "GET") return 1;
+            if (arg->text == "POST") return 2;
+        }
+        ok = false;
+        return 0;
+    }
+
+    // _levelN for a level number.
+    void LevelTarget(const Node& level) {
+        if (level.kind == NodeKind::Number && level.number >= 0 && level.number == std::floor(level.number) &&
+            level.number < 1e9) {
+            w_.PushString("_level" + std::to_string(static_cast<int64_t>(level.number)));
+            return;
+        }
+        w_.PushString("_level");
+        Value(level);
+        w_.Op(version_ >= 5 ? kAdd2 : kStringAdd);
+    }
+
+    void GetUrl2(uint8_t flags) { w_.Op(kGetUrl2, {flags}); }
+
+    void PushPropertyArgument(const Node& p) {
+        if (p.kind == NodeKind::Name && PropertyIndex(p.text) >= 0) {
+            PushPropertyIndex(PropertyIndex(p.text));
+        } else {
+            Value(p);
+        }
+    }
+
+    // A Flash 4 built-in by name: -1 when name is none, else how many values it leaves (0 or 1).
+    int BuiltIn(const std::string& name, const Node& n) {
+        const auto arg = [&](size_t i) -> const Node& { return *n.kids[i + 1]; };
+        const size_t argc = n.kids.size() - 1;
+        struct Simple0 {
+            std::string_view name;
+            uint8_t code;
+        };
+        static constexpr Simple0 kNoArgs[] = {
+            {"play", kPlay}, {"stop", kStop}, {"nextFrame", kNextFrame}, {"prevFrame", kPrevFrame},
+            {"toggleHighQuality", kToggleQuality}, {"stopAllSounds", kStopSounds}, {"stopDrag", kStopDrag},
+        };
+        for (const Simple0& s : kNoArgs) {
+            if (s.name != name) continue;
+            if (!Arity(n, 0, 0)) return 0;
+            w_.Op(s.code);
+            return 0;
+        }
+        struct Simple1 {
+            std::string_view name;
+            uint8_t code;
+            int values;
+        };
+        static constexpr Simple1 kOneArg[] = {
+            {"trace", kTrace, 0}, {"removeMovieClip", kRemoveSprite, 0}, {"call", kCall, 0},
+            {"int", kToInteger, 1}, {"length", kStringLength, 1}, {"random", kRandom, 1}, {"ord", kOrd, 1},
+            {"chr", kChr, 1}, {"mbord", kMbOrd, 1}, {"mbchr", kMbChr, 1}, {"mblength", kMbLength, 1},
+            {"targetPath", kTargetPath, 1}, {"eval", kGetVariable, 1},
+        };
+        for (const Simple1& s : kOneArg) {
+            if (s.name != name) continue;
+            if (!Arity(n, 1, 1)) return 0;
+            Value(arg(0));
+            w_.Op(s.code);
+            return s.values;
+        }
+        if (name == "getTimer") {
+            if (!Arity(n, 0, 0)) return 0;
+            w_.Op(kGetTime);
+            return 1;
+        }
+        if (name == "substring" || name == "mbsubstring") {
+            if (!Arity(n, 3, 3)) return 0;
+            for (size_t i = 0; i < 3; ++i) Value(arg(i));
+            w_.Op(name == "substring" ? kStringExtract : kMbSubstring);
+            return 1;
+        }
+        if (name == "set") {
+            if (!Arity(n, 2, 2)) return 0;
+            Value(arg(0));
+            Value(arg(1));
+            w_.Op(kSetVariable);
+            return 0;
+        }
+        if (name == "getProperty") {
+            if (!Arity(n, 2, 2)) return 0;
+            Value(arg(0));
+            PushPropertyArgument(arg(1));
+            w_.Op(kGetProperty);
+            return 1;
+        }
+        if (name == "setProperty") {
+            if (!Arity(n, 3, 3)) return 0;
+            Value(arg(0));
+            PushPropertyArgument(arg(1));
+            Value(arg(2));
+            w_.Op(kSetProperty);
+            return 0;
+        }
+        if (name == "duplicateMovieClip") {
+            if (!Arity(n, 3, 3)) return 0;
+            for (size_t i = 0; i < 3; ++i) Value(arg(i));
+            w_.Op(kCloneSprite);
+            return 0;
+        }
+        if (name == "startDrag") {
+            if (argc != 1 && argc != 2 && argc != 6) {
+                Fail(n.pos, "startDrag takes 1, 2 or 6 arguments, not " + std::to_string(argc));
+                return 0;
+            }
+            if (argc == 6) {
+                for (size_t i = 2; i < 6; ++i) Value(arg(i));
+                w_.PushNumber(1);
+            } else {
+                w_.PushNumber(0);
+            }
+            if (argc >= 2) Value(arg(1));
+            else w_.PushNumber(0);
+            Value(arg(0));
+            w_.Op(kStartDrag);
+            return 0;
+        }
+        if (name == "gotoAndPlay" || name == "gotoAndStop") {
+            const bool play = name == "gotoAndPlay";
+            if (argc == 2) {
+                Fail(n.pos, name + " with a scene is not supported; give the frame alone");
+                return 0;
+            }
+            if (!Arity(n, 1, 1)) return 0;
+            const Node& f = arg(0);
+            if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
+                const auto frame = static_cast<uint32_t>(f.number) - 1;
+                w_.Op(kGotoFrame, {uint8_t(frame), uint8_t(frame >> 8)});
+            } else if (f.kind == NodeKind::String) {
+                std::vector<uint8_t> ops = w_.Text(f.text);
+                ops.push_back(0);
+                w_.Op(kGotoLabel, ops);
+            } else {
+                Value(f);
+                w_.Op(kGotoFrame2, {uint8_t(play ? 1 : 0)});
+                return 0;
+            }
+            if (play) w_.Op(kPlay);
+            return 0;
+        }
+        if (name == "getURL") {
+            if (!Arity(n, 1, 3)) return 0;
+            bool ok = true;
+            const int method = SendMethod(argc == 3 ? &arg(2) : nullptr, ok);
+            if (!ok) {
+                Fail(arg(2).pos, "the method is \"GET\" or \"POST\"");
+                return 0;
+            }
+            const bool literal = arg(0).kind == NodeKind::String && (argc < 2 || arg(1).kind == NodeKind::String);
+            if (literal && method == 0) {
+                std::vector<uint8_t> ops = w_.Text(arg(0).text);
+                ops.push_back(0);
+                const std::vector<uint8_t> target = w_.Text(argc >= 2 ? arg(1).text : std::string());
+                ops.insert(ops.end(), target.begin(), target.end());
+                ops.push_back(0);
+                w_.Op(kGetUrl, ops);
+                return 0;
+            }
+            Value(arg(0));
+            if (argc >= 2) Value(arg(1));
+            else w_.PushString("");
+            GetUrl2(static_cast<uint8_t>(method));
+            return 0;
+        }
+        // GetURL2's flag byte: the send method in its low two bits, 0x40 a
+        // clip as target, 0x80 variables loaded rather than a movie.
+        struct Loader {
+            std::string_view name;
+            uint8_t flags;
+            bool level;
+        };
+        static constexpr Loader kLoaders[] = {
+            {"loadMovie", 0x40, false}, {"loadMovieNum", 0x00, true},
+            {"loadVariables", 0xC0, false}, {"loadVariablesNum", 0x80, true},
+        };
+        for (const Loader& l : kLoaders) {
+            if (l.name != name) continue;
+            if (!Arity(n, 2, 3)) return 0;
+            bool ok = true;
+            const int method = SendMethod(argc == 3 ? &arg(2) : nullptr, ok);
+            if (!ok) {
+                Fail(arg(2).pos, "the method is \"GET\" or \"POST\"");
+                return 0;
+            }
+            Value(arg(0));
+            if (l.level) LevelTarget(arg(1));
+            else Value(arg(1));
+            GetUrl2(static_cast<uint8_t>(l.flags | method));
+            return 0;
+        }
+        if (name == "unloadMovie" || name == "unloadMovieNum") {
+            if (!Arity(n, 1, 1)) return 0;
+            w_.PushString("");
+            if (name == "unloadMovie") {
+                Value(arg(0));
+                GetUrl2(0x40);
+            } else {
+                LevelTarget(arg(0));
+                GetUrl2(0x00);
+            }
+            return 0;
+        }
+        return -1;
+    }
+
+    // ---- functions
+
+    void Function(const FunctionDef& f, bool declaration, SourcePos pos) {
+        BodyUse use;
+        use.Stmts(f.body);
+        const bool v2 = version_ >= 7;
+        Scope scope;
+        scope.isFunction = true;
+        scope.registerLimit = v2 ? 256 : 4;
+        for (const std::string& p : f.parameters) scope.declared.insert(p);
+        for (const std::string& l : use.locals) scope.declared.insert(l);
+
+        std::vector<uint8_t> ops = w_.Text(declaration ? f.name : std::string());
+        ops.push_back(0);
+        ops.push_back(static_cast<uint8_t>(f.parameters.size()));
+        ops.push_back(static_cast<uint8_t>(f.parameters.size() >> 8));
+        if (f.parameters.size() > 0xFFFF) return Fail(pos, "too many parameters");
+        if (!v2) {
+            for (const std::string& p : f.parameters) {
+                std::vector<uint8_t> t = w_.Text(p);
+                ops.insert(ops.end(), t.begin(), t.end());
+                ops.push_back(0);
+            }
+            ops.push_back(0);
+            ops.push_back(0);
+            scopes_.push_back(std::move(scope));
+            const size_t block = w_.OpenBlock(kDefineFunction, ops);
+            Statements(f.body);
+            w_.CloseBlock(block);
+            scopes_.pop_back();
+            return;
+        }
+
+        // Registers: this, arguments, super first, then the parameters, then
+        // the locals; _localN keeps its number. Only when nothing needs the
+        // variables by name.
+        const bool registers = !use.needsNames;
+        // Preloaded values take the registers from 1 in order; a _localN
+        // among them is an ordinary local.
+        const int preloaded = registers ? int(use.usesThis) + int(use.usesArguments) + int(use.usesSuper) : 0;
+        std::set<int> taken;
+        for (const std::string& l : use.locals) {
+            const int n = LocalRegisterNumber(l);
+            if (n == 0 || n > preloaded) taken.insert(n);
+        }
+        int next = 1;
+        auto allocate = [&]() -> int {
+            while (next < 256 && taken.count(next)) ++next;
+            if (next >= 256) return 0;
+            taken.insert(next);
+            return next++;
+        };
+        uint8_t flags = 0;
+        if (registers) {
+            struct Preload {
+                bool used;
+                const char* name;
+                uint8_t preload, suppress;
+            };
+            const Preload preloads[] = {
+                {use.usesThis, "this", 0x01, 0x02},
+                {use.usesArguments, "arguments", 0x04, 0x08},
+                {use.usesSuper, "super", 0x10, 0x20},
+            };
+            for (const Preload& p : preloads) {
+                if (!p.used) {
+                    flags |= p.suppress;
+                    continue;
+                }
+                const int r = allocate();
+                if (r == 0) continue;
+                flags |= p.preload;
+                scope.registers[p.name] = static_cast<uint8_t>(r);
+            }
+        }
+        std::vector<uint8_t> paramRegs;
+        for (const std::string& p : f.parameters) {
+            int r = 0;
+            if (registers && !use.catchNames.count(p) && !scope.registers.count(p)) r = allocate();
+            if (r > 0) scope.registers[p] = static_cast<uint8_t>(r);
+            paramRegs.push_back(static_cast<uint8_t>(r));
+        }
+        // Locals keep their names (the decompiler prints a register as
+        // _localN, so a named local stays a name), except _localN itself.
+        if (registers) {
+            for (const std::string& l : use.locals) {
+                if (scope.registers.count(l) || use.catchNames.count(l)) continue;
+                const int n = LocalRegisterNumber(l);
+                if (n < 0) continue;
+                const int r = (n == 0 || n > preloaded) ? n : allocate();
+                if (r >= 0) scope.registers[l] = static_cast<uint8_t>(r);
+            }
+        }
+        int highest = 0;
+        for (const auto& [name, r] : scope.registers) highest = std::max<int>(highest, r);
+        ops.push_back(0);  // register count, set below
+        const size_t countAt = ops.size() - 1;
+        ops.push_back(flags);
+        ops.push_back(0);  // preloadGlobal
+        for (size_t i = 0; i < f.parameters.size(); ++i) {
+            ops.push_back(paramRegs[i]);
+            std::vector<uint8_t> t = w_.Text(f.parameters[i]);
+            ops.insert(ops.end(), t.begin(), t.end());
+            ops.push_back(0);
+        }
+        ops.push_back(0);
+        ops.push_back(0);
+        const size_t recordAt = w_.Position();
+        scopes_.push_back(std::move(scope));
+        const size_t block = w_.OpenBlock(kDefineFunction2, ops);
+        Statements(f.body);
+        w_.CloseBlock(block);
+        highest = std::max(highest, Current().highestRegister);
+        scopes_.pop_back();
+        // Every register the body uses must exist: the count is one more than the highest.
+        w_.PatchByte(recordAt + 3 + countAt, static_cast<uint8_t>(std::min(highest + 1, 255)));
+    }
+
+    // ---- statements
+
+    void Statements(const StmtList& list) {
+        for (const StmtPtr& s : list) {
+            if (failed_) return;
+            Statement(*s);
+        }
+    }
+
+    JumpTarget* Innermost(bool forContinue) {
+        auto& jumps = Current().jumps;
+        for (size_t i = jumps.size(); i-- > 0;) {
+            if (forContinue && jumps[i].isSwitch) continue;
+            return &jumps[i];
+        }
+        return nullptr;
+    }
+
+    void Statement(const Stmt& s) {
+        Depth d(*this, s.pos);
+        if (!d.ok || failed_) return;
+        lastPos_ = s.pos;
+        switch (s.kind) {
+            case StmtKind::Empty: break;
+            case StmtKind::Expr: Effect(*s.expr); break;
+            case StmtKind::Var: Var(s); break;
+            case StmtKind::FunctionDecl: Function(*s.function, true, s.pos); break;
+            case StmtKind::Block: Statements(s.body); break;
+            case StmtKind::If: {
+                const Label otherwise = w_.NewLabel();
+                BranchUnless(*s.expr, otherwise);
+                Statements(s.body);
+                if (s.elseBody.empty()) {
+                    w_.Bind(otherwise);
+                    break;
+                }
+                const Label end = w_.NewLabel();
+                w_.Branch(kJump, end);
+                w_.Bind(otherwise);
+                Statements(s.elseBody);
+                w_.Bind(end);
+                break;
+            }
+            case StmtKind::While: {
+                const Label head = w_.NewLabel(), exit = w_.NewLabel();
+                w_.Bind(head);
+                BranchUnless(*s.expr, exit);
+                Loop(s.body, exit, head);
+                w_.Branch(kJump, head);
+                w_.Bind(exit);
+                break;
+            }
+            case StmtKind::DoWhile: {
+                const Label head = w_.NewLabel(), test = w_.NewLabel(), exit = w_.NewLabel();
+                w_.Bind(head);
+                Loop(s.body, exit, test);
+                w_.Bind(test);
+                Value(*s.expr);
+                w_.Branch(kIf, head);
+                w_.Bind(exit);
+                break;
+            }
+            case StmtKind::For: {
+                if (s.init) Statement(*s.init);
+                const Label next = w_.NewLabel(), test = w_.NewLabel(), exit = w_.NewLabel();
+                // The update stands first and the first pass jumps over it to the test.
+                if (s.update) {
+                    w_.Branch(kJump, test);
+                    w_.Bind(next);
+                    Effect(*s.update);
+                } else {
+                    w_.Bind(next);
+                }
+                w_.Bind(test);
+                if (s.expr) BranchUnless(*s.expr, exit);
+                Loop(s.body, exit, next);
+                w_.Branch(kJump, next);
+                w_.Bind(exit);
+                break;
+            }
+            case StmtKind::ForIn: ForIn(s); break;
+            case StmtKind::Return:
+                if (s.expr) Value(*s.expr);
+                else w_.PushUndefined();
+                w_.Op(kReturn);
+                break;
+            case StmtKind::Break: {
+                JumpTarget* t = Innermost(false);
+                if (!t) return Fail(s.pos, "break outside a loop or switch");
+                t->breakUsed = true;
+                w_.Branch(kJump, t->breakLabel);
+                break;
+            }
+            case StmtKind::Continue: {
+                JumpTarget* t = Innermost(true);
+                if (!t) return Fail(s.pos, "continue outside a loop");
+                w_.Branch(kJump, t->continueLabel);
+                break;
+            }
+            case StmtKind::Throw:
+                Value(*s.expr);
+                w_.Op(kThrow);
+                break;
+            case StmtKind::Try: Try(s); break;
+            case StmtKind::Switch: Switch(s); break;
+            case StmtKind::With: {
+                Value(*s.expr);
+                const size_t block = w_.OpenBlock(kWith, {0, 0});
+                Statements(s.body);
+                w_.CloseBlock(block);
+                break;
+            }
+            case StmtKind::TellTarget: {
+                if (s.expr->kind == NodeKind::String) {
+                    std::vector<uint8_t> ops = w_.Text(s.expr->text);
+                    ops.push_back(0);
+                    w_.Op(kSetTarget, ops);
+                } else {
+                    Value(*s.expr);
+                    w_.Op(kSetTarget2);
+                }
+                Statements(s.body);
+                w_.Op(kSetTarget, {0});
+                break;
+            }
+            case StmtKind::IfFrameLoaded: IfFrameLoaded(s); break;
+            case StmtKind::Extends:
+                Value(*s.target);
+                Value(*s.expr);
+                w_.Op(kExtends);
+                break;
+            case StmtKind::Implements:
+                for (size_t i = s.list.size(); i-- > 0;) Value(*s.list[i]);
+                w_.PushNumber(static_cast<double>(s.list.size()));
+                Value(*s.target);
+                w_.Op(kImplementsOp);
+                break;
+        }
+        CheckWriter(s.pos);
+    }
+
+    void Loop(const StmtList& body, Label exit, Label next) {
+        Current().jumps.push_back({exit, next, false, false});
+        Statements(body);
+        Current().jumps.pop_back();
+    }
+
+    void Var(const Stmt& s) {
+        for (const VarDecl& v : s.vars) {
+            const int r = RegisterOf(v.name);
+            if (r >= 0) {
+                if (!v.init) continue;
+                Value(*v.init);
+                StoreRegister(static_cast<uint8_t>(r));
+                w_.Op(kPop);
+                continue;
+            }
+            w_.PushString(v.name);
+            if (v.init) {
+                Value(*v.init);
+                w_.Op(kDefineLocal);
+            } else {
+                w_.Op(kDefineLocal2);
+            }
+        }
+    }
+
+    // The names of an object, one per pass; the variable gets each in turn.
+    void ForIn(const Stmt& s) {
+        const Node& object = *s.expr;
+        if (version_ < 6 && object.kind == NodeKind::Name && RegisterOf(object.text) < 0) {
+            w_.PushString(object.text);
+            w_.Op(kEnumerate);
+        } else {
+            Value(object);
+            w_.Op(kEnumerate2);
+        }
+        const Label head = w_.NewLabel(), cleanup = w_.NewLabel(), leave = w_.NewLabel();
+        w_.Bind(head);
+        StoreRegister(0);
+        w_.PushNull();
+        w_.Op(kEquals2);
+        w_.Branch(kIf, leave);
+        const Node& target = *s.target;
+        if (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0) {
+            PushRegister(0);
+            StoreRegister(static_cast<uint8_t>(RegisterOf(target.text)));
+            w_.Op(kPop);
+        } else if (target.kind == NodeKind::Name) {
+            w_.PushString(target.text);
+            PushRegister(0);
+            w_.Op(s.declares ? kDefineLocal : kSetVariable);
+        } else {
+            Value(*target.kids[0]);
+            Key(*target.kids[1]);
+            PushRegister(0);
+            w_.Op(kSetMember);
+        }
+        Current().jumps.push_back({cleanup, head, false, false});
+        Statements(s.body);
+        const bool broke = Current().jumps.back().breakUsed;
+        Current().jumps.pop_back();
+        w_.Branch(kJump, head);
+        w_.Bind(cleanup);
+        if (broke) {
+            // A break leaves the names not yet taken on the stack: drop them down to the null below.
+            w_.PushNull();
+            w_.Op(kEquals2);
+            w_.Op(kNot);
+            w_.Branch(kIf, cleanup);
+        }
+        w_.Bind(leave);
+    }
+
+    void Switch(const Stmt& s) {
+        const bool strict = version_ >= 6;
+        Value(*s.expr);
+        std::vector<Label> labels;
+        Label defaultLabel = 0;
+        bool hasDefault = false;
+        bool first = true;
+        for (const SwitchCase& c : s.cases) {
+            labels.push_back(w_.NewLabel());
+            if (!c.test) {
+                hasDefault = true;
+                defaultLabel = labels.back();
+                continue;
+            }
+            // The subject stays in register 0 for the tests after the first.
+            if (first) {
+                StoreRegister(0);
+                first = false;
+            } else {
+                PushRegister(0);
+            }
+            Value(*c.test);
+            w_.Op(strict ? kStrictEquals : kEquals2);
+            w_.Branch(kIf, labels.back());
+        }
+        if (first) w_.Op(kPop);  // no case tests the subject
+        const Label end = w_.NewLabel();
+        w_.Branch(kJump, hasDefault ? defaultLabel : end);
+        Current().jumps.push_back({end, 0, true, false});
+        for (size_t i = 0; i < s.cases.size(); ++i) {
+            w_.Bind(labels[i]);
+            Statements(s.cases[i].body);
+        }
+        Current().jumps.pop_back();
+        w_.Bind(end);
+    }
+
+    void Try(const Stmt& s) {
+        const bool hasCatch = !s.catchName.empty();
+        std::vector<uint8_t> ops{static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0)), 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> name = w_.Text(s.catchName);
+        ops.insert(ops.end(), name.begin(), name.end());
+        ops.push_back(0);
+        const size_t block = w_.OpenTry(ops);
+        Statements(s.body);
+        w_.EndTryPart(block, 0);
+        if (hasCatch) {
+            Current().declared.insert(s.catchName);
+            Statements(s.catchBody);
+        }
+        w_.EndTryPart(block, 1);
+        Statements(s.finallyBody);
+        w_.EndTryPart(block, 2);
+    }
+
+    void IfFrameLoaded(const Stmt& s) {
+        const Node& f = *s.expr;
+        const size_t at = w_.Position();
+        size_t skipAt = 0;
+        if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
+            const auto frame = static_cast<uint32_t>(f.number) - 1;
+            w_.Op(kWaitForFrame, {uint8_t(frame), uint8_t(frame >> 8), 0});
+            skipAt = at + 5;
+        } else {
+            if (version_ < 5 && f.kind != NodeKind::String) return Fail(s.pos, "ifFrameLoaded needs a frame number");
+            Value(f);
+            const size_t opAt = w_.Position();
+            w_.Op(kWaitForFrame2, {0});
+            skipAt = opAt + 3;
+        }
+        const size_t before = w_.RecordCount();
+        Statements(s.body);
+        const size_t count = w_.RecordCount() - before;
+        if (count > 255) return Fail(s.pos, "an ifFrameLoaded block holds at most 255 actions");
+        w_.PatchByte(skipAt, static_cast<uint8_t>(count));
+    }
+};
+
+} // namespace
+
+bool GenerateActions(const StmtList& body, uint8_t swfVersion, std::vector<uint8_t>& out, CompileError& error) {
+    // A first pass finds the strings; the second pushes them from a constant pool.
+    Generator first(swfVersion, {});
+    const bool ok = first.Run(body, out, error);
+    if (swfVersion < 5 || first.PushedStrings().empty()) return ok;
+    out.clear();
+    Generator second(swfVersion, first.PushedStrings());
+    return second.Run(body, out, error);
+}
+
+} // namespace tarnel::as2::compile
