@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/as2/action_expression.h"
+#include "engine/as2/class_source.h"
 #include "engine/as2/action_names.h"
 #include "engine/as2/action_operands.h"
 #include "engine/as2/action_record.h"
@@ -1670,6 +1671,7 @@ DecompileResult Decoder::Run() {
     r.exit[0] = top;
     Stack stack;
     StmtList out = Block(r, stack);
+    if (options_.classes) RestoreClasses(out);
     if (!scanned && top == endAll_) {
         complete_ = false;
         out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));

@@ -485,6 +485,84 @@ TEST(DecompileActions, ListsKeepTheirSourceOrder) {
     EXPECT_EQ(Decompiled(a.Bytes()), "o = {a: f(), b: g()};\nC implements I1, I2;\n");
 }
 
+// push "_global"; getVariable; then a getMember for each part.
+Asm& Global(Asm& a, std::initializer_list<const char*> parts) {
+    Get(a, "_global");
+    for (const char* p : parts) a.Push({S(p)}).Op(kGetMember);
+    return a;
+}
+
+// A class block as compilers write it: the package object, the constructor
+// kept in register 1 and its prototype in register 2, extends, members,
+// statics, a property, implements and the hiding of the prototype.
+void ClassBlock(Asm& a, bool extraStatement) {
+    Global(a, {"a"}).If("pkg");
+    Get(a, "_global").Push({S("a"), I(0), S("Object")}).Op(kNewObject).Op(kSetMember);
+    a.Label("pkg");
+    Global(a, {"a", "B"}).If("end");
+    Global(a, {"a"}).Push({S("B")});
+    a.DefineFunction("", {"x"}, "ctor");
+    Get(a, "this").Push({S("x")});
+    Get(a, "x").Op(kSetMember);
+    a.Label("ctor").StoreRegister(1).Op(kSetMember);
+    Global(a, {"a", "B"});
+    Global(a, {"C"}).Op(0x69);
+    a.Push({R(1), S("prototype")}).Op(kGetMember).StoreRegister(2).Op(kPop);
+    a.Push({R(2), S("m")}).DefineFunction("", {}, "m").Push({I(1)}).Op(kTrace).Label("m").Op(kSetMember);
+    a.Push({R(2), S("__get__p")}).DefineFunction("", {}, "get");
+    Get(a, "this").Push({S("_p")}).Op(kGetMember).Op(kReturn).Label("get").Op(kSetMember);
+    a.Push({R(2), S("__set__p")}).DefineFunction("", {"v"}, "set");
+    Get(a, "this").Push({S("_p")});
+    Get(a, "v").Op(kSetMember).Push({I(0)});
+    Get(a, "this").Push({S("__get__p")}).Op(kCallMethod).Op(kReturn).Label("set").Op(kSetMember);
+    a.Push({R(2), S("n"), I(5)}).Op(kSetMember);
+    a.Push({R(1), S("count"), I(0)}).Op(kSetMember);
+    if (extraStatement) a.Push({S("loose")}).Op(kTrace);
+    a.Push({R(2), S("__set__p")}).Op(kGetMember).Push({R(2), S("__get__p")}).Op(kGetMember);
+    a.Push({S("p"), I(3), R(2), S("addProperty")}).Op(kCallMethod);
+    Get(a, "I1");
+    Get(a, "I2");
+    a.Push({I(2), R(1)}).Op(0x2C);
+    a.Push({I(1), Null()});
+    Global(a, {"a", "B", "prototype"}).Push({I(3), S("ASSetPropFlags")}).Op(kCallFunction);
+    a.Label("end");
+}
+
+TEST(DecompileActions, ClassBlocksPrintAsClasses) {
+    Asm cls;
+    ClassBlock(cls, false);
+    const std::string text = DecompileActions(cls.Bytes(), {.classes = true}).text;
+    EXPECT_EQ(text,
+              "class a.B extends C implements I1, I2 {\n"
+              "\tvar n = 5;\n"
+              "\tstatic var count = 0;\n"
+              "\tfunction B(x) {\n\t\tthis.x = x;\n\t}\n"
+              "\tfunction m() {\n\t\ttrace(1);\n\t}\n"
+              "\tfunction get p() {\n\t\treturn this._p;\n\t}\n"
+              "\tfunction set p(v) {\n\t\tthis._p = v;\n\t}\n"
+              "}\n");
+    EXPECT_TRUE(tarnel::test::BracesBalanced(text));
+    // Not an init action: the prototype code as it runs.
+    EXPECT_EQ(Decompiled(cls.Bytes()).rfind("if (!_global.a) {\n", 0), 0u);
+
+    // A block with anything a class cannot hold prints as it runs.
+    Asm loose;
+    ClassBlock(loose, true);
+    const std::string looseText = DecompileActions(loose.Bytes(), {.classes = true}).text;
+    EXPECT_NE(looseText.find("if (!_global.a.B) {\n"), std::string::npos) << looseText;
+    EXPECT_NE(looseText.find("\t_local2.addProperty(\"p\", _local2.__get__p, _local2.__set__p);\n"
+                             "\t_local1 implements I1, I2;\n"),
+              std::string::npos)
+        << looseText;
+
+    // An interface: an empty constructor and nothing on its prototype.
+    Asm iface;
+    Global(iface, {"I1"}).If("end");
+    Get(iface, "_global").Push({S("I1")}).DefineFunction("", {}, "f").Label("f").Op(kSetMember);
+    iface.Label("end");
+    EXPECT_EQ(DecompileActions(iface.Bytes(), {.classes = true}).text, "interface I1 {\n}\n");
+}
+
 TEST(DecompileActions, StartDepthIndentsEveryLine) {
     Asm a;
     Get(a, "a").Op(kNot).If("L").Op(kPlay).Label("L");
