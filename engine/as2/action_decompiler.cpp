@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/as2/action_expression.h"
+#include "engine/as2/class_source.h"
 #include "engine/as2/action_names.h"
 #include "engine/as2/action_operands.h"
 #include "engine/as2/action_record.h"
@@ -57,7 +59,15 @@ struct Region {
 // Statements of one region; tellTarget opens a block that collects what follows.
 class Sink {
 public:
+    explicit Sink(uint64_t id) : id(id) {}
+    const uint64_t id;  // tells the places of this sink's statements from those of others
     StmtList out;
+    // Where the next statement goes: an index of out, and one of the open
+    // tellTarget's body (kNoIndex without one).
+    std::pair<size_t, size_t> Position() const {
+        if (tellOpen_) return {out.size() - 1, out.back().body.size()};
+        return {out.size(), kNoIndex};
+    }
     void Emit(Stmt s) {
         s.depth = StatementDepth(s);
         Current().push_back(std::move(s));
@@ -158,6 +168,27 @@ bool IsEnumerationValue(const Expr& e) {
            (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
 }
 
+// Whether evaluating e does something besides giving a value: such a value
+// must not be lost when nothing takes it off the stack.
+bool HasEffect(const Expr& e, int depth) {
+    switch (e.kind) {
+        case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
+        case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix:
+            return true;
+        case ExprKind::Unary:
+            if (e.text == "delete ") return true;
+            break;
+        case ExprKind::Enumeration: case ExprKind::Register:
+            return false;
+        default: break;
+    }
+    if (depth > 8) return false;
+    for (const ExprPtr& a : e.args) {
+        if (HasEffect(*a, depth + 1)) return true;
+    }
+    return false;
+}
+
 // x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
 ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
     const Expr& v = *value;
@@ -174,6 +205,46 @@ ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
         }
     }
     return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
+}
+
+// The level of a "_levelN" target ("_level" + n when it is computed), or null.
+ExprPtr LevelOf(const Expr& target) {
+    static constexpr std::string_view kLevel = "_level";
+    if (target.kind == ExprKind::String && target.text.size() > kLevel.size() && target.text.size() < 12 &&
+        target.text.compare(0, kLevel.size(), kLevel) == 0) {
+        const std::string digits = target.text.substr(kLevel.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            (digits.size() == 1 || digits[0] != '0'))
+            return NumberExpr(std::stod(digits));
+    }
+    if (target.kind == ExprKind::Binary && (target.text == "+" || target.text == "add") &&
+        target.args[0]->kind == ExprKind::String && target.args[0]->text == kLevel)
+        return target.args[1];
+    return nullptr;
+}
+
+// getURL2 as the statement that wrote it: the flags choose between getURL,
+// loadMovie and loadVariables, a "_levelN" target between those and their
+// *Num forms, and an empty URL loaded into a clip or level is an unload.
+ExprPtr UrlCall(const GetUrl2Operands& u, ExprPtr url, ExprPtr target) {
+    const ExprPtr level = u.loadTarget ? nullptr : LevelOf(*target);
+    const bool noUrl = url->kind == ExprKind::String && url->text.empty();
+    std::string name;
+    std::vector<ExprPtr> args{url, level ? level : target};
+    if (u.loadVariables) {
+        name = level ? "loadVariablesNum" : "loadVariables";
+    } else if (noUrl && u.method == 0 && (u.loadTarget || level)) {
+        name = level ? "unloadMovieNum" : "unloadMovie";
+        args.erase(args.begin());
+    } else if (u.loadTarget || level) {
+        name = level ? "loadMovieNum" : "loadMovie";
+    } else {
+        name = "getURL";
+        if (u.method == 0 && target->kind == ExprKind::String && target->text.empty()) args.pop_back();
+    }
+    if (u.method == 1) args.push_back(StringExpr("GET"));
+    if (u.method == 2) args.push_back(StringExpr("POST"));
+    return CallExpr(name, std::move(args));
 }
 
 class Decoder {
@@ -362,25 +433,36 @@ private:
 
     uint32_t SplitPoint(size_t from, size_t to);
 
-    // Values a script or function leaves on the stack that do something
-    // (calls, functions, assignments) are kept as statements.
-    static void EmitLeftovers(const Stack& stack, StmtList& out) {
-        const Expr* last = nullptr;
-        for (const ExprPtr& v : stack) {
-            if (v.get() == last) continue;
-            last = v.get();
-            switch (v->kind) {
-                case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
-                case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix: {
-                    Stmt s = ExprStmt(v);
-                    s.depth = StatementDepth(s);
-                    out.push_back(std::move(s));
-                    break;
-                }
-                default: break;
-            }
-        }
+    // Where each value that does something was pushed, so that one no action
+    // takes off again (a call or delete used as a statement) is printed
+    // where it ran. The weak pointer tells a live entry from one whose
+    // address was reused.
+    struct PushMark {
+        std::weak_ptr<const Expr> expr;
+        uint64_t sink = 0;
+        size_t outer = 0, inner = kNoIndex;
+    };
+    std::unordered_map<const Expr*, PushMark> marks_;
+    uint64_t sinks_ = 0;
+
+    void MarkPush(const ExprPtr& v, const Sink& sink) {
+        if (!HasEffect(*v, 0)) return;
+        auto it = marks_.find(v.get());
+        if (it != marks_.end() && it->second.expr.lock() == v) return;
+        const auto [outer, inner] = sink.Position();
+        marks_[v.get()] = {v, sink.id, outer, inner};
     }
+    StmtList Decode(const Region& r, Stack& stack, uint64_t* sinkId = nullptr);
+    // A block: what it leaves above the stack's depth at its start, but for
+    // the top `keep` values its end hands on, are statements where they ran.
+    StmtList Block(const Region& r, Stack& stack, size_t keep = 0) {
+        const size_t base = stack.size();
+        uint64_t id = 0;
+        StmtList list = Decode(r, stack, &id);
+        PlaceLeftovers(list, id, stack, base, keep);
+        return list;
+    }
+    void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, size_t base, size_t keep);
 
     // x++ as a statement: the new value kept in a register, assigned, then
     // the register pushed and dropped. The register then plays no part:
@@ -409,7 +491,6 @@ private:
                acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from && acts_[k + 3].Next() == to;
     }
 
-    StmtList Decode(const Region& r, Stack& stack);
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
     size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
@@ -466,8 +547,9 @@ uint32_t Decoder::SplitPoint(size_t from, size_t to) {
     return best;
 }
 
-StmtList Decoder::Decode(const Region& r, Stack& stack) {
-    Sink sink;
+StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
+    Sink sink(++sinks_);
+    if (sinkId) *sinkId = sink.id;
     if (r.nesting > kMaxNesting) {
         Marker(sink, "// [nesting too deep]");
         return std::move(sink.out);
@@ -481,9 +563,41 @@ StmtList Decoder::Decode(const Region& r, Stack& stack) {
         }
         const size_t s = LoopSource(i, r);
         i = s != kNoIndex ? DecodeLoop(r, stack, i, s, sink) : Step(r, stack, i, sink);
+        if (!stack.empty()) MarkPush(stack.back(), sink);
     }
     sink.CloseTell();
     return std::move(sink.out);
+}
+
+void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, size_t base, size_t keep) {
+    if (stack.size() < base + keep) return;
+    const size_t top = stack.size() - keep;
+    // From the top down: later pushes stand at later places, so an insertion
+    // never moves the place of one still to come.
+    std::vector<Stmt> unplaced;
+    for (size_t k = top; k-- > base;) {
+        const ExprPtr& v = stack[k];
+        if ((k > base && stack[k - 1] == v) || !HasEffect(*v, 0)) continue;  // a duplicate's copy
+        Stmt st = v->kind == ExprKind::StoreRegister ? StoreStatement(*v) : ExprStmt(v);
+        st.depth = StatementDepth(st);
+        auto it = marks_.find(v.get());
+        if (it == marks_.end() || it->second.expr.lock() != v || it->second.sink != sinkId ||
+            it->second.outer > list.size()) {
+            unplaced.insert(unplaced.begin(), std::move(st));
+            continue;
+        }
+        const PushMark& m = it->second;
+        if (m.inner != kNoIndex && m.outer < list.size() && m.inner <= list[m.outer].body.size()) {
+            Stmt& tell = list[m.outer];
+            tell.body.insert(tell.body.begin() + static_cast<ptrdiff_t>(m.inner), std::move(st));
+            tell.depth = StatementDepth(tell);
+        } else {
+            list.insert(list.begin() + static_cast<ptrdiff_t>(std::min(m.outer, list.size())), std::move(st));
+        }
+    }
+    // Values pushed by a part decoded on its own: after everything else.
+    for (Stmt& st : unplaced) list.push_back(std::move(st));
+    stack.erase(stack.begin() + static_cast<ptrdiff_t>(base), stack.begin() + static_cast<ptrdiff_t>(top));
 }
 
 size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink) {
@@ -498,13 +612,13 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         br.breakTarget = exitPos;
         br.cont[0] = bodyEnd;
         br.cont[1] = br.cont[2] = kNone;
-        StmtList body = Decode(br, stack);
+        StmtList body = Block(br, stack, split != kNone ? 0 : 1);
         if (split != kNone) {
             Region cr = Inner(r, split, bpos, bpos);
             cr.breakTarget = exitPos;
             cr.cont[0] = split;
             cr.cont[1] = cr.cont[2] = kNone;
-            StmtList more = Decode(cr, stack);
+            StmtList more = Block(cr, stack, 1);
             for (Stmt& m : more) body.push_back(std::move(m));
         }
         ExprPtr cond = Pop(stack);
@@ -556,7 +670,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     br.cont[1] = bpos;
     br.cont[2] = split;
     Stack bs = Copy(stack);
-    StmtList body = Decode(br, bs);
+    StmtList body = Block(br, bs);
     bool continuedToSplit = false, continuedToHead = false;
     for (size_t k = mark; k < usedContinues_.size(); ++k) {
         if (split != kNone && usedContinues_[k] == split) continuedToSplit = true;
@@ -571,7 +685,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         tr.cont[1] = bpos;
         tr.cont[2] = kNone;
         Stack ts = Copy(stack);
-        tail = Decode(tr, ts);
+        tail = Block(tr, ts);
         usedContinues_.resize(mark);
     }
 
@@ -682,9 +796,9 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
     if (back.code == kIf) {
         // jump to the test; body; test: if (cond) back to the body.
         Stack bs = Copy(stack);
-        StmtList body = Decode(loopRegion(head, entry, entry), bs);
+        StmtList body = Block(loopRegion(head, entry, entry), bs);
         Region cr = loopRegion(entry, bpos, entry);
-        StmtList more = Decode(cr, stack);
+        StmtList more = Block(cr, stack, 1);
         ExprPtr cond = Pop(stack);
         if (!more.empty()) Marker(sink, "// [statements in a loop condition]");
         for (Stmt& m : more) body.push_back(std::move(m));
@@ -711,11 +825,11 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
     ExprPtr cond = cs.size() > stack.size() ? Negate(cs.back()) : BooleanExpr(true);
     if (!pre.empty()) Marker(sink, "// [statements in a loop condition]");
     Stack us = Copy(stack);
-    StmtList update = Decode(loopRegion(head, entry, kNone), us);
+    StmtList update = Block(loopRegion(head, entry, kNone), us);
     Region br = loopRegion(acts_[k].Next(), bpos, head);
     br.cont[1] = bpos;
     Stack bs = Copy(stack);
-    StmtList body = Decode(br, bs);
+    StmtList body = Block(br, bs);
     for (Stmt& p : pre) body.insert(body.begin(), std::move(p));
     const bool plain = std::all_of(update.begin(), update.end(), [](const Stmt& st) {
         return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
@@ -828,10 +942,11 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         }
     }
     Stack ts = Copy(stack);
-    StmtList thenBody = Decode(Inner(r, a.Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts);
+    uint64_t thenSink = 0, elseSink = 0;
+    StmtList thenBody = Decode(Inner(r, a.Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts, &thenSink);
     StmtList elseBody;
     Stack es = Copy(stack);
-    if (elseEnd != kNone) elseBody = Decode(Inner(r, t, elseEnd, elseEnd), es);
+    if (elseEnd != kNone) elseBody = Decode(Inner(r, t, elseEnd, elseEnd), es, &elseSink);
     const size_t resume = IndexAt(elseEnd != kNone ? elseEnd : t);
     if (elseEnd != kNone && thenBody.empty() && elseBody.empty() && ts.size() == stack.size() + 1 &&
         es.size() == stack.size() + 1) {
@@ -843,6 +958,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         }
         return resume;
     }
+    PlaceLeftovers(thenBody, thenSink, ts, stack.size(), 0);
+    PlaceLeftovers(elseBody, elseSink, es, stack.size(), 0);
     ExprPtr shown = Negate(cond);
     if (thenBody.empty() && !elseBody.empty()) {
         shown = cond;
@@ -951,7 +1068,7 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
         Region sr = Inner(r, from, to, to);
         sr.breakTarget = end;
         Stack cs = Copy(ss);
-        StmtList body = from < to ? Decode(sr, cs) : StmtList{};
+        StmtList body = from < to ? Block(sr, cs) : StmtList{};
         for (size_t l = 0; l < labels.size(); ++l) {
             Stmt label = BlockStmt(StmtKind::Other, labels[l], l + 1 == labels.size() ? std::move(body) : StmtList{});
             label.hasClose = false;
@@ -1018,8 +1135,7 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     br.exit[0] = bodyEnd;
     br.nesting = r.nesting + 1;
     Stack fs;
-    body->body = Decode(br, fs);
-    EmitLeftovers(fs, body->body);
+    body->body = Block(br, fs);
     for (Stmt& s : body->body) s.depth = StatementDepth(s);
     regs_ = std::move(outer);
     journal_.resize(journalMark);
@@ -1061,7 +1177,7 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
         Region pr = Inner(r, from, to, natural);
         pr.exit[1] = p3;
         Stack ps = Copy(stack);
-        return from < to ? Decode(pr, ps) : StmtList{};
+        return from < to ? Block(pr, ps) : StmtList{};
     };
     Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""}, part(p0, p1, p2));
     if (op.hasCatch || op.catchSize > 0) {
@@ -1207,10 +1323,13 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x2C: {
             ExprPtr ctor = Pop(st);
+            // The interfaces were pushed in source order.
             std::vector<ExprPtr> interfaces = PopArgs(st, sink);
+            std::reverse(interfaces.begin(), interfaces.end());
             std::string text = PrintExpr(*ctor, 0) + " implements ";
             for (size_t k = 0; k < interfaces.size(); ++k) text += (k ? ", " : "") + PrintExpr(*interfaces[k], 0);
-            sink.Emit(ExprStmt(RawExpr(text, Precedence::Comma)));
+            interfaces.insert(interfaces.begin(), ctor);
+            sink.Emit(ExprStmt(RawExpr(text, Precedence::Comma, std::move(interfaces))));
             return i + 1;
         }
         case 0x30: call1("random"); return i + 1;
@@ -1271,12 +1390,12 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x42: push(NodeExpr(ExprKind::ArrayLiteral, "", PopArgs(st, sink))); return i + 1;
         case 0x43: {
+            // The pairs were pushed in source order: the last pair comes off first.
             const size_t n = PopCount(st, sink, 2);
-            std::vector<ExprPtr> items;
-            for (size_t k = 0; k < n; ++k) {
-                ExprPtr value = Pop(st), name = Pop(st);
-                items.push_back(name);
-                items.push_back(value);
+            std::vector<ExprPtr> items(2 * n);
+            for (size_t k = n; k-- > 0;) {
+                items[2 * k + 1] = Pop(st);
+                items[2 * k] = Pop(st);
             }
             push(NodeExpr(ExprKind::ObjectLiteral, "", std::move(items)));
             return i + 1;
@@ -1331,7 +1450,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x68: binary("gt"); return i + 1;
         case 0x69: {
             ExprPtr super = Pop(st), sub = Pop(st);
-            sink.Emit(ExprStmt(RawExpr(PrintExpr(*sub, 0) + " extends " + PrintExpr(*super, 0), Precedence::Comma)));
+            std::string text = PrintExpr(*sub, 0) + " extends " + PrintExpr(*super, 0);
+            sink.Emit(ExprStmt(RawExpr(std::move(text), Precedence::Comma, {sub, super})));
             return i + 1;
         }
         case 0x9E: statement("call", {Pop(st)}); return i + 1;
@@ -1367,10 +1487,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             GetUrl2Operands u;
             ReadGetUrl2(a.operands, u);
             ExprPtr target = Pop(st), url = Pop(st);
-            std::vector<ExprPtr> args{url, target};
-            if (u.method == 1) args.push_back(StringExpr("GET"));
-            if (u.method == 2) args.push_back(StringExpr("POST"));
-            statement(u.loadVariables ? "loadVariables" : u.loadTarget ? "loadMovie" : "getURL", std::move(args));
+            sink.Emit(ExprStmt(UrlCall(u, std::move(url), std::move(target))));
             return i + 1;
         }
         case 0x9F: {
@@ -1466,7 +1583,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             while (endIdx < acts_.size() && endIdx - (i + 1) < w.skip && acts_[endIdx].position < r.end) ++endIdx;
             const uint32_t end = endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
             Stack ws = Copy(st);
-            StmtList body = Decode(Inner(r, a.Next(), end, end), ws);
+            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
             sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
             return IndexFrom(end);
         }
@@ -1479,7 +1596,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             }
             const uint32_t end = ClampEnd(r, static_cast<uint64_t>(a.Next()) + size, sink);
             Stack ws = Copy(st);
-            StmtList body = Decode(Inner(r, a.Next(), end, end), ws);
+            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
             sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
             return IndexFrom(end);
         }
@@ -1553,8 +1670,8 @@ DecompileResult Decoder::Run() {
     r.end = top;
     r.exit[0] = top;
     Stack stack;
-    StmtList out = Decode(r, stack);
-    EmitLeftovers(stack, out);
+    StmtList out = Block(r, stack);
+    if (options_.classes) RestoreClasses(out);
     if (!scanned && top == endAll_) {
         complete_ = false;
         out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));

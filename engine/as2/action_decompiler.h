@@ -12,6 +12,7 @@ namespace tarnel::as2 {
 struct DecompileOptions {
     uint8_t swfVersion = 10;  // below 6 strings are single-byte (Latin-1) and are printed as UTF-8
     int startDepth = 0;       // one tab per level before every line
+    bool classes = false;     // an init action: class blocks print as class source
 };
 
 struct DecompileResult {

@@ -361,6 +361,15 @@ ExprPtr RawExpr(std::string text, Precedence p) {
     return MakeExpr(std::move(e));
 }
 
+ExprPtr RawExpr(std::string text, Precedence p, std::vector<ExprPtr> parts) {
+    Expr e;
+    e.kind = ExprKind::Raw;
+    e.text = std::move(text);
+    e.precedence = p;
+    e.args = std::move(parts);
+    return MakeExpr(std::move(e));
+}
+
 ExprPtr NodeExpr(ExprKind kind, std::string text, std::vector<ExprPtr> args) {
     Expr e;
     e.kind = kind;

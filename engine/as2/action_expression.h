@@ -38,7 +38,7 @@ enum class ExprKind : uint8_t {
     Enumeration,    // the names enumerate pushes; args[0]: object
     Prefixed,       // text + args[0] ("var x = 1")
     Sequence,       // args joined by text ("; " in a for header)
-    Raw,            // text printed as is, with precedence
+    Raw,            // text printed as is, with precedence; args: what it was printed from, if kept
 };
 
 struct Expr;
@@ -95,6 +95,8 @@ ExprPtr NullExpr();
 ExprPtr UndefinedExpr();
 ExprPtr NameExpr(std::string name);
 ExprPtr RawExpr(std::string text, Precedence p = Precedence::Primary);
+// Raw text that keeps the trees it was printed from ("C extends B": C and B).
+ExprPtr RawExpr(std::string text, Precedence p, std::vector<ExprPtr> parts);
 ExprPtr NodeExpr(ExprKind kind, std::string text, std::vector<ExprPtr> args);
 ExprPtr CallExpr(std::string function, std::vector<ExprPtr> args);
 

@@ -137,9 +137,9 @@ bool ReadWaitForFrame2(std::span<const uint8_t> ops, WaitForFrameOperands& out) 
 bool ReadGetUrl2(std::span<const uint8_t> ops, GetUrl2Operands& out) {
     OperandReader r(ops, 6);
     const uint8_t b = r.U8();
-    out.method = static_cast<uint8_t>(b >> 6);
-    out.loadTarget = (b & 0x02) != 0;
-    out.loadVariables = (b & 0x01) != 0;
+    out.method = static_cast<uint8_t>(b & 0x03);
+    out.loadTarget = (b & 0x40) != 0;
+    out.loadVariables = (b & 0x80) != 0;
     return !r.Failed();
 }
 

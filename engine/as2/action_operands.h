@@ -64,6 +64,8 @@ struct WaitForFrameOperands {
 bool ReadWaitForFrame(std::span<const uint8_t> ops, WaitForFrameOperands& out);
 bool ReadWaitForFrame2(std::span<const uint8_t> ops, WaitForFrameOperands& out);
 
+// The flag byte as compilers write it and players read it: the send method in
+// the low two bits, 0x40 a movie clip target, 0x80 load variables.
 struct GetUrl2Operands {
     uint8_t method = 0;  // 0 none, 1 GET, 2 POST
     bool loadTarget = false;

@@ -10,10 +10,12 @@
 namespace tarnel::as2 {
 namespace {
 
-ScriptText Decompile(std::span<const uint8_t> actions, uint8_t swfVersion, int depth) {
+// Init actions are where compilers put classes.
+ScriptText Decompile(std::span<const uint8_t> actions, uint8_t swfVersion, int depth, bool init = false) {
     DecompileOptions options;
     options.swfVersion = swfVersion;
     options.startDepth = depth;
+    options.classes = init;
     DecompileResult result = DecompileActions(actions, options);
     return {std::move(result.text), result.complete};
 }
@@ -133,8 +135,9 @@ ScriptText TimelineScript(const std::vector<RecordPtr>& records, bool mainTimeli
             case tag::DoInitAction:
                 if (mainTimeline && r->Code() == tag::DoInitAction) break;
                 if (const auto* d = r->As<DoActionRec>()) {
-                    out.text += FrameHeader(frame, r->Code() == tag::DoInitAction);
-                    out.Add(Decompile(d->actions, swfVersion, 0));
+                    const bool init = r->Code() == tag::DoInitAction;
+                    out.text += FrameHeader(frame, init);
+                    out.Add(Decompile(d->actions, swfVersion, 0, init));
                 }
                 break;
             case tag::PlaceObject2:
@@ -155,7 +158,7 @@ ScriptText TimelineScript(const std::vector<RecordPtr>& records, bool mainTimeli
 ScriptText FrameTagScriptText(const Record& record, uint8_t swfVersion) {
     const auto* d = record.As<DoActionRec>();
     if (!d) return {};
-    return Decompile(d->actions, swfVersion, 0);
+    return Decompile(d->actions, swfVersion, 0, record.Code() == tag::DoInitAction);
 }
 
 ScriptText ClipEventScriptText(const PlaceObject2Rec& place, uint8_t swfVersion) {
@@ -188,7 +191,7 @@ ScriptText InitActionScriptText(const Catalog& catalog, uint32_t spriteId, uint8
         const auto* d = r->As<DoActionRec>();
         if (!d || d->spriteId != spriteId) continue;
         ScriptText out{FrameHeader(frame, true)};
-        out.Add(Decompile(d->actions, swfVersion, 0));
+        out.Add(Decompile(d->actions, swfVersion, 0, true));
         return out;
     }
     return {};

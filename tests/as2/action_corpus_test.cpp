@@ -13,6 +13,8 @@
 #include "support/script_checks.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/action_record.h"
+#include "engine/as2/script_files.h"
+#include "engine/as2/script_text.h"
 #include "support/test_support.h"
 
 namespace tarnel::as2 {
@@ -100,6 +102,31 @@ TEST(ActionCorpus, ContainersWriteBackAndListsDecompile) {
         for (const char* b : kBroken) known = known || u.find(b) != std::string::npos;
         EXPECT_TRUE(known) << u;
     }
+}
+
+// Every class a movie defines under a "__Packages." export prints as class
+// source: its init action gives "class NAME" (or "interface NAME") and
+// balanced braces.
+TEST(ActionCorpus, PackageClassesPrintAsClasses) {
+    const auto movies = tarnel::test::CorpusMovies();
+    if (movies.empty()) GTEST_SKIP() << "corpus absent";
+    size_t classes = 0;
+    for (const fs::path& path : movies) {
+        auto doc = LoadMovie(path);
+        if (!doc) continue;
+        const Catalog& catalog = doc->parser->catalog;
+        for (const PackageClass& cls : PackageClasses(catalog)) {
+            const std::string text = InitActionScriptText(catalog, cls.characterId, doc->parser->image.version).text;
+            // Some tools export a name for a sprite whose init action only registers it.
+            if (text.find("function") == std::string::npos) continue;
+            ++classes;
+            const bool named = text.find("\nclass " + cls.className + " ") != std::string::npos ||
+                               text.find("\ninterface " + cls.className + " ") != std::string::npos;
+            EXPECT_TRUE(named) << path << " " << cls.className << "\n" << text;
+            EXPECT_TRUE(BracesBalanced(text)) << path << " " << cls.className;
+        }
+    }
+    std::cout << classes << " package classes\n";
 }
 
 // String literals of decompiled text.

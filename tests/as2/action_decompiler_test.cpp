@@ -96,7 +96,7 @@ TEST(DecompileActions, HandAssembledLists) {
          "x = new o.m(5);\ny = new Array(3);\nf(\"a\", \"b\");\ndelete o.p;\ndelete v;\n"},
         {"object and array literals",
          [](Asm& a) {
-             a.Push({S("o"), S("b"), I(2), S("a"), I(1), I(2)}).Op(kInitObject).Op(kSetVariable);
+             a.Push({S("o"), S("a"), I(1), S("b"), I(2), I(2)}).Op(kInitObject).Op(kSetVariable);
              a.Push({S("r"), I(2), I(1), I(2)}).Op(kInitArray).Op(kSetVariable);
              a.Push({S("e"), S("x y"), S("q"), I(1)}).Op(kInitObject).Op(kSetVariable);
          },
@@ -108,7 +108,7 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Push({S("a"), S("b"), I(16384)}).Op(0x24);
              a.Push({S("b")}).Op(0x25);
              a.Push({I(1), I(2), I(3), I(4), I(1), I(0), S("mc")}).Op(0x27);
-             a.Push({S("u.swf"), S("mc")}).Op(0x9A, {0x02});
+             a.Push({S("u.swf"), S("mc")}).Op(0x9A, {0x40});
              a.Push({I(3)}).Op(0x9F, {0x01});
              a.Op(0x83, {'h', 't', 't', 'p', ':', '/', '/', 'x', 0, '_', 'b', 'l', 'a', 'n', 'k', 0});
              a.Push({S("s"), S("a"), S("b")}).Op(0x21).Op(kSetVariable);
@@ -370,6 +370,197 @@ TEST(DecompileActions, HandAssembledLists) {
         EXPECT_EQ(r.text, c.text) << c.name;
         EXPECT_TRUE(r.complete) << c.name;
     }
+}
+
+// push 0; push name; callFunction
+Asm& Call0(Asm& a, const std::string& name) { return a.Push({I(0), S(name)}).Op(kCallFunction); }
+
+TEST(DecompileActions, GetUrl2PrintsTheFormThatWroteIt) {
+    // The flag byte: send method in the low two bits, 0x40 a clip target, 0x80 variables.
+    struct UrlCase {
+        const char* url;
+        const char* target;
+        uint8_t flags;
+        const char* text;
+    };
+    const UrlCase cases[] = {
+        {"http://x", "_blank", 0x00, "getURL(\"http://x\", \"_blank\");\n"},
+        {"http://x", "", 0x00, "getURL(\"http://x\");\n"},
+        {"a.php", "_self", 0x02, "getURL(\"a.php\", \"_self\", \"POST\");\n"},
+        {"a.swf", "mc", 0x40, "loadMovie(\"a.swf\", \"mc\");\n"},
+        {"a.swf", "_level1", 0x41, "loadMovie(\"a.swf\", \"_level1\", \"GET\");\n"},
+        {"a.swf", "_level2", 0x00, "loadMovieNum(\"a.swf\", 2);\n"},
+        {"a.swf", "_level10", 0x01, "loadMovieNum(\"a.swf\", 10, \"GET\");\n"},
+        {"v.txt", "mc", 0xC0, "loadVariables(\"v.txt\", \"mc\");\n"},
+        {"v.txt", "_level0", 0x82, "loadVariablesNum(\"v.txt\", 0, \"POST\");\n"},
+        {"", "mc", 0x40, "unloadMovie(\"mc\");\n"},
+        {"", "_level3", 0x00, "unloadMovieNum(3);\n"},
+    };
+    for (const UrlCase& c : cases) {
+        Asm a;
+        a.Push({S(c.url), S(c.target)}).Op(0x9A, {c.flags});
+        EXPECT_EQ(Decompiled(a.Bytes()), c.text) << c.text;
+    }
+    // A level computed at run time: "_level" + n.
+    Asm a;
+    a.Push({S("a.swf"), S("_level")});
+    Get(a, "n").Op(kAdd2).Op(0x9A, {0x00});
+    EXPECT_EQ(Decompiled(a.Bytes()), "loadMovieNum(\"a.swf\", n);\n");
+}
+
+TEST(DecompileActions, ValuesNothingTakesOffStayWhereTheyRan) {
+    const Case cases[] = {
+        {"calls between statements",
+         [](Asm& a) {
+             Call0(a, "f");
+             a.Push({S("after f")}).Op(kTrace);
+             Call0(a, "g");
+         },
+         "f();\ntrace(\"after f\");\ng();\n"},
+        {"a delete and a method call",
+         [](Asm& a) {
+             Get(a, "o").Push({S("p")}).Op(kDelete);
+             a.Push({I(1)}).Op(kTrace);
+             Get(a, "s").Push({S("b")}).Op(kGetMember);
+             Get(a, "s").Push({S("a")}).Op(kGetMember);
+             a.Push({S("x"), I(3)});
+             Get(a, "o").Push({S("addProperty")}).Op(kCallMethod);
+             a.Push({I(2)}).Op(kTrace);
+         },
+         "delete o.p;\ntrace(1);\no.addProperty(\"x\", s.a, s.b);\ntrace(2);\n"},
+        {"inside an if and a function",
+         [](Asm& a) {
+             Get(a, "c").Op(kNot).If("L");
+             Call0(a, "f");
+             a.Push({I(1)}).Op(kTrace);
+             a.Label("L");
+             a.DefineFunction("h", {}, "e");
+             Call0(a, "g");
+             a.Push({I(2)}).Op(kTrace);
+             a.Label("e");
+             a.Push({I(3)}).Op(kTrace);
+         },
+         "if (c) {\n\tf();\n\ttrace(1);\n}\nfunction h() {\n\tg();\n\ttrace(2);\n}\ntrace(3);\n"},
+        {"inside a do-while before its condition",
+         [](Asm& a) {
+             a.Label("top");
+             Call0(a, "f");
+             a.Push({I(1)}).Op(kTrace);
+             Get(a, "c").If("top");
+         },
+         "do {\n\tf();\n\ttrace(1);\n} while (c);\n"},
+        {"inside a tellTarget",
+         [](Asm& a) {
+             a.SetTarget("mc");
+             a.Op(kPlay);
+             Call0(a, "f");
+             a.Op(kStop).SetTarget("");
+         },
+         "tellTarget(\"mc\") {\n\tplay();\n\tf();\n\tstop();\n}\n"},
+        {"a value a later action takes stays in its expression",
+         [](Asm& a) {
+             a.Push({S("r")});
+             Get(a, "c").If("t");
+             Call0(a, "g").Jump("e").Label("t");
+             Call0(a, "f").Label("e").Op(kSetVariable);
+         },
+         "r = c ? f() : g();\n"},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        c.build(a);
+        EXPECT_EQ(Decompiled(a.Bytes()), c.text) << c.name;
+    }
+}
+
+TEST(DecompileActions, ListsKeepTheirSourceOrder) {
+    Asm a;
+    a.Push({S("o"), S("a")});
+    Call0(a, "f").Push({S("b")});
+    Call0(a, "g").Push({I(2)}).Op(kInitObject).Op(kSetVariable);
+    Get(a, "I1");
+    Get(a, "I2");
+    a.Push({I(2)});
+    Get(a, "C").Op(0x2C);
+    EXPECT_EQ(Decompiled(a.Bytes()), "o = {a: f(), b: g()};\nC implements I1, I2;\n");
+}
+
+// push "_global"; getVariable; then a getMember for each part.
+Asm& Global(Asm& a, std::initializer_list<const char*> parts) {
+    Get(a, "_global");
+    for (const char* p : parts) a.Push({S(p)}).Op(kGetMember);
+    return a;
+}
+
+// A class block as compilers write it: the package object, the constructor
+// kept in register 1 and its prototype in register 2, extends, members,
+// statics, a property, implements and the hiding of the prototype.
+void ClassBlock(Asm& a, bool extraStatement) {
+    Global(a, {"a"}).If("pkg");
+    Get(a, "_global").Push({S("a"), I(0), S("Object")}).Op(kNewObject).Op(kSetMember);
+    a.Label("pkg");
+    Global(a, {"a", "B"}).If("end");
+    Global(a, {"a"}).Push({S("B")});
+    a.DefineFunction("", {"x"}, "ctor");
+    Get(a, "this").Push({S("x")});
+    Get(a, "x").Op(kSetMember);
+    a.Label("ctor").StoreRegister(1).Op(kSetMember);
+    Global(a, {"a", "B"});
+    Global(a, {"C"}).Op(0x69);
+    a.Push({R(1), S("prototype")}).Op(kGetMember).StoreRegister(2).Op(kPop);
+    a.Push({R(2), S("m")}).DefineFunction("", {}, "m").Push({I(1)}).Op(kTrace).Label("m").Op(kSetMember);
+    a.Push({R(2), S("__get__p")}).DefineFunction("", {}, "get");
+    Get(a, "this").Push({S("_p")}).Op(kGetMember).Op(kReturn).Label("get").Op(kSetMember);
+    a.Push({R(2), S("__set__p")}).DefineFunction("", {"v"}, "set");
+    Get(a, "this").Push({S("_p")});
+    Get(a, "v").Op(kSetMember).Push({I(0)});
+    Get(a, "this").Push({S("__get__p")}).Op(kCallMethod).Op(kReturn).Label("set").Op(kSetMember);
+    a.Push({R(2), S("n"), I(5)}).Op(kSetMember);
+    a.Push({R(1), S("count"), I(0)}).Op(kSetMember);
+    if (extraStatement) a.Push({S("loose")}).Op(kTrace);
+    a.Push({R(2), S("__set__p")}).Op(kGetMember).Push({R(2), S("__get__p")}).Op(kGetMember);
+    a.Push({S("p"), I(3), R(2), S("addProperty")}).Op(kCallMethod);
+    Get(a, "I1");
+    Get(a, "I2");
+    a.Push({I(2), R(1)}).Op(0x2C);
+    a.Push({I(1), Null()});
+    Global(a, {"a", "B", "prototype"}).Push({I(3), S("ASSetPropFlags")}).Op(kCallFunction);
+    a.Label("end");
+}
+
+TEST(DecompileActions, ClassBlocksPrintAsClasses) {
+    Asm cls;
+    ClassBlock(cls, false);
+    const std::string text = DecompileActions(cls.Bytes(), {.classes = true}).text;
+    EXPECT_EQ(text,
+              "class a.B extends C implements I1, I2 {\n"
+              "\tvar n = 5;\n"
+              "\tstatic var count = 0;\n"
+              "\tfunction B(x) {\n\t\tthis.x = x;\n\t}\n"
+              "\tfunction m() {\n\t\ttrace(1);\n\t}\n"
+              "\tfunction get p() {\n\t\treturn this._p;\n\t}\n"
+              "\tfunction set p(v) {\n\t\tthis._p = v;\n\t}\n"
+              "}\n");
+    EXPECT_TRUE(tarnel::test::BracesBalanced(text));
+    // Not an init action: the prototype code as it runs.
+    EXPECT_EQ(Decompiled(cls.Bytes()).rfind("if (!_global.a) {\n", 0), 0u);
+
+    // A block with anything a class cannot hold prints as it runs.
+    Asm loose;
+    ClassBlock(loose, true);
+    const std::string looseText = DecompileActions(loose.Bytes(), {.classes = true}).text;
+    EXPECT_NE(looseText.find("if (!_global.a.B) {\n"), std::string::npos) << looseText;
+    EXPECT_NE(looseText.find("\t_local2.addProperty(\"p\", _local2.__get__p, _local2.__set__p);\n"
+                             "\t_local1 implements I1, I2;\n"),
+              std::string::npos)
+        << looseText;
+
+    // An interface: an empty constructor and nothing on its prototype.
+    Asm iface;
+    Global(iface, {"I1"}).If("end");
+    Get(iface, "_global").Push({S("I1")}).DefineFunction("", {}, "f").Label("f").Op(kSetMember);
+    iface.Label("end");
+    EXPECT_EQ(DecompileActions(iface.Bytes(), {.classes = true}).text, "interface I1 {\n}\n");
 }
 
 TEST(DecompileActions, StartDepthIndentsEveryLine) {
