@@ -294,7 +294,29 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value) {
     return Finish(e);
 }
 
+namespace {
+// Whether x is the logical negation of y (!y, or a comparison Negate turned around).
+bool IsNegationOf(const ExprPtr& x, const ExprPtr& y) {
+    if (!x || !y) return false;
+    if (x->negationOf && SameValue(x->negationOf, y)) return true;
+    if (y->negationOf && SameValue(y->negationOf, x)) return true;
+    if (x->kind == ExprKind::Unary && x->text == "!" && SameValue(x->parts[0], y)) return true;
+    return y->kind == ExprKind::Unary && y->text == "!" && SameValue(y->parts[0], x);
+}
+
+// c ? c : b is c || b and c ? a : c is c && a (the copy a dup kept for the
+// test); c ? !c : b is !c && b and c ? a : !c is !c || a.
+ExprPtr LogicalShape(const ExprPtr& c, const ExprPtr& whenTrue, const ExprPtr& whenFalse) {
+    if (SameValue(c, whenFalse)) return MakeBinary("&&", c, whenTrue);
+    if (SameValue(c, whenTrue)) return MakeBinary("||", c, whenFalse);
+    if (IsNegationOf(whenTrue, c)) return MakeBinary("&&", whenTrue, whenFalse);
+    if (IsNegationOf(whenFalse, c)) return MakeBinary("||", whenFalse, whenTrue);
+    return nullptr;
+}
+}  // namespace
+
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) {
+    if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
     for (int i = 0; i < 8 && condition; ++i) {
         if (condition->negationOf) {
@@ -305,13 +327,13 @@ ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) 
             break;
         }
         std::swap(whenTrue, whenFalse);
+        if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     }
     if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!=")) {
         condition = Negate(condition);
         std::swap(whenTrue, whenFalse);
     }
-    if (SameValue(condition, whenFalse)) return MakeBinary("&&", condition, whenTrue);
-    if (SameValue(condition, whenTrue)) return MakeBinary("||", condition, whenFalse);
+    if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     std::string type = whenTrue && whenFalse && whenTrue->type == whenFalse->type ? whenTrue->type : std::string();
     return Finish(Node(ExprKind::Conditional, "?", {std::move(condition), std::move(whenTrue), std::move(whenFalse)},
                        std::move(type)));

@@ -51,6 +51,17 @@ bool ReplacePending(SimState& st, const ExprPtr& from, const ExprPtr& to) {
     return any;
 }
 
+bool IsFunctionNameScope(const ExprPtr& e) { return e->kind == ExprKind::ObjectLit && e->parts.empty(); }
+
+// The text of a nested function with its name after the keyword.
+ExprPtr NamedFunction(const ExprPtr& f, const std::string& name) {
+    auto copy = std::make_shared<Expr>(*f);
+    copy->text = "function " + name + copy->text.substr(std::string("function ").size());
+    copy->origin = copy.get();
+    copy->originKeep.reset();
+    return copy;
+}
+
 struct NameRef {
     uint32_t multiname = 0;
     ExprPtr runtimeName;
@@ -283,9 +294,30 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::Jump: exit.kind = BlockExit::Kind::Jump; return true;
         case op::LookupSwitch: exit.value = Pop(); exit.kind = BlockExit::Kind::Switch; return true;
-        case op::PushWith: st_.scopes.push_back(Pop()); return true;
+        case op::PushWith: {
+            ExprPtr object = Pop();
+            st_.scopes.push_back(object);
+            // Not a with statement: some compilers push the activation this way, and an
+            // empty object holds the name of a named function expression.
+            if (object->role == ExprRole::Activation || IsFunctionNameScope(object)) return true;
+            st_.withScopes.push_back(st_.scopes.size());
+            Stmt s;
+            s.kind = StmtKind::With;
+            s.text = kWithOpens;
+            s.expr = std::move(object);
+            Emit(std::move(s));
+            return true;
+        }
         case op::PushScope: st_.scopes.push_back(Pop()); return true;
-        case op::PopScope: if (!st_.scopes.empty()) st_.scopes.pop_back(); return true;
+        case op::PopScope:
+            if (!st_.withScopes.empty() && st_.withScopes.back() == st_.scopes.size()) {
+                st_.withScopes.pop_back();
+                Stmt s;
+                s.kind = StmtKind::WithEnd;
+                Emit(std::move(s));
+            }
+            if (!st_.scopes.empty()) st_.scopes.pop_back();
+            return true;
         case op::NextName: case op::NextValue: {
             ExprPtr idx = Pop();
             ExprPtr obj = Pop();
@@ -450,6 +482,11 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
+            // function name(...) {...} as an expression: the name is stored in a scope of its own.
+            if (IsFunctionNameScope(obj) && v->role == ExprRole::Function && !n.runtimeName &&
+                v->text.rfind("function ", 0) == 0 &&
+                ReplacePending(st_, v, NamedFunction(v, NameText(abc_, n.multiname))))
+                return true;
             ExprPtr target = MemberOf(obj, n);
             // o.x++ whose old value is still wanted.
             if ((v->role == ExprRole::Increment || v->role == ExprRole::Decrement) && v->kind == ExprKind::Binary &&

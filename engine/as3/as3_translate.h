@@ -43,6 +43,7 @@ struct BodyContext {
 struct SimState {
     std::vector<ExprPtr> stack;
     std::vector<ExprPtr> scopes;
+    std::vector<size_t> withScopes;                // scope-stack sizes just after each open with
     std::map<uint32_t, ExprPtr> specialRegisters;  // the activation, a catch scope, or a temporary's value
     std::map<uint32_t, std::string> declared;      // register -> declared type
     std::set<uint32_t> declaredSlots;              // activation slots that got their var
