@@ -194,6 +194,16 @@ void Print(const Expr& e, int indent, std::string& out) {
             }
             out += '}';
             return;
+        case ExprKind::VectorLit:
+            out += "new <";
+            Print(*e.parts[0], indent, out);
+            out += ">[";
+            for (size_t i = 1; i < e.parts.size(); ++i) {
+                if (i > 1) out += ", ";
+                PrintAt(*e.parts[i], Precedence::Assignment, indent, out);
+            }
+            out += ']';
+            return;
         case ExprKind::TypeApply:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
             out += ".<";
@@ -377,6 +387,27 @@ ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params) {
     return Finish(Node(ExprKind::TypeApply, {}, std::move(params)));
 }
 
+ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::string type) {
+    items.insert(items.begin(), std::move(elementType));
+    auto e = Node(ExprKind::VectorLit, {}, std::move(items), std::move(type));
+    e->role = ExprRole::Call;
+    return Finish(e);
+}
+
+ExprPtr MakePrefix(std::string op, ExprPtr operand) {
+    auto e = Node(ExprKind::Unary, std::move(op), {std::move(operand)});
+    e->role = ExprRole::Call;
+    return Finish(e);
+}
+
+ExprPtr WithParts(const ExprPtr& e, std::vector<ExprPtr> parts, ExprPtr negationOf) {
+    auto copy = std::make_shared<Expr>(*e);
+    copy->parts = std::move(parts);
+    copy->originKeep.reset();
+    copy->negationOf = std::move(negationOf);
+    return Finish(copy);
+}
+
 ExprPtr Retyped(const ExprPtr& e, std::string type) {
     if (!e || e->type == type) return e;
     auto copy = std::make_shared<Expr>(*e);
@@ -433,7 +464,7 @@ bool HasEffect(const ExprPtr& e) {
     if (e->role == ExprRole::Call || e->kind == ExprKind::Call || e->kind == ExprKind::New ||
         e->kind == ExprKind::Assign || e->kind == ExprKind::Postfix)
         return true;
-    if (e->kind == ExprKind::Unary && e->text == "delete ") return true;
+    if (e->kind == ExprKind::Unary && (e->text == "delete " || e->text == "++" || e->text == "--")) return true;
     if (e->kind == ExprKind::Conditional || (e->kind == ExprKind::Binary && (e->text == "&&" || e->text == "||")))
         return std::any_of(e->parts.begin(), e->parts.end(), [](const ExprPtr& p) { return HasEffect(p); });
     return false;

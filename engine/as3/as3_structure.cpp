@@ -279,6 +279,11 @@ private:
         for (const auto& d : t.declared) r.declared.insert(d);
         r.declaredSlots.insert(t.declaredSlots.begin(), t.declaredSlots.end());
         for (const auto& s : t.specialRegisters) r.specialRegisters.insert(s);
+        // A value counts as held by a name after the join only where both paths stored it.
+        for (auto it = r.placed.begin(); it != r.placed.end();) {
+            auto other = t.placed.find(it->first);
+            it = other != t.placed.end() && other->second == it->second ? std::next(it) : r.placed.erase(it);
+        }
         return r;
     }
 
@@ -553,6 +558,11 @@ private:
                    first.expr->text == "=") {
             value = first.expr->parts[1];
             variable = PrintExpr(first.expr->parts[0]);
+            // copy = variable = nextvalue(...): the copy is a register kept for the completion value of script code.
+            if (value->kind == ExprKind::Assign && value->text == "=" && first.expr->parts[0]->role == ExprRole::Register) {
+                variable = PrintExpr(value->parts[0]);
+                value = value->parts[1];
+            }
         }
         if (!value || (value->role != ExprRole::NextName && value->role != ExprRole::NextValue)) return false;
         loop.kind = value->role == ExprRole::NextName ? StmtKind::ForIn : StmtKind::ForEach;
