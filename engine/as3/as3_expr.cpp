@@ -321,6 +321,14 @@ ExprPtr LogicalShape(const ExprPtr& c, const ExprPtr& whenTrue, const ExprPtr& w
     if (SameValue(c, whenTrue)) return MakeBinary("||", c, whenFalse);
     if (IsNegationOf(whenTrue, c)) return MakeBinary("&&", whenTrue, whenFalse);
     if (IsNegationOf(whenFalse, c)) return MakeBinary("||", whenFalse, whenTrue);
+    // With a Boolean test, c ? a : false is c && a and c ? true : b is c || b.
+    auto literal = [](const ExprPtr& x, const char* text) {
+        return x && x->kind == ExprKind::Leaf && x->role == ExprRole::Literal && x->text == text;
+    };
+    if (c && c->type == "Boolean" && literal(whenTrue, "true") && literal(whenFalse, "false")) return c;
+    if (c && c->type == "Boolean" && literal(whenTrue, "false") && literal(whenFalse, "true")) return Negate(c);
+    if (c && c->type == "Boolean" && literal(whenFalse, "false")) return MakeBinary("&&", c, whenTrue);
+    if (c && c->type == "Boolean" && literal(whenTrue, "true")) return MakeBinary("||", c, whenFalse);
     return nullptr;
 }
 }  // namespace

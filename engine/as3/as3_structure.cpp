@@ -680,7 +680,8 @@ private:
             s.expr = takenInside ? hc.cond : Negate(hc.cond);
             JoinDeclarations(st, bs);
             TidyLoopBody(s.body);
-            if (!MakeForIn(s, out)) {
+            if (update < 0 && s.expr->kind == ExprKind::Leaf && s.expr->text == "true") BottomTestToDoWhile(s);
+            if (s.kind == StmtKind::While && !MakeForIn(s, out)) {
                 if (updateOk && !updates.empty())
                     MakeFor(s, out, std::move(updates));
                 else if (update < 0)
