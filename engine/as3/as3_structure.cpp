@@ -466,6 +466,16 @@ private:
     // while (true) { ...; if (c) break; } is do { ... } while (!c) when no
     // continue goes to the top (a do-while's continue would run the test).
     static void BottomTestToDoWhile(Stmt& loop) {
+        // ...; if (c) { continue; } break; is ...; if (!c) break;
+        StmtList& b = loop.body;
+        if (b.size() >= 3 && b.back().kind == StmtKind::Break && b.back().text.empty() &&
+            b[b.size() - 2].kind == StmtKind::If && b[b.size() - 2].elseBody.empty() && b[b.size() - 2].body.size() == 1 &&
+            b[b.size() - 2].body[0].kind == StmtKind::Continue && b[b.size() - 2].body[0].text.empty()) {
+            b.pop_back();
+            Stmt& test = b.back();
+            test.expr = Negate(test.expr);
+            test.body[0].kind = StmtKind::Break;
+        }
         if (loop.body.size() < 2 || HasOwnContinue(loop.body) || HasLabelledContinue(loop.body, loop.label)) return;
         const Stmt& last = loop.body.back();
         if (last.kind != StmtKind::If || !last.elseBody.empty() || last.body.size() != 1 ||
