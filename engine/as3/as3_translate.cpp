@@ -135,6 +135,11 @@ private:
     bool ReadAgain(uint32_t r) const { return ReadsAhead(r) > 0; }
     static size_t Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget);
     size_t PendingUses(const Expr* origin) const;
+    size_t PendingUsesOnce(const Expr* origin) {
+        auto it = pendingUses_.find(origin);
+        if (it == pendingUses_.end()) it = pendingUses_.emplace(origin, PendingUses(origin)).first;
+        return it->second;
+    }
     ExprPtr Settle(const ExprPtr& e, const Stmt* s);
     void CountShared(const ExprPtr& e, std::map<const Expr*, size_t>& here, size_t& budget) const;
     // here: how often each shared value occurs in the statement; null to only put in the names of placed values.
@@ -226,6 +231,7 @@ private:
     StmtList& out_;
     std::vector<Deferred> deferred_;
     std::map<const Expr*, ExprPtr> rewritten_;  // value -> the same value with placed names put in
+    std::map<const Expr*, size_t> pendingUses_;   // PendingUses within one Settle (the stack does not change there)
     std::vector<std::pair<const Expr*, const Expr*>> temporaries_;  // temporary leaf -> the value it holds
     uint32_t at_ = 0, end_ = 0;  // the instruction being run, the end of the block
 };
@@ -288,6 +294,7 @@ ExprPtr Translator::Settle(const ExprPtr& e, const Stmt* s) {
     size_t budget = 50000;
     CountShared(e, here, budget);
     if (here.empty()) return e;
+    pendingUses_.clear();
     const Expr* local = nullptr;
     ExprPtr localName;
     if (s && e->kind == ExprKind::Assign && e->text == "=" && IsLocal(e->parts[0])) {
@@ -328,10 +335,10 @@ ExprPtr Translator::Rewrite(const ExprPtr& e, const std::map<const Expr*, size_t
     auto count = here->find(e->origin);
     if (count == here->end() || !ctx_.shared.count(e->origin)) return node;
     if (e->origin == local) {
-        if (PendingUses(e->origin) > 0) PlaceAs(e, localName);
+        if (PendingUsesOnce(e->origin) > 0) PlaceAs(e, localName);
         return node;
     }
-    if (count->second > 1 || PendingUses(e->origin) > 0) return Temporary(node, e);
+    if (count->second > 1 || PendingUsesOnce(e->origin) > 0) return Temporary(node, e);
     return node;
 }
 
