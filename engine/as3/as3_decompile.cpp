@@ -65,7 +65,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     std::string error;
     if (!BuildFlowGraph(abc, *body, graph, error)) return Failed(depth, error);
 
-    BodyContext ctx{abc, *method, *body, graph, {}, {}, false, {}, 0, 0};
+    BodyContext ctx{abc, *method, *body, graph, {}, {}, {}, {}, 0, false, {}, 0, 0};
     ctx.stepBudget = 64 * graph.code.size() + 20000;
     for (const Instruction& ins : graph.code)
         if (ins.opcode == op::Kill) ctx.killedRegisters.insert(ins.args[0]);

@@ -194,6 +194,16 @@ void Print(const Expr& e, int indent, std::string& out) {
             }
             out += '}';
             return;
+        case ExprKind::VectorLit:
+            out += "new <";
+            Print(*e.parts[0], indent, out);
+            out += ">[";
+            for (size_t i = 1; i < e.parts.size(); ++i) {
+                if (i > 1) out += ", ";
+                PrintAt(*e.parts[i], Precedence::Assignment, indent, out);
+            }
+            out += ']';
+            return;
         case ExprKind::TypeApply:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
             out += ".<";
@@ -294,7 +304,37 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value) {
     return Finish(e);
 }
 
+namespace {
+// Whether x is the logical negation of y (!y, or a comparison Negate turned around).
+bool IsNegationOf(const ExprPtr& x, const ExprPtr& y) {
+    if (!x || !y) return false;
+    if (x->negationOf && SameValue(x->negationOf, y)) return true;
+    if (y->negationOf && SameValue(y->negationOf, x)) return true;
+    if (x->kind == ExprKind::Unary && x->text == "!" && SameValue(x->parts[0], y)) return true;
+    return y->kind == ExprKind::Unary && y->text == "!" && SameValue(y->parts[0], x);
+}
+
+// c ? c : b is c || b and c ? a : c is c && a (the copy a dup kept for the
+// test); c ? !c : b is !c && b and c ? a : !c is !c || a.
+ExprPtr LogicalShape(const ExprPtr& c, const ExprPtr& whenTrue, const ExprPtr& whenFalse) {
+    if (SameValue(c, whenFalse)) return MakeBinary("&&", c, whenTrue);
+    if (SameValue(c, whenTrue)) return MakeBinary("||", c, whenFalse);
+    if (IsNegationOf(whenTrue, c)) return MakeBinary("&&", whenTrue, whenFalse);
+    if (IsNegationOf(whenFalse, c)) return MakeBinary("||", whenFalse, whenTrue);
+    // With a Boolean test, c ? a : false is c && a and c ? true : b is c || b.
+    auto literal = [](const ExprPtr& x, const char* text) {
+        return x && x->kind == ExprKind::Leaf && x->role == ExprRole::Literal && x->text == text;
+    };
+    if (c && c->type == "Boolean" && literal(whenTrue, "true") && literal(whenFalse, "false")) return c;
+    if (c && c->type == "Boolean" && literal(whenTrue, "false") && literal(whenFalse, "true")) return Negate(c);
+    if (c && c->type == "Boolean" && literal(whenFalse, "false")) return MakeBinary("&&", c, whenTrue);
+    if (c && c->type == "Boolean" && literal(whenTrue, "true")) return MakeBinary("||", c, whenFalse);
+    return nullptr;
+}
+}  // namespace
+
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) {
+    if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     // !c ? a : b reads better as c ? b : a, and keeps the && / || shapes visible.
     for (int i = 0; i < 8 && condition; ++i) {
         if (condition->negationOf) {
@@ -305,13 +345,13 @@ ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) 
             break;
         }
         std::swap(whenTrue, whenFalse);
+        if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     }
     if (condition && condition->kind == ExprKind::Binary && (condition->text == "!==" || condition->text == "!=")) {
         condition = Negate(condition);
         std::swap(whenTrue, whenFalse);
     }
-    if (SameValue(condition, whenFalse)) return MakeBinary("&&", condition, whenTrue);
-    if (SameValue(condition, whenTrue)) return MakeBinary("||", condition, whenFalse);
+    if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
     std::string type = whenTrue && whenFalse && whenTrue->type == whenFalse->type ? whenTrue->type : std::string();
     return Finish(Node(ExprKind::Conditional, "?", {std::move(condition), std::move(whenTrue), std::move(whenFalse)},
                        std::move(type)));
@@ -353,6 +393,27 @@ ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues) {
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params) {
     params.insert(params.begin(), std::move(base));
     return Finish(Node(ExprKind::TypeApply, {}, std::move(params)));
+}
+
+ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::string type) {
+    items.insert(items.begin(), std::move(elementType));
+    auto e = Node(ExprKind::VectorLit, {}, std::move(items), std::move(type));
+    e->role = ExprRole::Call;
+    return Finish(e);
+}
+
+ExprPtr MakePrefix(std::string op, ExprPtr operand) {
+    auto e = Node(ExprKind::Unary, std::move(op), {std::move(operand)});
+    e->role = ExprRole::Call;
+    return Finish(e);
+}
+
+ExprPtr WithParts(const ExprPtr& e, std::vector<ExprPtr> parts, ExprPtr negationOf) {
+    auto copy = std::make_shared<Expr>(*e);
+    copy->parts = std::move(parts);
+    copy->originKeep.reset();
+    copy->negationOf = std::move(negationOf);
+    return Finish(copy);
 }
 
 ExprPtr Retyped(const ExprPtr& e, std::string type) {
@@ -411,7 +472,7 @@ bool HasEffect(const ExprPtr& e) {
     if (e->role == ExprRole::Call || e->kind == ExprKind::Call || e->kind == ExprKind::New ||
         e->kind == ExprKind::Assign || e->kind == ExprKind::Postfix)
         return true;
-    if (e->kind == ExprKind::Unary && e->text == "delete ") return true;
+    if (e->kind == ExprKind::Unary && (e->text == "delete " || e->text == "++" || e->text == "--")) return true;
     if (e->kind == ExprKind::Conditional || (e->kind == ExprKind::Binary && (e->text == "&&" || e->text == "||")))
         return std::any_of(e->parts.begin(), e->parts.end(), [](const ExprPtr& p) { return HasEffect(p); });
     return false;

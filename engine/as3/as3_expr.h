@@ -25,6 +25,7 @@ enum class ExprKind : uint8_t {
     ArrayLit,     // [parts...]
     ObjectLit,    // {parts[0]:parts[1], ...}
     TypeApply,    // parts[0].<parts[1..]>
+    VectorLit,    // new <parts[0]>[parts[1..]]
 };
 
 // What a node stands for, beyond its text.
@@ -95,6 +96,11 @@ ExprPtr MakeNew(ExprPtr type, std::vector<ExprPtr> args);
 ExprPtr MakeArray(std::vector<ExprPtr> items);
 ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues);
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params);
+ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::string type);
+// ++x / --x: the value after the step.
+ExprPtr MakePrefix(std::string op, ExprPtr operand);
+// The same node over other parts (a new value: its origin is its own).
+ExprPtr WithParts(const ExprPtr& e, std::vector<ExprPtr> parts, ExprPtr negationOf = nullptr);
 // The same expression with another static type (a coercion).
 ExprPtr Retyped(const ExprPtr& e, std::string type);
 // The same value marked as already evaluated (the copy a dup left for &&/||).

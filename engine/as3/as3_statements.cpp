@@ -1,5 +1,7 @@
 #include "engine/as3/as3_statements.h"
 
+#include <algorithm>
+
 namespace tarnel::as3 {
 
 Stmt ExprStmt(ExprPtr e) {
@@ -89,8 +91,31 @@ void DropTrailingReturn(StmtList& list) {
     }
 }
 
+// The translator marks where a with scope opens and closes; the statements
+// between the marks (or to the end of the list, where a path left the scope
+// without closing it) become the body of the with.
+void FoldWith(StmtList& list) {
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].kind != StmtKind::With || list[i].text != kWithOpens) continue;
+        size_t end = i + 1;
+        int open = 0;
+        for (; end < list.size(); ++end) {
+            if (list[end].kind == StmtKind::With && list[end].text == kWithOpens) ++open;
+            if (list[end].kind == StmtKind::WithEnd && open-- == 0) break;
+        }
+        const auto first = list.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        const auto last = list.begin() + static_cast<std::ptrdiff_t>(end);
+        list[i].body.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+        list.erase(first, end < list.size() ? last + 1 : last);
+        list[i].text.clear();
+    }
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Stmt& s) { return s.kind == StmtKind::WithEnd; }),
+               list.end());
+}
+
 void Tidy(StmtList& list, int level) {
     if (level > 400) return;
+    FoldWith(list);
     for (size_t i = 0; i < list.size(); ++i) {
         Stmt& s = list[i];
         Tidy(s.body, level + 1);
@@ -168,6 +193,11 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
         case StmtKind::Break: Line(out, depth, s.text.empty() ? "break;" : "break " + s.text + ";"); return;
         case StmtKind::Continue: Line(out, depth, s.text.empty() ? "continue;" : "continue " + s.text + ";"); return;
         case StmtKind::Comment: Line(out, depth, "// " + s.text); return;
+        case StmtKind::With:
+            Line(out, depth, "with (" + PrintExpr(s.expr, depth) + ")");
+            Braced(s.body, depth, out, cap);
+            return;
+        case StmtKind::WithEnd: return;
         case StmtKind::If: {
             const Stmt* cur = &s;
             Line(out, depth, "if (" + PrintExpr(cur->expr, depth) + ")");

@@ -25,7 +25,12 @@ enum class StmtKind : uint8_t {
     Switch,      // expr = subject, cases
     Try,         // body, catches, finallyBody
     Comment,     // text: a marker for code that could not be decompiled
+    With,        // expr = the object, body; while structuring, a With whose text is
+                 // kWithOpens opens the scope and a WithEnd closes it later in the same list
+    WithEnd,
 };
+
+inline constexpr const char* kWithOpens = "{";
 
 struct Stmt;
 using StmtList = std::vector<Stmt>;

@@ -279,6 +279,11 @@ private:
         for (const auto& d : t.declared) r.declared.insert(d);
         r.declaredSlots.insert(t.declaredSlots.begin(), t.declaredSlots.end());
         for (const auto& s : t.specialRegisters) r.specialRegisters.insert(s);
+        // A value counts as held by a name after the join only where both paths stored it.
+        for (auto it = r.placed.begin(); it != r.placed.end();) {
+            auto other = t.placed.find(it->first);
+            it = other != t.placed.end() && other->second == it->second ? std::next(it) : r.placed.erase(it);
+        }
         return r;
     }
 
@@ -458,6 +463,77 @@ private:
         return false;
     }
 
+    // while (true) { ...; if (c) break; } is do { ... } while (!c) when no
+    // continue goes to the top (a do-while's continue would run the test).
+    static void BottomTestToDoWhile(Stmt& loop) {
+        // ...; if (c) { continue; } break; is ...; if (!c) break;
+        StmtList& b = loop.body;
+        if (b.size() >= 3 && b.back().kind == StmtKind::Break && b.back().text.empty() &&
+            b[b.size() - 2].kind == StmtKind::If && b[b.size() - 2].elseBody.empty() && b[b.size() - 2].body.size() == 1 &&
+            b[b.size() - 2].body[0].kind == StmtKind::Continue && b[b.size() - 2].body[0].text.empty()) {
+            b.pop_back();
+            Stmt& test = b.back();
+            test.expr = Negate(test.expr);
+            test.body[0].kind = StmtKind::Break;
+        }
+        if (loop.body.size() < 2 || HasOwnContinue(loop.body) || HasLabelledContinue(loop.body, loop.label)) return;
+        const Stmt& last = loop.body.back();
+        if (last.kind != StmtKind::If || !last.elseBody.empty() || last.body.size() != 1 ||
+            last.body[0].kind != StmtKind::Break || (!last.body[0].text.empty() && last.body[0].text != loop.label))
+            return;
+        ExprPtr leave = last.expr;
+        loop.body.pop_back();
+        loop.kind = StmtKind::DoWhile;
+        loop.expr = Negate(leave);
+        // The label stays only while something still names it.
+        if (!loop.label.empty() && !NamesLabel(loop.body, loop.label)) loop.label.clear();
+    }
+
+    static bool HasLabelledContinue(const StmtList& list, const std::string& label) {
+        if (label.empty()) return false;
+        for (const Stmt& s : list) {
+            if (s.kind == StmtKind::Continue && s.text == label) return true;
+            if (HasLabelledContinue(s.body, label) || HasLabelledContinue(s.elseBody, label) ||
+                HasLabelledContinue(s.finallyBody, label))
+                return true;
+            for (const SwitchCase& c : s.cases)
+                if (HasLabelledContinue(c.body, label)) return true;
+            for (const CatchClause& c : s.catches)
+                if (HasLabelledContinue(c.body, label)) return true;
+        }
+        return false;
+    }
+
+    static bool NamesLabel(const StmtList& list, const std::string& label) {
+        for (const Stmt& s : list) {
+            if ((s.kind == StmtKind::Continue || s.kind == StmtKind::Break) && s.text == label) return true;
+            if (NamesLabel(s.body, label) || NamesLabel(s.elseBody, label) || NamesLabel(s.finallyBody, label))
+                return true;
+            for (const SwitchCase& c : s.cases)
+                if (NamesLabel(c.body, label)) return true;
+            for (const CatchClause& c : s.catches)
+                if (NamesLabel(c.body, label)) return true;
+        }
+        return false;
+    }
+
+    // Runs a block on a copy of the state for a look ahead: the stack is
+    // filled up to the block's entry depth, and what goes wrong is not the
+    // body's problem.
+    BlockExit ProbeBlock(int b, const SimState& st) {
+        SimState probe = st;
+        const int depth = g_.blocks[static_cast<size_t>(b)].entryDepth;
+        while (depth >= 0 && probe.stack.size() < static_cast<size_t>(depth) && probe.stack.size() < 4096)
+            probe.stack.insert(probe.stack.begin(), MakeLeaf("undefined"));
+        const bool incomplete = ctx_.incomplete;
+        const std::string firstProblem = ctx_.firstProblem;
+        StmtList scratch;
+        BlockExit ex = TranslateBlock(ctx_, b, probe, scratch);
+        ctx_.incomplete = incomplete;
+        ctx_.firstProblem = firstProblem;
+        return ex;
+    }
+
     // The value a statement stores into register r, when it is such a statement.
     static ExprPtr StoredValue(const Stmt& s, int64_t r) {
         if (s.reg != r) return nullptr;
@@ -492,6 +568,11 @@ private:
                    first.expr->text == "=") {
             value = first.expr->parts[1];
             variable = PrintExpr(first.expr->parts[0]);
+            // copy = variable = nextvalue(...): the copy is a register kept for the completion value of script code.
+            if (value->kind == ExprKind::Assign && value->text == "=" && first.expr->parts[0]->role == ExprRole::Register) {
+                variable = PrintExpr(value->parts[0]);
+                value = value->parts[1];
+            }
         }
         if (!value || (value->role != ExprRole::NextName && value->role != ExprRole::NextValue)) return false;
         loop.kind = value->role == ExprRole::NextName ? StmtKind::ForIn : StmtKind::ForEach;
@@ -609,7 +690,8 @@ private:
             s.expr = takenInside ? hc.cond : Negate(hc.cond);
             JoinDeclarations(st, bs);
             TidyLoopBody(s.body);
-            if (!MakeForIn(s, out)) {
+            if (update < 0 && s.expr->kind == ExprKind::Leaf && s.expr->text == "true") BottomTestToDoWhile(s);
+            if (s.kind == StmtKind::While && !MakeForIn(s, out)) {
                 if (updateOk && !updates.empty())
                     MakeFor(s, out, std::move(updates));
                 else if (update < 0)
@@ -620,9 +702,7 @@ private:
             int latch = -1;
             ExprPtr latchCond;
             for (int cand : l.latches) {
-                SimState probe = st;
-                StmtList scratch;
-                BlockExit ex = TranslateBlock(ctx_, cand, probe, scratch);
+                BlockExit ex = ProbeBlock(cand, st);
                 if (ex.kind != BlockExit::Kind::Cond) continue;
                 const int t = R(ex.taken), f = R(ex.fall);
                 if ((t == h && !g_.InLoop(f, loop)) || (f == h && !g_.InLoop(t, loop))) {
@@ -654,6 +734,7 @@ private:
                 frames_.pop_back();
                 s.kind = StmtKind::While;
                 s.expr = MakeLeaf("true", "Boolean", ExprRole::Literal);
+                BottomTestToDoWhile(s);
             }
         }
         openLoops_[static_cast<size_t>(loop)] = 0;
@@ -693,11 +774,60 @@ private:
         return true;
     }
 
+    // Where the cases of a switch go on when some of them leave (return,
+    // throw, break or continue to an outer construct), so that no block
+    // post-dominates the switch: the first block in code order that two
+    // cases reach, each followed until it meets another case. -1 when at
+    // most one case goes on.
+    int SwitchFollow(int b, const std::vector<int>& targets) {
+        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
+        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
+        std::unordered_set<int> starts(targets.begin(), targets.end());
+        std::unordered_set<int> outer;  // targets of enclosing loops and switches: leaving, not going on
+        for (const Frame& f : frames_) {
+            outer.insert(R(f.continueTarget));
+            outer.insert(R(f.breakTarget));
+            outer.insert(R(f.header));
+        }
+        std::map<int, int> reachedBy;
+        constexpr size_t kLimit = 4000;
+        std::vector<int> distinct(targets.begin(), targets.end());
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (int t : distinct) {
+            if (t < 0) continue;
+            std::unordered_set<int> marked{t};
+            std::vector<int> work{t};
+            ++reachedBy[t];
+            while (!work.empty() && marked.size() < kLimit) {
+                const int v = work.back();
+                work.pop_back();
+                ++ctx_.steps;
+                for (int raw : g_.blocks[static_cast<size_t>(v)].succ) {
+                    const int s = R(raw);
+                    if (s < 0 || s == header || !g_.InLoop(s, loop) || outer.count(s) || !marked.insert(s).second)
+                        continue;
+                    ++reachedBy[s];
+                    if (!starts.count(s)) work.push_back(s);  // another case's code: that case goes on from there
+                }
+            }
+        }
+        int best = -1;
+        for (const auto& [v, n] : reachedBy) {
+            // A case reached by the one before it is a fall-through, not the follow; the
+            // default may be the follow (a switch without default clause).
+            if (n < 2 || v == b || (starts.count(v) && v != targets[0])) continue;
+            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
+        }
+        return best;
+    }
+
     int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out) {
-        const int m = Merge(b);
         std::vector<int> targets;
         for (int t : ex.targets) targets.push_back(R(t));
         if (targets.empty()) return kEnded;
+        int m = Merge(b);
+        if (m < 0) m = SwitchFollow(b, targets);
         const size_t caseCount = targets.size() - 1;  // targets[0] is the default
         // Which lookupswitch slot each source label selects.
         ExprPtr subject;
@@ -882,6 +1012,7 @@ private:
             SimState hs = st;
             hs.stack.assign(1, MakeLeaf(c.name, c.type));
             hs.scopes.clear();
+            hs.withScopes.clear();
             arrived = EmitSeq(fe.target, follow, hs, c.body, false) || arrived;
             JoinDeclarations(st, hs);
             s.catches.push_back(std::move(c));

@@ -25,6 +25,11 @@ struct BodyContext {
     // Text of a nested function (newfunction), printed at depth 0.
     std::function<ExprPtr(uint32_t method)> nestedFunction;
     std::set<uint32_t> killedRegisters;  // compiler temporaries (they get kill)
+    // Values with an effect that the code keeps more than one copy of (dup, a
+    // temporary register): each is evaluated once (see SimState::placed).
+    std::set<const Expr*> shared;
+    std::vector<ExprPtr> held;  // keeps the nodes named in shared and placed alive, so addresses are never reused
+    int temporaries = 0;        // _tmp1, _tmp2, ... named so far
     bool incomplete = false;
     std::string firstProblem;
     size_t steps = 0;
@@ -43,9 +48,13 @@ struct BodyContext {
 struct SimState {
     std::vector<ExprPtr> stack;
     std::vector<ExprPtr> scopes;
+    std::vector<size_t> withScopes;                // scope-stack sizes just after each open with
     std::map<uint32_t, ExprPtr> specialRegisters;  // the activation, a catch scope, or a temporary's value
     std::map<uint32_t, std::string> declared;      // register -> declared type
     std::set<uint32_t> declaredSlots;              // activation slots that got their var
+    // Shared values already evaluated in a statement -> the local or temporary
+    // that holds them, which their later uses read.
+    std::map<const Expr*, ExprPtr> placed;
 };
 
 struct BlockExit {
