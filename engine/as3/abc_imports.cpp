@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/as3/abc_opcodes.h"
+#include "engine/as3/abc_reader.h"
 
 namespace tarnel::as3 {
 namespace {
@@ -96,6 +97,17 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t script) {
+    if (script >= abc.scripts.size()) return {};
+    ImportCollector c(abc, std::string());
+    std::vector<AbcTrait> beside;
+    for (uint32_t t = 0; t < abc.scripts[script].traits.size(); ++t)
+        if (IsBesideThePackage(abc, script, t)) beside.push_back(abc.scripts[script].traits[t]);
+    c.Traits(beside);
+    c.Method(abc.scripts[script].init);
+    return c.Take();
+}
 
 std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex) {
     if (classIndex >= abc.instances.size() || classIndex >= abc.classes.size()) return {};
