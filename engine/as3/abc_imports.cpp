@@ -27,6 +27,10 @@ public:
             for (uint32_t p : mn.typeParams) Name(p, depth + 1);
             return;
         }
+        if (mn.kind == mn_kind::Multiname || mn.kind == mn_kind::MultinameA) {
+            BlockDefinition(mn);
+            return;
+        }
         // Only a public name of a package is a package-level definition that can be imported.
         if (!mn.IsQName()) return;
         const AbcNamespace& ns = abc_.Namespace(mn.ns);
@@ -75,6 +79,29 @@ private:
             for (uint8_t i = 0; i < ins.info->operandCount; ++i) {
                 if (ins.info->operands[i] == Operand::Multiname) Name(ins.args[i]);
                 if (ins.info->operands[i] == Operand::Method) pending_.push_back(ins.args[i]);
+            }
+        }
+    }
+
+    // A name looked up in several namespaces: a class of this block that is
+    // public in one of the set's packages is the definition meant.
+    void BlockDefinition(const AbcMultiname& mn) {
+        const std::string& name = abc_.String(mn.name);
+        if (name.empty()) return;
+        const AbcNamespaceSet& set = abc_.NamespaceSet(mn.nsSet);
+        for (const AbcInstance& in : abc_.instances) {
+            const AbcMultiname& cls = abc_.Multiname(in.name);
+            if (!cls.IsQName() || abc_.String(cls.name) != name) continue;
+            const AbcNamespace& ns = abc_.Namespace(cls.ns);
+            if (ns.kind != ns_kind::Package) continue;
+            const std::string& pkg = abc_.String(ns.name);
+            if (pkg.empty() || pkg == ownPackage_ || pkg == kBuiltinVectorPackage) continue;
+            for (uint32_t n : set.namespaces) {
+                const AbcNamespace& candidate = abc_.Namespace(n);
+                if (candidate.kind == ns_kind::Package && abc_.String(candidate.name) == pkg) {
+                    Add(pkg + "." + name);
+                    return;
+                }
             }
         }
     }

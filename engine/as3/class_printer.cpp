@@ -172,9 +172,21 @@ private:
     void PrintField(const AbcTrait& t, int depth, const std::string& prefix) {
         PrintMetadata(t.metadata, depth);
         std::string name = NameText(abc_, t.name);
-        if (t.hasValue && t.value.kind == value_kind::Namespace) {
+        if (t.hasValue && t.value.IsNamespace()) {
             Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + ValueText(abc_, t.value) + ";");
             return;
+        }
+        // A namespace constant whose initialiser made the namespace.
+        static const std::string kMade = "new Namespace(";
+        const auto& stored = besidePackage_ ? scriptValues_ : prefix.empty() ? instanceValues_ : staticValues_;
+        if (auto it = stored.find(name); it != stored.end() && t.Type() == trait_type::Const &&
+                                         TypeText(abc_, t.index) == "Namespace" && it->second.rfind(kMade, 0) == 0 &&
+                                         it->second.back() == ')') {
+            const std::string uri = it->second.substr(kMade.size(), it->second.size() - kMade.size() - 1);
+            if (IsOneString(uri)) {
+                Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + uri + ";");
+                return;
+            }
         }
         std::string text = prefix + Access(t.name) + TraitKindWord(t.kind) + " " + name + ":" + TypeText(abc_, t.index);
         if (t.hasValue) {
@@ -359,6 +371,16 @@ private:
         const std::string value = def.substr(head.size());
         lines.pop_back();
         lines.back() = value;
+    }
+
+    // A single quoted string literal ("a\"b"), nothing around it.
+    static bool IsOneString(const std::string& text) {
+        if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '\\') ++i;
+            else if (text[i] == '"') return false;
+        }
+        return true;
     }
 
     // Nothing but white space and a bare return left.

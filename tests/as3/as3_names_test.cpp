@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "as3/as3_decompile_test_support.h"
+#include "engine/as3/abc_reader.h"
 #include "engine/as3/as3_opcode_values.h"
 
 namespace tarnel::as3 {
@@ -245,6 +246,53 @@ TEST(As3Names, FieldInitialisersPrintInTheirDeclarations) {
         EXPECT_TRUE(HasLine(text, line)) << "no line " << line << " in\n" << text;
     for (const char* gone : {"VERSION = ", "LIST = ", "this.items ="})
         EXPECT_EQ(text.find(std::string("\t") + gone), std::string::npos) << gone << " stays in\n" << text;
+}
+
+// The compiler's var and function outside the package (file-private
+// namespace) print after the package block of the class's file with their
+// values, the script's other statements after them, no return at file level.
+TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
+    AbcBuilder b;
+    const uint32_t cls = b.Class(b.Public("com.acme", "Main"), 0);
+    const uint32_t filePrivate = b.Namespace(ns_kind::Private, "Main.as$0");
+    const uint32_t count = b.QName(filePrivate, "count"), helper = b.QName(filePrivate, "helper");
+    const uint32_t example = b.QName(filePrivate, "example");
+    const uint32_t trace = b.Public("", "trace");
+    Asm helperCode;
+    helperCode.Op(0xD1).Op(op::ReturnValue);
+    const uint32_t helperFn = test::AddMethod(b, {b.Public("", "int")}, helperCode);
+    b.abc.methods[helperFn].returnType = b.Public("", "int");
+    b.ScriptForClass(cls);
+    AbcScript& script = b.abc.scripts.back();
+    script.traits.push_back(AbcBuilder::Slot(count, b.Public("", "int")));
+    script.traits.push_back(AbcBuilder::Slot(helper, 0));
+    script.traits.push_back(AbcBuilder::Slot(example, b.Public("", "Namespace"), {}, false, true));
+    Asm init;
+    init.Op(0xD0).Op(op::PushScope);
+    init.Op(op::FindProperty, count).Op(op::PushByte).U8(7).Op(op::InitProperty, count);
+    init.Op(op::FindProperty, helper).Op(op::NewFunction, helperFn).Op(op::InitProperty, helper);
+    init.Op(op::FindProperty, example).Op(op::PushNamespace, b.Namespace(ns_kind::Namespace, "urn:example"))
+        .Op(op::InitProperty, example);
+    init.Op(op::FindPropStrict, trace).Op(op::PushString, b.String("go")).Op(op::CallProperty, trace, 1);
+    init.Op(0xD5).Op(0xD1).Op(op::ReturnValue);
+    for (AbcMethodBody& body : b.abc.bodies)
+        if (body.method == script.init) body.code = init.Bytes();
+
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(ScriptTraitNames(abc), std::vector<std::string>{"com.acme.Main"});
+    std::vector<ClassText> classes = DecompileAbcBlock(b.Bytes(), error);
+    ASSERT_EQ(classes.size(), 1u) << error;
+    const std::string& text = classes[0].text;
+    const size_t packageEnd = text.find("\n}\n");
+    ASSERT_NE(packageEnd, std::string::npos) << text;
+    const std::string beside = text.substr(packageEnd + 3);
+    for (const char* line : {"var count:int=7;", "function helper( param1:int ):int", "return param1;",
+                             "namespace example = \"urn:example\";", "trace(\"go\");"})
+        EXPECT_TRUE(HasLine(beside, line)) << "no line " << line << " after the package in\n" << text;
+    for (const char* gone : {"private", "return _local_1", "count = 7", "package\n{\n\tprivate"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
 }
 
 }  // namespace
