@@ -577,7 +577,10 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             else
                 Push(MakeLeaf("scope", {}, ExprRole::Implicit));
             return true;
-        case op::GetOuterScope: Push(MakeLeaf("outer", {}, ExprRole::Implicit)); return true;
+        case op::GetOuterScope:
+            // The outermost scope of every method is its script's global object.
+            Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
+            return true;
         case op::GetProperty: {
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
@@ -606,8 +609,9 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::GetGlobalSlot: case op::SetGlobalSlot: {
             const AbcTrait* t = GlobalSlotTrait(a0);
             ExprPtr slot = MakeLeaf(t ? NameText(abc_, t->name) : "slot" + std::to_string(a0));
-            if (ins.opcode == op::GetGlobalSlot) Push(t && t->IsSlotLike() && t->index ? Retyped(slot, TypeText(abc_, t->index)) : slot);
-            else EmitExpr(MakeAssign(slot, Pop()));
+            if (ins.opcode == op::SetGlobalSlot) EmitExpr(MakeAssign(slot, Pop()));
+            else if (t && t->IsSlotLike() && t->index) Push(Retyped(slot, TypeText(abc_, t->index)));
+            else Push(slot);
             return true;
         }
         case op::ConvertS: case op::CoerceS: Push(Retyped(Pop(), "String")); return true;
