@@ -21,8 +21,8 @@ std::vector<PackageClass> PackageClasses(const Catalog& catalog) {
 
 bool WritePackageClassFile(OutputFolderRun& run, const Catalog& catalog, const PackageClass& cls, uint8_t swfVersion,
                            std::string& error) {
-    std::filesystem::path relative;
-    if (!DottedNamePath(cls.className, ".as", relative, error)) return false;
+    bool plain = true;
+    const std::filesystem::path relative = SafeDottedNamePath(cls.className, ".as", plain);
     const ScriptText text = InitActionScriptText(catalog, cls.characterId, swfVersion);
     if (text.text.empty()) return true;
     return run.Append(relative, text.text, error);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/as3/abc_opcodes.h"
+#include "engine/as3/abc_reader.h"
 
 namespace tarnel::as3 {
 namespace {
@@ -24,6 +25,10 @@ public:
         if (mn.kind == mn_kind::TypeName) {
             Name(mn.typeBase, depth + 1);
             for (uint32_t p : mn.typeParams) Name(p, depth + 1);
+            return;
+        }
+        if (mn.kind == mn_kind::Multiname || mn.kind == mn_kind::MultinameA) {
+            BlockDefinition(mn);
             return;
         }
         // Only a public name of a package is a package-level definition that can be imported.
@@ -78,6 +83,29 @@ private:
         }
     }
 
+    // A name looked up in several namespaces: a class of this block that is
+    // public in one of the set's packages is the definition meant.
+    void BlockDefinition(const AbcMultiname& mn) {
+        const std::string& name = abc_.String(mn.name);
+        if (name.empty()) return;
+        const AbcNamespaceSet& set = abc_.NamespaceSet(mn.nsSet);
+        for (const AbcInstance& in : abc_.instances) {
+            const AbcMultiname& cls = abc_.Multiname(in.name);
+            if (!cls.IsQName() || abc_.String(cls.name) != name) continue;
+            const AbcNamespace& ns = abc_.Namespace(cls.ns);
+            if (ns.kind != ns_kind::Package) continue;
+            const std::string& pkg = abc_.String(ns.name);
+            if (pkg.empty() || pkg == ownPackage_ || pkg == kBuiltinVectorPackage) continue;
+            for (uint32_t n : set.namespaces) {
+                const AbcNamespace& candidate = abc_.Namespace(n);
+                if (candidate.kind == ns_kind::Package && abc_.String(candidate.name) == pkg) {
+                    Add(pkg + "." + name);
+                    return;
+                }
+            }
+        }
+    }
+
 public:
     std::vector<std::string> Take() { return std::move(imports_); }
 
@@ -96,6 +124,17 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t script) {
+    if (script >= abc.scripts.size()) return {};
+    ImportCollector c(abc, std::string());
+    std::vector<AbcTrait> beside;
+    for (uint32_t t = 0; t < abc.scripts[script].traits.size(); ++t)
+        if (IsBesideThePackage(abc, script, t)) beside.push_back(abc.scripts[script].traits[t]);
+    c.Traits(beside);
+    c.Method(abc.scripts[script].init);
+    return c.Take();
+}
 
 std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex) {
     if (classIndex >= abc.instances.size() || classIndex >= abc.classes.size()) return {};

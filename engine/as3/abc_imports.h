@@ -20,4 +20,9 @@ std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex
 // its type, signature and code.
 std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait& trait);
 
+// The same for what a script's file prints after its package block: the
+// variables, constants and functions beside the package and the code of the
+// script initialiser (own package "": nothing is in the file's package there).
+std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t script);
+
 }  // namespace tarnel::as3

@@ -109,6 +109,43 @@ std::string AccessWord(const AbcBlock& abc, uint32_t multiname) {
     }
 }
 
+NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri) {
+    struct Known {
+        const char* uri;
+        const char* name;
+        const char* import;
+    };
+    static constexpr Known kKnown[] = {
+        {"http://adobe.com/AS3/2006/builtin", "AS3", ""},
+        {"http://www.adobe.com/2006/actionscript/flash/proxy", "flash_proxy", "flash.utils.flash_proxy"},
+        {"http://www.adobe.com/2006/actionscript/flash/objectproxy", "object_proxy", "mx.utils.object_proxy"},
+        {"http://www.adobe.com/2006/flex/mx/internal", "mx_internal", "mx.core.mx_internal"},
+    };
+    if (uri.empty()) return {};
+    auto scan = [&](const std::vector<AbcTrait>& traits, NamespaceDecl& out) {
+        for (const AbcTrait& t : traits) {
+            if (!t.IsSlotLike() || !t.hasValue || !t.value.IsNamespace()) continue;
+            if (abc.String(abc.Namespace(t.value.index).name) != uri) continue;
+            out.name = NameText(abc, t.name);
+            const AbcMultiname& mn = abc.Multiname(t.name);
+            if (mn.IsQName() && abc.Namespace(mn.ns).kind == ns_kind::Package) {
+                const std::string& pkg = abc.String(abc.Namespace(mn.ns).name);
+                if (!pkg.empty()) out.import = pkg + "." + out.name;
+            }
+            return !out.name.empty();
+        }
+        return false;
+    };
+    NamespaceDecl decl;
+    for (const AbcScript& s : abc.scripts)
+        if (scan(s.traits, decl)) return decl;
+    for (const AbcClass& c : abc.classes)
+        if (scan(c.traits, decl)) return decl;
+    for (const Known& k : kKnown)
+        if (uri == k.uri) return {k.name, k.import};
+    return {};
+}
+
 std::string TraitKindWord(uint8_t traitKind) {
     static const char* const words[] = {"var", "function", "function get", "function set", "class", "function", "const"};
     uint8_t type = traitKind & 0x0F;

@@ -28,6 +28,16 @@ std::string TypeText(const AbcBlock& abc, uint32_t multiname);
 // protected), "internal " for package-internal; "" otherwise.
 std::string AccessWord(const AbcBlock& abc, uint32_t multiname);
 
+// How source names the namespace of a URI: a namespace constant of the
+// block ("ruffle" of namespace ruffle = "uri") or one of the player's own
+// (AS3, flash_proxy, object_proxy, mx_internal). Empty name when neither
+// names it; import is "pkg.name" when a file must import it, else "".
+struct NamespaceDecl {
+    std::string name;
+    std::string import;
+};
+NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri);
+
 // By the low four bits of a trait kind: "var", "function", "function get",
 // "function set", "class", "function", "const"; "" beyond.
 std::string TraitKindWord(uint8_t traitKind);

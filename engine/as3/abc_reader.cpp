@@ -421,17 +421,32 @@ bool ParseAbc(std::span<const uint8_t> block, AbcBlock& out, std::string& error)
     return true;
 }
 
+bool IsBesideThePackage(const AbcBlock& abc, uint32_t script, uint32_t trait) {
+    if (script >= abc.scripts.size() || trait >= abc.scripts[script].traits.size()) return false;
+    const std::vector<AbcTrait>& traits = abc.scripts[script].traits;
+    auto filePrivate = [&](const AbcTrait& t) {
+        const AbcMultiname& mn = abc.Multiname(t.name);
+        return mn.IsQName() && abc.Namespace(mn.ns).kind == ns_kind::Private;
+    };
+    const AbcTrait& t = traits[trait];
+    if (t.Type() == trait_type::Class || !filePrivate(t)) return false;
+    for (const AbcTrait& other : traits)
+        if (other.Type() == trait_type::Class) return true;
+    return false;
+}
+
 std::vector<ScriptTraitRef> ScriptTraits(const AbcBlock& abc) {
     std::vector<ScriptTraitRef> refs;
     for (uint32_t s = 0; s < abc.scripts.size(); ++s)
-        for (uint32_t t = 0; t < abc.scripts[s].traits.size(); ++t) refs.push_back({s, t});
+        for (uint32_t t = 0; t < abc.scripts[s].traits.size(); ++t)
+            if (!IsBesideThePackage(abc, s, t)) refs.push_back({s, t});
     return refs;
 }
 
 std::vector<std::string> ScriptTraitNames(const AbcBlock& abc) {
     std::vector<std::string> names;
-    for (const AbcScript& s : abc.scripts)
-        for (const AbcTrait& t : s.traits) names.push_back(QualifiedName(abc, t.name));
+    for (const ScriptTraitRef& ref : ScriptTraits(abc))
+        names.push_back(QualifiedName(abc, abc.scripts[ref.script].traits[ref.trait].name));
     return names;
 }
 

@@ -24,8 +24,13 @@ struct ScriptTraitRef {
     uint32_t script = 0;
     uint32_t trait = 0;
 };
-// Every trait of every script, in order (the numbering of script items,
-// starting from 0 for each block).
+// Whether trait `trait` of script `script` is a variable, constant or
+// function of the script's own file (private namespace) in a script that
+// has a class: source writes it after the package block of that file, so it
+// is printed there and makes no item of its own.
+bool IsBesideThePackage(const AbcBlock& abc, uint32_t script, uint32_t trait);
+// Every trait of every script, in order, but those beside the package (the
+// numbering of script items, starting from 0 for each block).
 std::vector<ScriptTraitRef> ScriptTraits(const AbcBlock& abc);
 // The qualified names of the same traits, in the same order.
 std::vector<std::string> ScriptTraitNames(const AbcBlock& abc);

@@ -6,6 +6,9 @@
 #include "engine/as3/abc_reader.h"
 #include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/as3_structure.h"
+#include "engine/as3/field_initialisers.h"
+#include "engine/as3/register_names.h"
+#include "engine/as3/script_completion.h"
 
 namespace tarnel::as3 {
 
@@ -65,7 +68,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     std::string error;
     if (!BuildFlowGraph(abc, *body, graph, error)) return Failed(depth, error);
 
-    BodyContext ctx{abc, *method, *body, graph, {}, {}, {}, {}, 0, false, {}, 0, 0};
+    BodyContext ctx{abc, *method, *body, graph, {}, {}, {}, {}, 0, false, {}, 0, 0, SourceRegisterNames(abc, methodIndex)};
     ctx.stepBudget = 64 * graph.code.size() + 20000;
     for (const Instruction& ins : graph.code)
         if (ins.opcode == op::Kill) ctx.killedRegisters.insert(ins.args[0]);
@@ -89,10 +92,12 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     StmtList statements = StructureBody(ctx);
     nest.active.pop_back();
     TidyBody(statements);
+    BodyText out;
+    TakeFieldInitialisers(abc, *method, statements, depth - 1, out.fieldValues);
+    if (method->owner == MethodOwner::Script && nest.level == 0) DropCompletionValue(statements);
     DeclareCapturedLocals(abc, *body, statements);
     if (AnyTruncated(statements)) ctx.Problem("expression too large");
 
-    BodyText out;
     PrintStatements(statements, depth, out.text, kBodyTextCap);
     if (out.text.size() > kBodyTextCap) {
         size_t cut = out.text.rfind('\n', kBodyTextCap);

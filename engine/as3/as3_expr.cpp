@@ -71,6 +71,14 @@ void PrintArgs(const Expr& e, size_t first, int indent, std::string& out) {
     out += ')';
 }
 
+// ns::name (or ns::*) of a name in a namespace.
+bool IsQualifiedName(const std::string& name) {
+    const size_t sep = name.find("::");
+    if (sep == std::string::npos) return false;
+    const std::string_view local = std::string_view(name).substr(sep + 2);
+    return IsIdentifier(std::string_view(name).substr(0, sep)) && (IsIdentifier(local) || local == "*");
+}
+
 void PrintMemberName(const Expr& object, const std::string& name, MemberStyle style, int indent, std::string& out) {
     if (IsImplicit(object) && style == MemberStyle::Dot) {
         out += name;
@@ -83,7 +91,7 @@ void PrintMemberName(const Expr& object, const std::string& name, MemberStyle st
     } else if (style == MemberStyle::Descendants) {
         out += "..";
         out += name.empty() ? "*" : name;
-    } else if (IsIdentifier(name) || name == "*") {
+    } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name)) {
         out += '.';
         out += name;
     } else {

@@ -11,6 +11,7 @@ namespace tarnel::as3 {
 
 std::string BodyContext::RegisterName(uint32_t r) const {
     if (r == 0) return "this";
+    if (auto named = sourceNames.find(r); named != sourceNames.end()) return named->second;
     const size_t params = method.paramTypes.size();
     if (r <= params) return "param" + std::to_string(r);
     if (r == params + 1 && (method.flags & method_flag::NeedRest)) return "rest";
@@ -66,7 +67,27 @@ ExprPtr NamedFunction(const ExprPtr& f, const std::string& name) {
 struct NameRef {
     uint32_t multiname = 0;
     ExprPtr runtimeName;
+    ExprPtr runtimeNamespace;
 };
+
+// The name part of a member access: "*" for the any-name, "ns::name" for a
+// name of a user namespace source can name, the plain name otherwise.
+std::string MemberNameText(const AbcBlock& abc, const NameRef& n) {
+    const AbcMultiname& m = abc.Multiname(n.multiname);
+    const bool anyName = m.name == 0 && (m.IsQName() || m.kind == mn_kind::Multiname || m.kind == mn_kind::MultinameA ||
+                                         m.kind == mn_kind::RTQName || m.kind == mn_kind::RTQNameA);
+    std::string name = anyName ? std::string("*") : NameText(abc, n.multiname);
+    if (n.runtimeNamespace) {
+        const Expr& ns = *n.runtimeNamespace;
+        if (ns.kind == ExprKind::Leaf && IsIdentifier(ns.text)) return ns.text + "::" + name;
+        return name;
+    }
+    if (!m.IsQName()) return name;
+    const AbcNamespace& ns = abc.Namespace(m.ns);
+    if (ns.kind != ns_kind::Namespace) return name;
+    const NamespaceDecl decl = DeclaredNamespace(abc, abc.String(ns.name));
+    return decl.name.empty() ? name : decl.name + "::" + name;
+}
 
 class Translator {
 public:
@@ -94,17 +115,18 @@ private:
         return args;
     }
     NameRef PopName(uint32_t mn) {
-        NameRef n{mn, nullptr};
+        NameRef n;
+        n.multiname = mn;
         const AbcMultiname& m = abc_.Multiname(mn);
         if (m.HasRuntimeName()) n.runtimeName = Pop();
-        if (m.HasRuntimeNamespace()) Pop();
+        if (m.HasRuntimeNamespace()) n.runtimeNamespace = Pop();
         return n;
     }
     ExprPtr MemberOf(const ExprPtr& obj, const NameRef& n, MemberStyle style = MemberStyle::Dot) {
         const AbcMultiname& m = abc_.Multiname(n.multiname);
         if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
         if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
-        return MakeMember(obj, NameText(abc_, n.multiname), style);
+        return MakeMember(obj, MemberNameText(abc_, n), style);
     }
     // A statement in order: deferred assignments it does not use come first.
     void Emit(Stmt s) {
@@ -217,6 +239,8 @@ private:
     }
     void WriteRegister(uint32_t r, ExprPtr v);
     ExprPtr SlotName(const ExprPtr& obj, uint32_t slot, std::string* type);
+    const std::vector<AbcTrait>* SlotTraits(const ExprPtr& obj) const;
+    const AbcTrait* GlobalSlotTrait(uint32_t slot) const;
     void WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v);
     bool Handle(const Instruction& ins, BlockExit& exit);
     ExprPtr Binary(const char* op, std::string type, ExprRole role = ExprRole::Plain) {
@@ -570,6 +594,67 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
     ReplacePending(st_, v, ReadRegister(r));
 }
 
+// The trait holding slot `slot` among traits: slots, constants, classes and functions have slot ids.
+const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) {
+    if (slot == 0) return nullptr;
+    for (const AbcTrait& t : traits)
+        if (t.slotId == slot && (t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function))
+            return &t;
+    return nullptr;
+}
+
+// The script whose global object a method sees, or kNoIndex when the block does not say.
+uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
+    if (m.owner == MethodOwner::Script) return m.ownerIndex;
+    if (m.owner != MethodOwner::Instance && m.owner != MethodOwner::Class) return kNoIndex;
+    for (uint32_t s = 0; s < abc.scripts.size(); ++s)
+        for (const AbcTrait& t : abc.scripts[s].traits)
+            if (t.Type() == trait_type::Class && t.index == m.ownerIndex) return s;
+    return kNoIndex;
+}
+
+// The traits that give the slots of obj their names: the activation's, the
+// script's for its global object, the class's for the class object (by name,
+// when one class of the block has it), the instance's for this.
+const std::vector<AbcTrait>* Translator::SlotTraits(const ExprPtr& obj) const {
+    const AbcMethod& m = ctx_.method;
+    if (obj->role == ExprRole::Activation) return &ctx_.body.traits;
+    if (obj->role == ExprRole::This) {
+        if (m.owner == MethodOwner::Instance && m.ownerIndex < abc_.instances.size())
+            return &abc_.instances[m.ownerIndex].traits;
+        if (m.owner == MethodOwner::Script && m.ownerIndex < abc_.scripts.size())
+            return &abc_.scripts[m.ownerIndex].traits;
+        return nullptr;
+    }
+    if (obj->kind != ExprKind::Leaf) return nullptr;
+    if (obj->role == ExprRole::Implicit && obj->text == "global") {
+        const uint32_t s = ScriptOfMethod(abc_, m);
+        return s < abc_.scripts.size() ? &abc_.scripts[s].traits : nullptr;
+    }
+    if (obj->role != ExprRole::Plain) return nullptr;
+    const std::vector<AbcTrait>* found = nullptr;
+    for (size_t c = 0; c < abc_.instances.size() && c < abc_.classes.size(); ++c) {
+        if (NameText(abc_, abc_.instances[c].name) != obj->text) continue;
+        if (found) return nullptr;  // two classes of that name: which one is unknown
+        found = &abc_.classes[c].traits;
+    }
+    return found;
+}
+
+// Slot `slot` of the global object: of the method's script, or of the only
+// script that has such a slot when the method's script is unknown.
+const AbcTrait* Translator::GlobalSlotTrait(uint32_t slot) const {
+    const uint32_t s = ScriptOfMethod(abc_, ctx_.method);
+    if (s < abc_.scripts.size()) return TraitOfSlot(abc_.scripts[s].traits, slot);
+    const AbcTrait* found = nullptr;
+    for (const AbcScript& script : abc_.scripts) {
+        const AbcTrait* t = TraitOfSlot(script.traits, slot);
+        if (t && found) return nullptr;
+        if (t) found = t;
+    }
+    return found;
+}
+
 // The name of slot `slot` of an activation, a catch scope or another object.
 ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* type) {
     if (obj->role == ExprRole::Activation) {
@@ -584,6 +669,12 @@ ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* typ
         const auto& ex = ctx_.body.exceptions;
         if (obj->number >= 0 && static_cast<size_t>(obj->number) < ex.size())
             return MakeLeaf(NameText(abc_, ex[static_cast<size_t>(obj->number)].varName));
+    }
+    if (const std::vector<AbcTrait>* traits = SlotTraits(obj)) {
+        if (const AbcTrait* t = TraitOfSlot(*traits, slot)) {
+            if (type && t->IsSlotLike() && t->index != 0) *type = TypeText(abc_, t->index);
+            return MakeMember(obj, NameText(abc_, t->name));
+        }
     }
     return MakeMember(obj, "slot" + std::to_string(slot));
 }
@@ -734,8 +825,10 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::PushUInt: Push(MakeInt(abc_.UInt(a0), "uint")); return true;
         case op::PushDouble: Push(MakeNumber(abc_.Double(a0))); return true;
         case op::PushNamespace: {
-            const AbcNamespace& ns = abc_.Namespace(a0);
-            Push(MakeString(abc_.String(ns.name)));
+            // A namespace value: by its declared name where source has one.
+            const std::string& uri = abc_.String(abc_.Namespace(a0).name);
+            const NamespaceDecl decl = DeclaredNamespace(abc_, uri);
+            Push(decl.name.empty() ? MakeNew(MakeLeaf("Namespace"), {MakeString(uri)}) : MakeLeaf(decl.name, "Namespace"));
             return true;
         }
         case op::Li8: case op::Li16: case op::Li32: case op::Lf32: case op::Lf64:
@@ -841,7 +934,12 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MakeLeaf(NameText(abc_, a0), {}, ExprRole::Implicit));
             return true;
         }
-        case op::GetLex: Push(MakeLeaf(NameText(abc_, a0))); return true;
+        case op::GetLex: {
+            NameRef n;
+            n.multiname = a0;
+            Push(MakeLeaf(MemberNameText(abc_, n)));
+            return true;
+        }
         case op::SetProperty: case op::InitProperty: {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
@@ -881,7 +979,10 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             else
                 Push(MakeLeaf("scope", {}, ExprRole::Implicit));
             return true;
-        case op::GetOuterScope: Push(MakeLeaf("outer", {}, ExprRole::Implicit)); return true;
+        case op::GetOuterScope:
+            // The outermost scope of every method is its script's global object.
+            Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
+            return true;
         case op::GetProperty: {
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
@@ -907,8 +1008,14 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             WriteSlot(obj, a0, v);
             return true;
         }
-        case op::GetGlobalSlot: Push(MakeLeaf("slot" + std::to_string(a0))); return true;
-        case op::SetGlobalSlot: EmitExpr(MakeAssign(MakeLeaf("slot" + std::to_string(a0)), Pop())); return true;
+        case op::GetGlobalSlot: case op::SetGlobalSlot: {
+            const AbcTrait* t = GlobalSlotTrait(a0);
+            ExprPtr slot = MakeLeaf(t ? NameText(abc_, t->name) : "slot" + std::to_string(a0));
+            if (ins.opcode == op::SetGlobalSlot) EmitExpr(MakeAssign(slot, Pop()));
+            else if (t && t->IsSlotLike() && t->index) Push(Retyped(slot, TypeText(abc_, t->index)));
+            else Push(slot);
+            return true;
+        }
         case op::ConvertS: case op::CoerceS: Push(Retyped(Pop(), "String")); return true;
         case op::ConvertI: case op::CoerceI: Push(Retyped(Pop(), "int")); return true;
         case op::ConvertU: case op::CoerceU: Push(Retyped(Pop(), "uint")); return true;

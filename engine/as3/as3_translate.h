@@ -34,6 +34,7 @@ struct BodyContext {
     std::string firstProblem;
     size_t steps = 0;
     size_t stepBudget = 0;
+    std::map<uint32_t, std::string> sourceNames;  // register names the block keeps (SourceRegisterNames)
 
     void Problem(const std::string& what) {
         incomplete = true;

@@ -10,6 +10,7 @@
 #include "engine/as3/abc_names.h"
 #include "engine/as3/abc_opcodes.h"
 #include "engine/as3/abc_reader.h"
+#include "engine/as3/register_names.h"
 
 namespace tarnel::as3 {
 namespace {
@@ -27,19 +28,6 @@ bool IsPackageName(const std::string& name) {
 }
 
 std::string Tabs(int depth) { return std::string(static_cast<size_t>(depth > 0 ? depth : 0), '\t'); }
-
-// Namespaces of the player's own libraries, declared outside any movie.
-struct KnownNamespace {
-    const char* uri;
-    const char* name;
-    const char* import;  // "" when it needs none
-};
-constexpr KnownNamespace kKnownNamespaces[] = {
-    {"http://adobe.com/AS3/2006/builtin", "AS3", ""},
-    {"http://www.adobe.com/2006/actionscript/flash/proxy", "flash_proxy", "flash.utils.flash_proxy"},
-    {"http://www.adobe.com/2006/actionscript/flash/objectproxy", "object_proxy", "mx.utils.object_proxy"},
-    {"http://www.adobe.com/2006/flex/mx/internal", "mx_internal", "mx.core.mx_internal"},
-};
 
 // A method with only the scope set-up and a return does nothing worth printing.
 bool IsTrivialInitialiser(const AbcBlock& abc, uint32_t method) {
@@ -89,9 +77,10 @@ public:
         if (!imports_.empty()) out_ += "\n";
         out_ += members;
         out_ += "}\n";
-        // Statements outside the package block run when the script starts;
-        // the file of the script's first trait carries them.
-        if (ref.trait == 0) PrintScriptStatements(abc_.scripts[ref.script]);
+        // What stands outside the package block (file-private definitions,
+        // statements that run when the script starts) goes into the file of
+        // the script's first item.
+        if (IsFirstItemOfScript(ref)) PrintBesideThePackage(ref.script);
         if (out_.size() > kClassTextCap) {
             size_t cut = out_.rfind('\n', kClassTextCap - 128);
             out_.resize(cut == std::string::npos ? 0 : cut + 1);
@@ -106,13 +95,22 @@ public:
     std::string Signature(uint32_t method) {
         const AbcMethod* m = abc_.Method(method);
         if (!m) return "(  )";
+        const std::map<uint32_t, std::string> names = SourceRegisterNames(abc_, method);
+        auto nameOf = [&](uint32_t reg, const std::string& madeUp) {
+            auto it = names.find(reg);
+            return it == names.end() ? madeUp : it->second;
+        };
         std::string text = "( ";
         for (size_t i = 0; i < m->paramTypes.size(); ++i) {
             if (i) text += ", ";
-            text += "param" + std::to_string(i + 1) + ":" + TypeText(abc_, m->paramTypes[i]);
+            const auto reg = static_cast<uint32_t>(i + 1);
+            text += nameOf(reg, "param" + std::to_string(reg)) + ":" + TypeText(abc_, m->paramTypes[i]);
             if (const AbcValue* v = m->DefaultOf(i)) text += "=" + ValueText(abc_, *v);
         }
-        if (m->NeedsRest()) text += m->paramTypes.empty() ? "...rest" : ", ...rest";
+        if (m->NeedsRest()) {
+            if (!m->paramTypes.empty()) text += ", ";
+            text += "..." + nameOf(static_cast<uint32_t>(m->paramTypes.size() + 1), "rest");
+        }
         text += " )";
         if (m->returnType != 0) text += ":" + TypeText(abc_, m->returnType);
         return text;
@@ -129,8 +127,15 @@ private:
             imports_.push_back(text);
     }
 
+    bool IsFirstItemOfScript(const ScriptTraitRef& ref) const {
+        for (uint32_t t = 0; t < ref.trait; ++t)
+            if (!IsBesideThePackage(abc_, ref.script, t)) return false;
+        return true;
+    }
+
     // The access word, or the name of the user namespace a member is declared in.
     std::string Access(uint32_t multiname) {
+        if (besidePackage_) return {};  // outside a package, a definition is the file's own
         const AbcMultiname& mn = abc_.Multiname(multiname);
         if (mn.IsQName()) {
             const AbcNamespace& ns = abc_.Namespace(mn.ns);
@@ -141,38 +146,11 @@ private:
     }
 
     std::string NamespaceName(const std::string& uri) {
-        if (namespaceNames_.empty()) FindNamespaceDeclarations();
-        if (auto it = namespaceNames_.find(uri); it != namespaceNames_.end()) {
-            AddImport(it->second.second);
-            return it->second.first;
-        }
-        for (const KnownNamespace& k : kKnownNamespaces)
-            if (uri == k.uri) {
-                AddImport(k.import);
-                return k.name;
-            }
-        // Declared outside this block: keep the uri where a reader sees it.
-        return "/*namespace \"" + uri + "\"*/ public";
-    }
-
-    // Namespace constants of the block (public namespace foo = "uri").
-    void FindNamespaceDeclarations() {
-        namespaceNames_[""] = {"public", ""};
-        auto scan = [&](const std::vector<AbcTrait>& traits) {
-            for (const AbcTrait& t : traits) {
-                if (!t.IsSlotLike() || !t.hasValue || t.value.kind != value_kind::Namespace) continue;
-                std::string uri = abc_.String(abc_.Namespace(t.value.index).name);
-                std::string import;
-                const AbcMultiname& mn = abc_.Multiname(t.name);
-                if (mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::Package) {
-                    std::string pkg = abc_.String(abc_.Namespace(mn.ns).name);
-                    if (!pkg.empty() && pkg != ownPackage_) import = pkg + "." + NameText(abc_, t.name);
-                }
-                namespaceNames_.emplace(uri, std::make_pair(NameText(abc_, t.name), import));
-            }
-        };
-        for (const AbcScript& s : abc_.scripts) scan(s.traits);
-        for (const AbcClass& c : abc_.classes) scan(c.traits);
+        NamespaceDecl decl = DeclaredNamespace(abc_, uri);
+        if (decl.name.empty()) return "/*namespace \"" + uri + "\"*/ public";  // declared outside this block
+        // A namespace of the file's own package needs no import.
+        if (decl.import != ownPackage_ + "." + decl.name) AddImport(decl.import);
+        return decl.name;
     }
 
     void PrintTrait(const AbcTrait& t, int depth, const std::string& prefix, bool inInterface = false) {
@@ -194,12 +172,38 @@ private:
     void PrintField(const AbcTrait& t, int depth, const std::string& prefix) {
         PrintMetadata(t.metadata, depth);
         std::string name = NameText(abc_, t.name);
-        if (t.hasValue && t.value.kind == value_kind::Namespace) {
+        if (t.hasValue && t.value.IsNamespace()) {
             Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + ValueText(abc_, t.value) + ";");
             return;
         }
+        // A namespace constant whose initialiser made the namespace.
+        static const std::string kMade = "new Namespace(";
+        const auto& stored = besidePackage_ ? scriptValues_ : prefix.empty() ? instanceValues_ : staticValues_;
+        if (auto it = stored.find(name); it != stored.end() && t.Type() == trait_type::Const &&
+                                         TypeText(abc_, t.index) == "Namespace" && it->second.rfind(kMade, 0) == 0 &&
+                                         it->second.back() == ')') {
+            const std::string uri = it->second.substr(kMade.size(), it->second.size() - kMade.size() - 1);
+            if (IsOneString(uri)) {
+                Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + uri + ";");
+                return;
+            }
+        }
         std::string text = prefix + Access(t.name) + TraitKindWord(t.kind) + " " + name + ":" + TypeText(abc_, t.index);
-        if (t.hasValue) text += "=" + ValueText(abc_, t.value);
+        if (t.hasValue) {
+            text += "=" + ValueText(abc_, t.value);
+        } else {
+            // A value the initialiser stored (taken out of its code).
+            const auto& values = besidePackage_ ? scriptValues_ : prefix.empty() ? instanceValues_ : staticValues_;
+            if (auto it = values.find(name); it != values.end()) {
+                // Source declares a function of the file as one; the compiler made it a variable.
+                static const std::string kAnonymous = "function (";
+                if (besidePackage_ && t.Type() == trait_type::Slot && it->second.rfind(kAnonymous, 0) == 0) {
+                    Line(depth, "function " + name + it->second.substr(kAnonymous.size() - 1));
+                    return;
+                }
+                text += "=" + it->second;
+            }
+        }
         Line(depth, text + ";");
     }
 
@@ -233,6 +237,7 @@ private:
         }
         out_ += "\n" + Tabs(depth) + "{\n";
         BodyText body = bodies_ ? bodies_(abc_, method, depth + 1) : BodyText{};
+        instanceValues_.merge(body.fieldValues);
         out_ += body.text;
         if (!body.text.empty() && body.text.back() != '\n') out_ += "\n";
         if (!body.complete) complete_ = false;
@@ -278,12 +283,15 @@ private:
         if (!in.IsInterface()) {
             if (!IsTrivialInitialiser(abc_, cls.init)) {
                 // Static initialiser: statements of the class body run once, when the class is made.
-                out_ += Tabs(inner) + "{\n";
                 BodyText body = bodies_ ? bodies_(abc_, cls.init, inner + 1) : BodyText{};
-                out_ += body.text;
-                if (!body.text.empty() && body.text.back() != '\n') out_ += "\n";
+                staticValues_ = std::move(body.fieldValues);
                 if (!body.complete) complete_ = false;
-                Line(inner, "}");
+                if (!IsBlank(body.text)) {
+                    out_ += Tabs(inner) + "{\n";
+                    out_ += body.text;
+                    if (body.text.back() != '\n') out_ += "\n";
+                    Line(inner, "}");
+                }
             }
             PrintMethod(in.init, {}, inner, "public function " + name);
         }
@@ -292,38 +300,61 @@ private:
         Line(depth, "}");
     }
 
-    // The script initialiser less what only sets up its classes: the
-    // compiler's "Name = Name;" of each class trait.
-    void PrintScriptStatements(const AbcScript& script) {
-        if (!bodies_ || IsTrivialInitialiser(abc_, script.init)) return;
-        BodyText body = bodies_(abc_, script.init, 0);
+    // After the package block, as source has it: imports of what follows,
+    // the file-private variables, constants and functions (values the
+    // initialiser stored go into their declarations), then the statements
+    // of the script initialiser.
+    void PrintBesideThePackage(uint32_t scriptIndex) {
+        const AbcScript& script = abc_.scripts[scriptIndex];
+        BodyText body;
+        if (bodies_ && !IsTrivialInitialiser(abc_, script.init)) body = bodies_(abc_, script.init, 0);
         if (!body.complete) complete_ = false;
+        scriptValues_ = std::move(body.fieldValues);
+        std::string beside;
+        std::swap(out_, beside);
+        besidePackage_ = true;
+        for (uint32_t t = 0; t < script.traits.size(); ++t)
+            if (IsBesideThePackage(abc_, scriptIndex, t)) PrintTrait(script.traits[t], 0, "");
+        besidePackage_ = false;
+        std::swap(out_, beside);
+        const std::string statements = ScriptStatements(script, body.text, abc_);
+        if (beside.empty() && statements.empty()) return;
+        out_ += "\n";
+        const std::vector<std::string> imports = CollectBesideImports(abc_, scriptIndex);
+        for (const std::string& imp : imports) out_ += "import " + imp + ";\n";
+        if (!imports.empty()) out_ += "\n";
+        out_ += beside;
+        if (!beside.empty() && !statements.empty()) out_ += "\n";
+        out_ += statements;
+    }
+
+    // The script initialiser's statements less what only sets up its
+    // classes (the compiler's "Name = Name;" of each class trait) and the
+    // completion value a script hands back: for body printers that leave them.
+    static std::string ScriptStatements(const AbcScript& script, const std::string& text, const AbcBlock& abc) {
         std::set<std::string> classSetUps;
         for (const AbcTrait& t : script.traits) {
             if (t.Type() != trait_type::Class) continue;
-            const std::string name = NameText(abc_, t.name);
+            const std::string name = NameText(abc, t.name);
             classSetUps.insert(name + " = " + name + ";");
             classSetUps.insert("this." + name + " = " + name + ";");
         }
         std::vector<std::string> lines;
         size_t start = 0;
-        while (start < body.text.size()) {
-            size_t end = body.text.find('\n', start);
-            if (end == std::string::npos) end = body.text.size();
-            std::string line = body.text.substr(start, end - start);
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
             if (!classSetUps.count(line)) lines.push_back(std::move(line));
             start = end + 1;
         }
         DropCompletionValue(lines);
         std::string statements;
         for (const std::string& line : lines) statements += line + "\n";
-        if (statements.find_first_not_of(" \t\n") == std::string::npos) return;
-        out_ += "\n" + statements;
+        return IsBlank(statements) ? std::string() : statements;
     }
 
-    // A script hands the value of its last expression statement back to the
-    // player: "var _local_1:* = f(); return _local_1;" is "f();" in source,
-    // and a return outside a function would not compile.
+    // "var _local_1:* = f(); return _local_1;" is "f();" in source.
     static void DropCompletionValue(std::vector<std::string>& lines) {
         if (!lines.empty() && lines.back() == "return;") {
             lines.pop_back();
@@ -342,6 +373,30 @@ private:
         lines.back() = value;
     }
 
+    // A single quoted string literal ("a\"b"), nothing around it.
+    static bool IsOneString(const std::string& text) {
+        if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '\\') ++i;
+            else if (text[i] == '"') return false;
+        }
+        return true;
+    }
+
+    // Nothing but white space and a bare return left.
+    static bool IsBlank(const std::string& text) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            const size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.substr(first) != "return;") return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
     static std::string Join(const std::vector<std::string>& parts) {
         std::string text;
         for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
@@ -354,8 +409,9 @@ private:
     bool complete_ = true;
     std::string ownPackage_;
     std::vector<std::string> imports_;
-    // uri -> (declared name, import it needs)
-    std::map<std::string, std::pair<std::string, std::string>> namespaceNames_;
+    // field -> value the initialiser stored
+    std::map<std::string, std::string> staticValues_, instanceValues_, scriptValues_;
+    bool besidePackage_ = false;  // printing the definitions after the package block
 };
 
 }  // namespace

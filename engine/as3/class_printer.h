@@ -5,15 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/as3/abc_model.h"
 
 namespace tarnel::as3 {
 
 struct BodyText {
+    BodyText() = default;
+    BodyText(std::string statements, bool whole = true) : text(std::move(statements)), complete(whole) {}
+
     std::string text;       // statements, each line indented by depth tabs and ended by "\n"
     bool complete = true;   // false when part of the body could not be decompiled
+    // Initialisers: values of the class's fields taken out of the text, by field name.
+    std::map<std::string, std::string> fieldValues;
 };
 // methodIndex has a body; depth is the indentation of the body's statements.
 using BodyPrinter = std::function<BodyText(const AbcBlock&, uint32_t methodIndex, int depth)>;

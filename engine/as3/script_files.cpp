@@ -2,6 +2,7 @@
 
 #include "engine/as2/script_files.h"
 #include "engine/as2/script_text.h"
+#include "engine/as2/value_text.h"
 #include "engine/as3/script_items.h"
 
 namespace tarnel::as3 {
@@ -19,10 +20,13 @@ std::string PlainScriptName(const ScriptItem& item) {
 
 bool WriteClassFile(OutputFolderRun& run, const ScriptItem& item, std::filesystem::path& written, bool& complete,
                     std::string& error) {
-    std::filesystem::path relative;
-    if (!DottedNamePath(item.name, ".as", relative, error)) return false;
-    const as2::ScriptText text = ClassItemText(item);
+    bool plain = true;
+    const std::filesystem::path relative = SafeDottedNamePath(item.name, ".as", plain);
+    as2::ScriptText text = ClassItemText(item);
     complete = text.complete;
+    // The file name says less than the name: the file says the rest.
+    if (!plain)
+        text.text = "// " + QuotedString(item.name) + " is no file name: the file is named after it\n" + text.text;
     return run.WriteUnique(relative, text.text, written, error);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +28,20 @@ std::string CleanPart(std::string_view part) {
         const bool bad = c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F;
         out += bad ? '_' : static_cast<char>(c);
     }
+    return out;
+}
+
+// Letters, digits, '_', '$', '-' and non-ASCII bytes kept, every other run
+// of bytes one '_', none at either end: a name no file system reads as a path.
+std::string SafePart(std::string_view part) {
+    std::string out;
+    for (unsigned char c : part) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '$' || c == '-' || c >= 0x80;
+        if (keep) out += static_cast<char>(c);
+        else if (!out.empty() && out.back() != '_') out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
     return out;
 }
 
@@ -119,6 +134,23 @@ bool DottedNamePath(std::string_view dottedName, std::string_view extension, std
     }
     out = std::move(result);
     return true;
+}
+
+std::filesystem::path SafeDottedNamePath(std::string_view dottedName, std::string_view extension, bool& plain) {
+    std::filesystem::path out;
+    std::string error;
+    plain = DottedNamePath(dottedName, extension, out, error);
+    if (plain) return out;
+    const size_t dot = dottedName.rfind('.');
+    const std::string_view package = dot == std::string_view::npos ? std::string_view() : dottedName.substr(0, dot);
+    const std::string_view name = dot == std::string_view::npos ? dottedName : dottedName.substr(dot + 1);
+    const std::string folder = SafePart(package);
+    if (!folder.empty()) out /= CutUtf8(folder, kMaxNameBytes);
+    std::string file = SafePart(name);
+    if (file.empty()) file = "_";
+    out /= CutUtf8(std::move(file), kMaxNameBytes - std::min(extension.size(), kMaxNameBytes - 1)) +
+           std::string(extension);
+    return out;
 }
 
 bool WriteFileNoFollow(const std::filesystem::path& file, std::string_view bytes, std::string& error) {

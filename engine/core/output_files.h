@@ -16,6 +16,13 @@ namespace tarnel {
 bool DottedNamePath(std::string_view dottedName, std::string_view extension, std::filesystem::path& out,
                     std::string& error);
 
+// The path of a class file for any name, never refused: DottedNamePath's
+// path when it takes the name; otherwise the part after the last dot is the
+// file and the part before it one folder (none when nothing is left of it),
+// each reduced to letters, digits, '_', '$', '-' and non-ASCII characters.
+// `plain` tells whether the name itself gave the path.
+std::filesystem::path SafeDottedNamePath(std::string_view dottedName, std::string_view extension, bool& plain);
+
 // A run of writes into one folder (an export of several scripts).
 // - Append: the first write of a file in the run truncates it, later writes
 //   add to it (a second export gives the same bytes, not a doubled file).

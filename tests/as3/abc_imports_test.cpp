@@ -44,6 +44,28 @@ TEST(AbcImports, CollectsPackageDefinitionsTheClassFileNames) {
                                         "flash.net.URLRequest"}));
 }
 
+// A name looked up through a namespace set is imported when a class of the
+// block is public under that name in one of the set's packages.
+TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
+    AbcBuilder b;
+    const uint32_t set = b.NamespaceSet({b.Package(""), b.Package("com.acme"), b.Package("org.other")});
+    const uint32_t tool = b.Class(b.Public("org.other", "Tool"), 0);
+    b.Class(b.Public("elsewhere", "Gauge"), 0);
+    Code code;
+    code.Op(0x60).U30(b.Multiname("Tool", set));    // a class of the block in a package of the set
+    code.Op(0x60).U30(b.Multiname("Gauge", set));   // a class of the block, but in no package of the set
+    code.Op(0x60).U30(b.Multiname("trace", set));   // no class of the block
+    code.Op(0x29).Op(0x29).Op(0x29).Op(0x47);
+    const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
+    b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
+    b.ScriptForClass(c);
+    b.ScriptForClass(tool);
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(abc.instances[c].imports, std::vector<std::string>{"org.other.Tool"});
+}
+
 TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {
     AbcBuilder b;
     uint32_t c = b.Class(b.Public("", "Top"), 0);

@@ -6,6 +6,8 @@
 #   make_fixtures.sh royale OUT          OUT/royale/fixtures.swf
 #   make_fixtures.sh mxmlc SRC MAIN OUT  compiles SRC/MAIN (with SRC as source
 #                                        path) into the SWF file OUT
+#   make_fixtures.sh mxmlc-debug SRC MAIN OUT  the same as a debug build (the
+#                                        movie keeps the names of locals)
 #   make_fixtures.sh royale-home         installs Royale when missing and prints
 #                                        its folder (for other scripts)
 #
@@ -64,12 +66,14 @@ ensure_royale() {
   [ -f "$mxmlc_jar" ] && [ -f "$core_swc" ] || missing "the Royale package has no $mxmlc_jar or $core_swc"
 }
 
-# mxmlc SRC MAIN OUT: one JVM run; the classes MAIN reaches are compiled with it.
+# mxmlc SRC MAIN OUT [debug]: one JVM run; the classes MAIN reaches are compiled with it.
 run_mxmlc() {
   local src="$1" main="$2" out="$3" log
+  local debug=()
+  [ "${4:-}" = debug ] && debug=(-debug=true)
   # Quick start-up matters more than peak speed for one short compile.
   if ! log="$(java -Xmx384m -XX:TieredStopAtLevel=1 -Droyalelib="$royale_home/frameworks" -jar "$mxmlc_jar" \
-      --targets=SWF -compress=false -external-library-path="$core_swc" \
+      --targets=SWF -compress=false ${debug[@]+"${debug[@]}"} -external-library-path="$core_swc" \
       -source-path="$src" -output="$out.tmp" "$src/$main" 2>&1)"; then
     # The errors without the compiler's own stack frames of internal errors.
     echo "$log" | grep -v $'^\tat ' >&2
@@ -94,6 +98,7 @@ case "${1:-}" in
   haxe) [ $# -eq 2 ] || exit 2; make_haxe "$2" ;;
   royale) [ $# -eq 2 ] || exit 2; make_royale "$2" ;;
   mxmlc) [ $# -eq 4 ] || exit 2; ensure_royale; run_mxmlc "$2" "$3" "$4" ;;
+  mxmlc-debug) [ $# -eq 4 ] || exit 2; ensure_royale; run_mxmlc "$2" "$3" "$4" debug ;;
   royale-home) [ $# -eq 1 ] || exit 2; ensure_royale; echo "$royale_home" ;;
-  *) echo "usage: $0 haxe OUT | royale OUT | mxmlc SRC MAIN OUT | royale-home" >&2; exit 2 ;;
+  *) echo "usage: $0 haxe OUT | royale OUT | mxmlc[-debug] SRC MAIN OUT | royale-home" >&2; exit 2 ;;
 esac

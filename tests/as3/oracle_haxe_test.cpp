@@ -49,8 +49,9 @@ TEST(OracleHaxe, EachMarkerAppearsInItsOwnClass) {
     }
 }
 
-// -debug adds debugfile, debugline and register names; none of it may show.
-TEST(OracleHaxe, DebugBuildDecompilesToTheSameText) {
+// -debug adds debugfile, debugline and register names: the names of the
+// sources show instead of param1 and _local_N, the rest does not show.
+TEST(OracleHaxe, DebugBuildShowsTheSourceNames) {
     OracleBuild build = BuildHaxeFixtures();
     TARNEL_REQUIRE_ORACLE(build);
     std::string error;
@@ -63,10 +64,16 @@ TEST(OracleHaxe, DebugBuildDecompilesToTheSameText) {
         if (!IsFixtureClass(c.qualifiedName)) continue;
         const as3::ClassText* d = FindClass(debug, c.qualifiedName);
         ASSERT_NE(d, nullptr) << "the debug build has no " << c.qualifiedName;
-        EXPECT_EQ(c.text, d->text) << c.qualifiedName;
+        for (const char* instruction : {"debugline", "debugfile", "debug("})
+            EXPECT_EQ(d->text.find(instruction), std::string::npos) << c.qualifiedName << ":\n" << d->text;
         ++compared;
     }
     EXPECT_EQ(compared, HaxeMarkers().size());
+    const as3::ClassText* toolkit = FindClass(debug, "hxoracle.HxToolkit");
+    ASSERT_NE(toolkit, nullptr);
+    for (const char* named : {"return Std.parseInt(text);", "return fallback;", "function ( x:int ):int",
+                              "return x + n + 517;"})
+        EXPECT_NE(toolkit->text.find(named), std::string::npos) << named << " not in\n" << toolkit->text;
 }
 
 // The fixtures and everything Haxe's standard library adds to the movie.

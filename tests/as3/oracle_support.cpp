@@ -63,8 +63,8 @@ OracleBuild BuildRoyaleFixtures() {
     return RunScript({"royale", out.string()}, {out / "royale" / "fixtures.swf"});
 }
 
-OracleBuild CompileWithMxmlc(const fs::path& src, const std::string& main, const fs::path& out) {
-    return RunScript({"mxmlc", src.string(), main, out.string()}, {out});
+OracleBuild CompileWithMxmlc(const fs::path& src, const std::string& main, const fs::path& out, bool debug) {
+    return RunScript({debug ? "mxmlc-debug" : "mxmlc", src.string(), main, out.string()}, {out});
 }
 
 bool OraclesRequired() {

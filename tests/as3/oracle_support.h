@@ -27,9 +27,10 @@ std::filesystem::path OracleOutDir();
 OracleBuild BuildHaxeFixtures();
 // OUT/royale/fixtures.swf.
 OracleBuild BuildRoyaleFixtures();
-// Compiles src/main (src the source path) with mxmlc into `out`.
+// Compiles src/main (src the source path) with mxmlc into `out`; a debug
+// build keeps the names of locals.
 OracleBuild CompileWithMxmlc(const std::filesystem::path& src, const std::string& main,
-                             const std::filesystem::path& out);
+                             const std::filesystem::path& out, bool debug = false);
 
 // Whether a missing tool fails the test instead of skipping it
 // (TARNEL_AS3_ORACLES=required, for machines that must have the tools).

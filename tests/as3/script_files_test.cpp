@@ -68,12 +68,16 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     fs::create_directory(folder);
     const ScriptFilesResult result = WriteScriptFiles(*doc, folder);
 
+    // Names that are no file names become safe ones inside the folder: none is refused.
     EXPECT_EQ(FilesBelow(outside.path()),
-              (std::vector<std::string>{"out/MainMovie.as", "out/Other.as", "out/a_b_c/D.as",
-                                        "out/com/acme/Tool.as", "out/com/acme/Widget.as",
-                                        "out/com/acme/widget_2.as", "out/sprite7.as"}));
-    // Refused: the two escaping class names, the hidden and empty parts, the escaping package.
-    EXPECT_EQ(result.errors.size(), 5u);
+              (std::vector<std::string>{"out/MainMovie.as", "out/Other.as", "out/a_b/C.as", "out/a_b_c/D.as",
+                                        "out/com/Empty.as", "out/com/acme/Tool.as", "out/com/acme/Widget.as",
+                                        "out/com/acme/widget_2.as", "out/escape.as", "out/hidden.as",
+                                        "out/sprite7.as", "out/x.as"}));
+    EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+    // The file of a made-up name says which name it stands for.
+    const Bytes escape = test::ReadFileBytes(folder / "escape.as");
+    EXPECT_EQ(std::string(escape.begin(), escape.end()).rfind("// \"../../escape\" is no file name", 0), 0u);
     const Bytes tool = test::ReadFileBytes(folder / "com/acme/Tool.as");
     EXPECT_NE(std::string(tool.begin(), tool.end()).find("(DOINITACTION)"), std::string::npos);
 
@@ -81,7 +85,7 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     const Bytes before = test::ReadFileBytes(folder / "com/acme/Tool.as");
     WriteScriptFiles(*doc, folder);
     EXPECT_EQ(test::ReadFileBytes(folder / "com/acme/Tool.as"), before);
-    EXPECT_EQ(FilesBelow(outside.path()).size(), 7u);
+    EXPECT_EQ(FilesBelow(outside.path()).size(), 12u);
 }
 
 } // namespace
@@ -125,6 +129,33 @@ TEST(ScriptFiles, EveryDoAbcBlockExportsItsClasses) {
         const Bytes text = tarnel::test::ReadFileBytes(dir / (std::string("com/acme/") + name + ".as"));
         EXPECT_NE(std::string(text.begin(), text.end()).find(std::string("public class ") + name), std::string::npos);
     }
+}
+
+} // namespace
+} // namespace tarnel::as3
+
+namespace tarnel::as3 {
+namespace {
+
+// A corpus movie whose classes live in file-private namespaces named after
+// source paths ("<#internal ../src/debug.l0>.public"): every class is written.
+TEST(ScriptFiles, EveryClassOfAMovieWithPathNamedNamespacesIsWritten) {
+    const fs::path movie = tarnel::test::CorpusDir() / "from_shumway/esc/test.swf";
+    if (tarnel::test::CorpusDir().empty() || !fs::exists(movie)) GTEST_SKIP() << "corpus not present";
+    const Bytes bytes = tarnel::test::ReadFileBytes(movie);
+    auto doc = CreateDocument("test.swf", SourceKind::Swf);
+    ASSERT_TRUE(LoadDocumentFrom(*doc, MemorySource(bytes.data(), bytes.size()), nullptr, ListAbcScriptItems));
+    size_t classes = 0;
+    for (const ScriptItem& item : doc->parser->catalog.scripts) classes += item.ownerKind == 13 ? 1 : 0;
+    EXPECT_EQ(classes, 995u);
+
+    tarnel::test::TempDir dir;
+    const ScriptFilesResult result = WriteScriptFiles(*doc, dir.path());
+    EXPECT_TRUE(result.errors.empty()) << result.errors.size() << " refused, first: " << result.errors.front();
+    size_t written = 0;
+    for (const fs::path& p : result.written) written += p.extension() == ".as" && p.filename() != "MainMovie.as";
+    EXPECT_EQ(written, 995u);
+    EXPECT_EQ(FilesBelow(dir.path()).size(), result.written.size());
 }
 
 } // namespace

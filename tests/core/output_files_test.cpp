@@ -45,6 +45,27 @@ TEST(DottedNamePath, FoldersFromPartsAndHostilePartsCleanedOrRefused) {
     }
 }
 
+TEST(SafeDottedNamePath, EveryNameGivesAPathInsideTheFolder) {
+    const struct { std::string name; const char* path; bool plain; } cases[] = {
+        {"com.acme.Widget", "com/acme/Widget.as", true},
+        {"a:b.c/d\\e", "a_b/c_d_e.as", true},
+        {"<#internal ../src/debug.l0>.public", "internal_src_debug_l0/public.as", false},
+        {"../../etc/passwd", "etc_passwd.as", false},
+        {"com..Widget", "com/Widget.as", false},
+        {".hidden", "hidden.as", false},
+        {"trailing.", "trailing/_.as", false},
+        {"", "_.as", false},
+        {"..", "_.as", false},
+        {"\xC3\xA9t\xC3\xA9..\xC3\xA9", "\xC3\xA9t\xC3\xA9/\xC3\xA9.as", false},
+    };
+    for (const auto& c : cases) {
+        bool plain = !c.plain;
+        const fs::path out = SafeDottedNamePath(c.name, ".as", plain);
+        EXPECT_EQ(out.generic_string(), c.path) << c.name;
+        EXPECT_EQ(plain, c.plain) << c.name;
+    }
+}
+
 TEST(DottedNamePath, LongPartsAreCutWithoutSplittingACharacter) {
     fs::path out;
     std::string error;

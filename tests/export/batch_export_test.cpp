@@ -323,14 +323,15 @@ TEST_F(BatchExport, HostileNamesStayInsideTheFolder) {
     fs::create_directories(sentinel);
     test::WriteFileBytes(sentinel / "keep.txt", {'k'});
     const std::vector<std::string> failures = Run(out, 0);
-    // The two escaping classes and the escaping package name are refused;
-    // a separator inside a part becomes '_'.
-    EXPECT_EQ(failures.size(), 3u);
+    // Names that are no file names become safe ones inside the folder (none
+    // is refused); a separator inside a part becomes '_'.
+    EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(FilesBelow(dir_.path()).size(), FilesBelow(out).size() + 1);
     EXPECT_EQ(FilesBelow(sentinel), Files{"keep.txt"});
     const Files files = FilesBelow(out);
     EXPECT_NE(std::find(files.begin(), files.end(), "actions/ok/Fine.as"), files.end());
-    EXPECT_NE(std::find(files.begin(), files.end(), "actions/_abs_y.as"), files.end());
+    for (const char* made : {"actions/_abs_y.as", "actions/escape.as", "actions/a_b/C.as", "actions/x.as"})
+        EXPECT_NE(std::find(files.begin(), files.end(), made), files.end()) << made;
 }
 
 TEST_F(BatchExport, BlockedFolderFailsOnlyItsItems) {
