@@ -188,10 +188,11 @@ bool TMainForm::PreviewMovie(const QString& path) {
     main->get_MovieWidth(&width);
     main->get_MovieHeight(&height);
     playerView_->setText(QStringLiteral("%1\n%2 x %3").arg(QFileInfo(path).fileName()).arg(width).arg(height));
+    playerScroll_->show();
     if (!stepping_) frameLabel_->setText(QStringLiteral("%1/%2").arg(frames > 0 ? 1 : 0).arg(frames));
     SetCaption({path});
 #ifdef PELGRAVE_HAVE_PLAYER
-    if (player_) {
+    if (EnsurePlayer()) {
         // A projector is converted first; the player reads only movies.
         QString movie = path;
         if (!path.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive)) {
@@ -200,9 +201,9 @@ bool TMainForm::PreviewMovie(const QString& path) {
         }
         QFile file(movie);
         if (!movie.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            playerView_->hide();
+            playerScroll_->hide();
             player_->show();
-            player_->Load(file.readAll(), settings_.originalSize, FromOle(color));
+            player_->Load(file.readAll(), settings_.originalSize, FromOle(color), QSize(width, height));
             playing_ = true;
             playButton_->setEnabled(true);
             playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
@@ -288,6 +289,7 @@ void TMainForm::FinishParse() {
     main->get_FileName(fileName.Put());
     const QString name = QFileInfo(FromBstr(fileName)).fileName();
     movieName_ = name.contains(QLatin1Char('.')) ? name.left(name.lastIndexOf(QLatin1Char('.'))) : name;
+    setWindowTitle(QStringLiteral("%1 - Pelgrave").arg(name));
     FillMovieInfo(QString());
     BuildResourceTree(tree_, main, texts_);
     FilterResourceTree(tree_, filter_->text());
@@ -362,9 +364,6 @@ void TMainForm::ResetMovieViews() {
 bool TMainForm::CloseMovie() {
     if (parsing_) return false;
     if (AskSaveIfModified() == SaveAnswer::Cancel) return false;
-#ifdef PELGRAVE_HAVE_PLAYER
-    if (player_) player_->Pause();
-#endif
     if (session_ && session_->Main()) session_->Main()->CloseFile();
     exportOrigin_ = ExportOrigin::None;
     gauge_->hide();
@@ -378,6 +377,8 @@ bool TMainForm::CloseMovie() {
     backgroundField_->setStyleSheet(QString());
     status_->setText(texts_.Text("IDS_StatusBar_Status_Ready"));
     SetCaption({});
+    setWindowTitle(QStringLiteral("Pelgrave"));
+    ShowEmptyPlayArea();
     return true;
 }
 
@@ -391,7 +392,8 @@ void TMainForm::FillRows(const QString& title, const InfoRows& rows) {
 
 void TMainForm::FillMovieInfo(const QString& previewPath) {
     if (!session_) return;
-    FillRows(texts_.Text("IDS_DockPanel_SWFInfo_Title"), MovieInfoRows(session_->Main(), previewPath, texts_));
+    FillRows(texts_.Text("IDS_DockPanel_SWFInfo_Title"),
+             MovieInfoRows(session_->Main(), previewPath.isEmpty() ? openPath_ : previewPath, texts_));
 }
 
 QString TMainForm::ThumbnailFolder() const { return tempDir_.path() + QStringLiteral("/thumbs"); }
@@ -431,7 +433,6 @@ void TMainForm::StartExport(ExportOrigin origin, const QString& outputDir, int i
     gauge_->setValue(0);
     gauge_->show();
     cancelExport_->setVisible(origin != ExportOrigin::Thumbnails);
-    cancelExport_->setEnabled(!IsModified());
     if (origin == ExportOrigin::Rebuild) status_->setText(texts_.Text("IDS_StatusBar_Status_ExportingFLA"));
     else if (origin == ExportOrigin::Dialog) status_->setText(texts_.Text("IDS_StatusBar_Status_Exporting"));
 }
@@ -455,8 +456,16 @@ void TMainForm::OnExportProgress(int percent) {
         BuildThumbnails();
     } else {
         Bstr failures;
-        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK && !FromBstr(failures).isEmpty())
-            ShowMessage(texts_.Format("IDS_MessageBox_ExportFailures", {FromBstr(failures)}));
+        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK && !FromBstr(failures).isEmpty()) {
+            // "k of N failed" first, then one line per item: the list goes
+            // into the box's scrollable details.
+            const QString report = FromBstr(failures).trimmed();
+            const QString head = report.section(QLatin1Char('\n'), 0, 0);
+            const QStringList counts = head.split(QLatin1Char(' '));
+            const QString summary = counts.size() >= 3 ? texts_.Format("IDS_MessageBox_ExportFailedCount", {counts[0], counts[2]})
+                                                       : texts_.Format("IDS_MessageBox_ExportFailures", {head});
+            ShowMessage(summary, report.section(QLatin1Char('\n'), 1));
+        }
         const bool open = origin == ExportOrigin::Dialog ? openAfterExport_ : rebuildBar_->OpenFolder();
         if (open && QFileInfo(exportFolder_).isDir()) openUrl_(QUrl::fromLocalFile(exportFolder_));
     }
@@ -464,17 +473,23 @@ void TMainForm::OnExportProgress(int percent) {
 }
 
 void TMainForm::CancelExport() {
-    if (!IsExporting() || exportOrigin_ == ExportOrigin::Thumbnails || IsModified()) return;
-    // Closing is the engine's only way to stop a worker; the movie is then
-    // read again from its file.
-    const QString path = openPath_;
-    session_->Main()->CloseFile();
+    if (!IsExporting() || exportOrigin_ == ExportOrigin::Thumbnails) return;
+    // The engine stops between two items; the movie, its edits and the
+    // ticks of the tree stay as they are.
+    IFlashMainExt* ext = session_->Ext();
+    if (!ext) return;
+    ext->CancelExport();
+    int32_t written = 0;
+    ext->get_ExportWritten(&written);
+    const ExportOrigin origin = exportOrigin_;
     exportOrigin_ = ExportOrigin::None;
+    gauge_->hide();
     cancelExport_->hide();
-    status_->setText(texts_.Text("IDS_StatusBar_Status_Cancelled"));
-    openPath_.clear();
     SetBusy(false);
-    OpenMovie(path);
+    status_->setText(origin == ExportOrigin::Dialog && exportItems_ > 0
+                         ? texts_.Format("IDS_StatusBar_Status_CancelledWritten", {QString::number(written), QString::number(exportItems_)})
+                         : texts_.Text("IDS_StatusBar_Status_Cancelled"));
+    emit ExportFinished();
 }
 
 void TMainForm::BuildThumbnails() {
@@ -586,7 +601,7 @@ void TMainForm::ShowFrame(int frame) {
     double scale = 1.0;
     if (!settings_.originalSize && width > 0 && height > 0) {
         // Show all: fit the page above the play bar.
-        const QSize room = playerPage_->size() - QSize(0, frameSlider_->sizeHint().height() * 2);
+        const QSize room = playerScroll_->maximumViewportSize();
         scale = std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.05, kMaxStepScale);
     }
 #ifdef PELGRAVE_HAVE_PLAYER
@@ -600,11 +615,16 @@ void TMainForm::ShowFrame(int frame) {
         player_->hide();
     }
 #endif
-    playerView_->show();
+    playerScroll_->show();
     QString why;
     const QImage picture = RenderFrameImage(session_->Render(), 0, frame, scale, width, height, &why);
     if (picture.isNull()) playerView_->setText(why);
     else playerView_->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TMainForm::ShowCategoryInfo(const QTreeWidgetItem* category) {
+    // The category's own rows, so the last item's properties do not stay.
+    FillRows(CategoryCaption(category), {{texts_.Text("IDS_ListView_Category_Items"), QString::number(category->childCount())}});
 }
 
 QString TMainForm::CategoryCaption(const QTreeWidgetItem* node) const {
@@ -626,6 +646,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             return;
         case 1:
             SetCaption({movieName_, CategoryCaption(node)});
+            ShowCategoryInfo(node);
             if (kindCode == kind::Image) {
                 if (thumbs_->count() == 0 && !IsExporting()) BuildThumbnails();
                 ShowPage(thumbs_);
@@ -729,9 +750,9 @@ void TMainForm::WritePreview(const std::function<HRESULT(const Bstr&)>& exportSw
     if (exportSwf(ToBstr(path)) != S_OK) return;
 #ifdef PELGRAVE_HAVE_PLAYER
     QFile file(path);
-    if (player_ && file.open(QIODevice::ReadOnly)) {
+    if (EnsurePlayer() && file.open(QIODevice::ReadOnly)) {
         ShowPage(playerPage_);
-        playerView_->hide();
+        playerScroll_->hide();
         player_->show();
         player_->Load(file.readAll(), settings_.originalSize, Qt::white);
     }

@@ -30,6 +30,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QFileDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
 
 #include "frontend/app_settings.h"
 #include "frontend/action_bars.h"
@@ -39,7 +44,9 @@
 #include "frontend/ini_file.h"
 #include "frontend/language_keys.h"
 #include "frontend/language_texts.h"
+#include "frontend/item_info.h"
 #include "frontend/main_form.h"
+#include "frontend/player_choice.h"
 #include "movie_fixture.h"
 #include "support/test_support.h"
 #include "window_test_support.h"
@@ -398,7 +405,7 @@ private slots:
 
         // Reopen from the reopen list and find the new image.
         QSignalSpy reparsed(w.get(), &TMainForm::ParseFinished);
-        QMenu* reopen = w->FindAction(QStringLiteral("actOpen"))->menu();
+        QMenu* reopen = w->ReopenMenu();
         QVERIFY(reopen && !reopen->actions().isEmpty());
         reopen->actions().first()->trigger();
         QVERIFY(reparsed.wait(kWaitMs));
@@ -590,13 +597,226 @@ private slots:
         QTreeWidgetItem* third = FindNode(tree, {"Frame(3)", "Frame 3"});
         QVERIFY(third);
         ClickNode(tree, third);
-        QCOMPARE(w->CentrePage(), w->FramePicture()->parentWidget());
+        QCOMPARE(w->CentrePage(), w->FrameScroll()->parentWidget());
         QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
         QCOMPARE(centre(), blue);
 
         // Closing the movie turns stepping off again.
         QVERIFY(w->CloseMovie());
         QVERIFY(!w->NextFrameButton()->isEnabled());
+    }
+
+    // On the first start (no reopen list) Open works from the menu, the
+    // shortcut and the tool bar; the File menu's Open is no submenu.
+    void openWorksOnTheFirstStart() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QAction* open = w->FindAction(QStringLiteral("actOpen"));
+        QVERIFY(open->isEnabled());
+        QVERIFY(!open->menu());
+        QVERIFY(w->ReopenMenu()->actions().isEmpty());
+        QVERIFY(!w->ReopenMenu()->isEnabled());
+        bool dialog = false;
+        OnNextModalOf<QFileDialog>([&dialog](QFileDialog* d) {
+            dialog = true;
+            d->reject();
+        });
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return dialog; }, 5000));
+    }
+
+    // With no movie the play area shows a hint, whatever scale mode was saved.
+    void emptyWindowShowsAHint() {
+        {
+            auto w = NewWindow();
+            w->FindAction(QStringLiteral("actAutoFit"))->trigger();
+        }
+        auto w = NewWindow();
+        QCOMPARE(w->CentrePage(), w->FrameScroll()->parentWidget());
+        QVERIFY(w->FrameScroll()->isVisible());
+        QCOMPARE(w->FramePicture()->text(), w->Texts().Text("IDS_Player_EmptyHint"));
+        QVERIFY(w->FramePicture()->pixmap().isNull());
+        // Closing a movie comes back to the hint.
+        QVERIFY(OpenFixture(*w));
+        QVERIFY(w->CloseMovie());
+        QCOMPARE(w->FramePicture()->text(), w->Texts().Text("IDS_Player_EmptyHint"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pelgrave"));
+    }
+
+    void formatNamesFollowTheEngineCodes() {
+        const std::pair<int, const char*> images[] = {{0, "BMP"}, {1, "JPEG"}, {2, "PNG"}, {3, "PCX"}, {9, "9"}};
+        for (const auto& [code, name] : images) QCOMPARE(ImageFormatName(code), QString::fromLatin1(name));
+        const std::pair<int, const char*> sounds[] = {{0, "PCM (native byte order)"}, {1, "ADPCM"}, {2, "MP3"},
+                                                      {3, "PCM (little-endian)"}, {4, "Nellymoser 16 kHz"},
+                                                      {5, "Nellymoser 8 kHz"}, {6, "Nellymoser"}, {11, "Speex"}, {15, "15"}};
+        for (const auto& [code, name] : sounds) QCOMPARE(SoundFormatName(code), QString::fromLatin1(name));
+    }
+
+    // A JPEG is a JPEG, an MP3 an MP3; the movie rows name the size on disk
+    // and the length in the header apart; a category replaces the rows of
+    // the item clicked before it.
+    void propertiesShowWhatTheItemsAre() {
+        const QString path = home_->path() + QStringLiteral("/media.swf");
+        QVERIFY(WriteMediaMovie(path));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QVERIFY(WaitIdle(*w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("media.swf - Pelgrave"));
+        uint32_t headerLength = 0;
+        w->Session()->Main()->get_SWFDataSize(&headerLength);
+        QCOMPARE(InfoValue(w->InfoList(), "File size on disk"), QStringLiteral("%1 bytes").arg(QFileInfo(path).size()));
+        QCOMPARE(InfoValue(w->InfoList(), "Length in header (uncompressed)"), QStringLiteral("%1 bytes").arg(headerLength));
+
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* images = FindNode(tree, {"Image(2)"});
+        QVERIFY(images);
+        QStringList kinds;
+        for (int i = 0; i < images->childCount(); ++i) {
+            ClickNode(tree, images->child(i));
+            kinds << InfoValue(w->InfoList(), "Tag Type").section(QLatin1Char('('), 0, 0) + QLatin1Char('=') +
+                         InfoValue(w->InfoList(), "Image Type");
+        }
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList{"DefineBitsJPEG2=JPEG", "DefineBitsLossless=BMP"}));
+        QTreeWidgetItem* sounds = FindNode(tree, {"Sound(1)"});
+        QVERIFY(sounds);
+        ClickNode(tree, sounds->child(0));
+        QCOMPARE(InfoValue(w->InfoList(), "Compressed Format"), QStringLiteral("MP3"));
+        QCOMPARE(InfoValue(w->InfoList(), "Sample Rate"), QStringLiteral("44 kHz"));
+        QCOMPARE(InfoValue(w->InfoList(), "Sample Type"), QStringLiteral("Stereo"));
+        ClickNode(tree, images);
+        QCOMPARE(InfoValue(w->InfoList(), "Items"), QStringLiteral("2"));
+        QCOMPARE(w->InfoList()->topLevelItemCount(), 1);
+    }
+
+    // A long text keeps the box within the screen; the whole text is in the
+    // scrollable detail area.
+    void longMessagesStayOnTheScreen() {
+        auto w = NewWindow();
+        QStringList lines;
+        for (int i = 0; i < 400; ++i) lines << QStringLiteral("item %1: could not be written").arg(i);
+        w->ShowMessage(QStringLiteral("400 of 400 failed"), lines.join(QLatin1Char('\n')));
+        QMessageBox* box = w->MessageBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("400 of 400 failed"));
+        QCOMPARE(box->detailedText(), lines.join(QLatin1Char('\n')));
+        const int room = box->screen()->availableGeometry().height();
+        QVERIFY2(box->frameGeometry().height() <= room, qPrintable(QString::number(box->frameGeometry().height())));
+        // A long text alone is cut the same way.
+        w->ShowMessage(lines.join(QLatin1Char('\n')));
+        QVERIFY(box->text().count(QLatin1Char('\n')) < 20);
+        QVERIFY(box->detailedText().contains(QStringLiteral("item 399")));
+        QVERIFY(box->sizeHint().height() <= room);
+    }
+
+    // Cancel stops the export at once: the movie stays open with its ticks,
+    // and the status bar says how much was written.
+    void cancelledExportKeepsTheMovie() {
+        const QString path = home_->path() + QStringLiteral("/many.swf");
+        QVERIFY(WriteManyFramesMovie(path, 2500));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* frames = FindNode(tree, {"Frame(2500)"});
+        QVERIFY(frames);
+        ToggleCheck(tree, frames);
+        QCOMPARE(frames->checkState(0), Qt::Checked);
+        const QString out = home_->path() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(w->IsExporting());
+        auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cancelExport"));
+        QVERIFY(cancel && cancel->isVisible() && cancel->isEnabled());
+        QTest::qWait(300);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!w->IsExporting());
+        QCOMPARE(w->OpenPath(), path);
+        QCOMPARE(tree, w->ResourceTree());
+        QCOMPARE(FindNode(tree, {"Frame(2500)"})->checkState(0), Qt::Checked);
+        const int written = static_cast<int>(FilesUnder(out + QStringLiteral("/many")).size());
+        QVERIFY(written < 2500);
+        QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
+        QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        QTest::qWait(200);  // a late progress event changes nothing
+        QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
+    }
+
+    // Original size: a large still frame scrolls; Auto Fit shows the whole
+    // frame inside the area.
+    void stillFramesScrollOrFit() {
+        const QString path = home_->path() + QStringLiteral("/three_colours.swf");
+        QVERIFY(WriteThreeColourMovie(path));  // 550 x 400
+        auto w = NewWindow();
+        w->resize(700, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        w->FindAction(QStringLiteral("actOriginalSize"))->trigger();
+        QCOMPARE(w->FramePicture()->pixmap().size(), QSize(550, 400));
+        const QSize room = w->FrameScroll()->viewport()->size();
+        QVERIFY2(room.width() < 550 || room.height() < 400, qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        QTRY_VERIFY(w->FrameScroll()->horizontalScrollBar()->maximum() > 0 || w->FrameScroll()->verticalScrollBar()->maximum() > 0);
+        w->FindAction(QStringLiteral("actAutoFit"))->trigger();
+        QTest::qWait(50);
+        const QSize fitted = w->FramePicture()->pixmap().size();
+        const QSize area = w->FrameScroll()->viewport()->size();
+        QVERIFY2(fitted.width() <= area.width() && fitted.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(fitted.width()).arg(fitted.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(fitted.width() >= area.width() - 2 || fitted.height() >= area.height() - 2);
+        QTRY_COMPARE(w->FrameScroll()->horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(w->FrameScroll()->verticalScrollBar()->maximum(), 0);
+    }
+
+    void playerChoiceNeedsConsentAsRoot() {
+        struct Case { PlayerConditions c; PlayerChoice expected; };
+        const auto cond = [](bool built, bool installed, bool disabled, bool root, bool chosen) {
+            PlayerConditions c;
+            c.built = built; c.installed = installed; c.disabled = disabled; c.runningAsRoot = root; c.unsandboxedChosen = chosen;
+            return c;
+        };
+        const Case cases[] = {
+            {cond(true, true, false, false, false), PlayerChoice::On},
+            {cond(true, true, false, true, false), PlayerChoice::Root},
+            {cond(true, true, false, true, true), PlayerChoice::OnUnsandboxed},
+            {cond(true, false, false, true, true), PlayerChoice::Missing},
+            {cond(true, true, true, true, true), PlayerChoice::Disabled},
+            {cond(false, true, false, false, false), PlayerChoice::NotBuilt},
+        };
+        for (const Case& k : cases) {
+            QCOMPARE(static_cast<int>(ChoosePlayer(k.c)), static_cast<int>(k.expected));
+            QCOMPARE(PlayerOffTextKey(k.expected) == nullptr, PlayerMayRun(k.expected));
+        }
+        // The window says in one line why it shows still frames.
+        auto w = NewWindow();
+        QVERIFY(w->PlayerNotice()->isVisible());
+        QCOMPARE(w->PlayerNotice()->text(), w->Texts().Text("IDS_Player_Off_Disabled"));
+        QVERIFY(!w->PlayerNotice()->text().contains(QLatin1Char('\n')));
+    }
+
+    // Help shows the bundled manual inside the program.
+    void helpShowsTheManualInside() {
+        auto w = NewWindow();
+        w->FindAction(QStringLiteral("actHelp"))->trigger();
+        auto* browser = w->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("Opening a movie")), qPrintable(browser->toPlainText().left(200)));
+        QVERIFY(opened_.isEmpty());
+        for (QAction* a : w->findChildren<QAction*>()) QVERIFY(!a->objectName().contains(QStringLiteral("Home")));
     }
 
     void cleanup() {
