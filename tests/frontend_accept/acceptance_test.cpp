@@ -41,7 +41,7 @@ QStringList Windows(qint64 pid, const QString& title = QStringLiteral(".")) {
 
 QString WaitForWindow(qint64 pid, const QString& title) {
     QString found;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         const QStringList w = Windows(pid, title);
         if (!w.isEmpty()) found = w.first();
         return !found.isEmpty();
