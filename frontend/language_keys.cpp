@@ -179,6 +179,9 @@ constexpr LanguageKey kKeys[] = {
     {"IDS_MessageBox_FileNotExists", "File doesn't exist!"},
     {"IDS_MessageBox_SelectFolder", "Failed to export, please select a valid directory."},
     // Our own additions: what the window says about failures and progress.
+    {"IDS_MessageBox_EmptyFile", "the file is empty"},
+    {"IDS_MessageBox_NoHeader", "not a movie (no SWF header and no projector trailer)"},
+    {"IDS_MessageBox_CutShort", "The movie is cut short at byte %s (%s): what comes before is shown."},
     {"IDS_MessageBox_ParseFailed", "The movie could not be read: %s"},
     {"IDS_MessageBox_EngineError", "The engine reported error %d: %s"},
     {"IDS_MessageBox_SaveFailed", "The movie could not be saved to <%s>."},

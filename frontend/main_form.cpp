@@ -481,7 +481,8 @@ void TMainForm::BuildCentre() {
         tarnel::VARIANT_BOOL ok = tarnel::VARIANT_FALSE;
         if (EnsureEngine()) session_->Main()->get_IsFlashFile(ToBstr(path).Get(), &ok);
         if (!ok) {
-            ShowMessage(texts_.Text("IDS_MessageBox_CorruptedFile"));
+            ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
+                                                         NotAMovieReason(path)));
             return;
         }
         convertBar_->PathEdit()->setText(path);

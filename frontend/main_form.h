@@ -157,6 +157,10 @@ private:
     bool SaveAndWait();
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
     bool IsModified() const;
+    // Why a file is no movie, and why a movie that was read is incomplete
+    // ("" when it is whole), for a person.
+    QString NotAMovieReason(const QString& path) const;
+    QString CutShortReason(const QString& path) const;
     void OnParseProgress(int percent);
     void OnExportProgress(int percent);
     void OnEngineError(uint32_t code);

@@ -169,7 +169,8 @@ bool TMainForm::PreviewMovie(const QString& path) {
     VARIANT_BOOL isFlash = VARIANT_FALSE;
     if (main->get_IsFlashFile(ToBstr(path).Get(), &isFlash) != S_OK || !isFlash ||
         main->ReadHeaderInfo(ToBstr(path).Get()) != S_OK) {
-        ShowMessage(texts_.Text("IDS_MessageBox_CorruptedFile"));
+        ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
+                                                     NotAMovieReason(path)));
         return false;
     }
     previewPath_ = path;
@@ -251,6 +252,28 @@ bool TMainForm::OpenMovie(const QString& given) {
     return true;
 }
 
+QString TMainForm::NotAMovieReason(const QString& path) const {
+    if (QFileInfo(path).size() == 0) return texts_.Text("IDS_MessageBox_EmptyFile");
+    Bstr why;
+    if (session_ && session_->Ext() && session_->Ext()->get_FileKindReason(ToBstr(path).Get(), why.Put()) == S_OK &&
+        !FromBstr(why).isEmpty())
+        return FromBstr(why);
+    return texts_.Text("IDS_MessageBox_NoHeader");
+}
+
+QString TMainForm::CutShortReason(const QString& path) const {
+    // The record listing ends with "end\tStop\toffset\treason"; sprites cut
+    // short have "fault" lines. A missing End record alone is no fault.
+    Bstr list;
+    if (!session_ || !session_->Ext() || session_->Ext()->get_RecordList(ToBstr(path).Get(), list.Put()) != S_OK) return {};
+    for (const QString& line : FromBstr(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() >= 4 && f[0] == QLatin1String("end") && f[1] == QLatin1String("Cut"))
+            return texts_.Format("IDS_MessageBox_CutShort", {f[2], f[3]});
+    }
+    return {};
+}
+
 void TMainForm::OnParseProgress(int percent) {
     gauge_->setValue(percent);
     if (percent >= 100 && parsing_) {
@@ -295,6 +318,11 @@ void TMainForm::FinishParse() {
     FilterResourceTree(tree_, filter_->text());
     textPanel_->Fill(main);
     AddRecent(openPath_);
+    const QString cut = CutShortReason(openPath_);
+    if (!cut.isEmpty()) {
+        status_->setText(cut);
+        ShowMessage(cut);
+    }
     renderFrames_ = TimelineFrames(session_->Render(), 0);
     SetStepping(renderFrames_ > 0);
     // Without the web player the first frame stands for the movie.

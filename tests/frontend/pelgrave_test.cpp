@@ -244,13 +244,41 @@ private slots:
         auto w = NewWindow();
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
         if (!w->OpenMovie(bad)) {
-            QCOMPARE(w->LastMessage(), w->Texts().Text("IDS_MessageBox_CorruptedFile"));
+            QVERIFY2(w->LastMessage().startsWith(w->Texts().Text("IDS_MessageBox_CorruptedFile") + QStringLiteral(" (bad.swf): ")),
+                     qPrintable(w->LastMessage()));
             return;
         }
         QVERIFY(parsed.wait(kWaitMs));
         QCOMPARE(parsed.first().first().toBool(), false);
         QVERIFY2(w->StatusText().startsWith(QStringLiteral("The movie could not be read")), qPrintable(w->StatusText()));
         QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+    }
+
+    // Each bad file gets one message that names what is wrong with it.
+    void badFilesSayWhatIsWrong() {
+        QFile good(movie_);
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray bytes = good.readAll();
+        struct Case { const char* name; QByteArray content; bool opens; const char* says; };
+        const Case cases[] = {
+            {"text.swf", QByteArray("just some text\n"), false, "(text.swf): not a movie"},
+            {"empty.swf", QByteArray(), false, "(empty.swf): the file is empty"},
+            {"cut.swf", bytes.left(bytes.size() - 40), true, "The movie is cut short at byte "},
+        };
+        for (const Case& c : cases) {
+            const QString path = home_->path() + QLatin1Char('/') + QLatin1String(c.name);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.close();
+            auto w = NewWindow();
+            QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+            QCOMPARE(w->OpenMovie(path), c.opens);
+            if (c.opens) QVERIFY(parsed.wait(kWaitMs));
+            QVERIFY2(w->LastMessage().contains(QLatin1String(c.says)), qPrintable(c.name + QStringLiteral(": ") + w->LastMessage()));
+            QVERIFY(WaitIdle(*w));
+            QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        }
     }
 
     void wholeRoad() {
