@@ -65,6 +65,7 @@ QByteArray Page(bool originalSize, const QColor& background, const QSize& stage)
     const player = window.RufflePlayer.newest().createPlayer();
     player.style.width = "100%";
     player.style.height = "100%";
+    player.style.display = "block";  // inline, it would overflow the box by its line gap
     document.getElementById("box").appendChild(player);
     window.player = player;
     const api = player.ruffle ? player.ruffle() : player;
@@ -152,7 +153,8 @@ void RufflePlayer::SetOriginalSize(bool originalSize) {
 
 void RufflePlayer::Reload() {
     server_->SetPage(Page(originalSize_, background_, stage_));
-    view_->setUrl(QUrl(server_->BaseUrl() + QStringLiteral("index.html")));
+    // A new address each time: loading the address shown may keep the old page.
+    view_->setUrl(QUrl(server_->BaseUrl() + QStringLiteral("index.html?load=%1").arg(++loads_)));
 }
 
 void RufflePlayer::Play() { view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().play()")); }

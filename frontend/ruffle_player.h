@@ -56,7 +56,8 @@ private:
     bool originalSize_ = true;
     QColor background_ = Qt::white;
     QSize stage_;
-    bool loaded_ = false;  // nothing to show (nor reload) before a movie
+    bool loaded_ = false;
+    int loads_ = 0;  // nothing to show (nor reload) before a movie
 };
 
 } // namespace pelgrave
