@@ -116,7 +116,8 @@ int TExportResForm::TypeCode(Kind kind) const {
 }
 
 void TExportResForm::accept() {
-    if (Path().isEmpty() || !QFileInfo(Path()).isDir()) {
+    // A folder that is missing is made; one that cannot be made is refused.
+    if (Path().isEmpty() || (!QFileInfo(Path()).isDir() && !QDir().mkpath(Path())) || !QFileInfo(Path()).isDir()) {
         QMessageBox::warning(this, windowTitle(), texts_.Text("IDS_MessageBox_SelectFolder"));
         return;
     }

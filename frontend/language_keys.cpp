@@ -179,6 +179,8 @@ constexpr LanguageKey kKeys[] = {
     {"IDS_MessageBox_FileNotExists", "File doesn't exist!"},
     {"IDS_MessageBox_SelectFolder", "Failed to export, please select a valid directory."},
     // Our own additions: what the window says about failures and progress.
+    {"IDS_MessageBox_OverwriteFolder",
+     "The folder <%s> already holds files, perhaps of another movie of the same name. Write over them?"},
     {"IDS_MessageBox_EmptyFile", "the file is empty"},
     {"IDS_MessageBox_NoHeader", "not a movie (no SWF header and no projector trailer)"},
     {"IDS_MessageBox_CutShort", "The movie is cut short at byte %s (%s): what comes before is shown."},

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -443,6 +444,7 @@ void TMainForm::BuildCentre() {
     script_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     script_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     script_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    script_->setTabStopDistance(4 * QFontMetricsF(script_->font()).horizontalAdvance(QLatin1Char(' ')));
     highlighter_ = new ScriptHighlighter(script_->document());
     sv->addWidget(findEdit_);
     sv->addWidget(script_, 1);

@@ -806,6 +806,14 @@ void TMainForm::ExportResources() {
     QString output = form.Path();
     if (!output.endsWith(QLatin1Char('/'))) output += QLatin1Char('/');
     output += movieName_;
+    // Another movie of the same name may have written there before.
+    if (QDir(output).exists() && !QDir(output).isEmpty()) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"), texts_.Format("IDS_MessageBox_OverwriteFolder", {output}),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("overwriteQuestion"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes) return;
+    }
     openAfterExport_ = form.OpenFolderAfterExport();
 
     IFlashMain* main = session_->Main();

@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QFontMetricsF>
 
 #include "frontend/app_settings.h"
 #include "frontend/action_bars.h"
@@ -366,20 +367,20 @@ private slots:
         ToggleCheck(tree, imageB);
         ToggleCheck(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
         const QString out = home_->path() + QStringLiteral("/out");
-        QDir().mkpath(out);
         bool refused = false;
         OnNextModal([out, &refused](QWidget* modal) {
             auto* form = qobject_cast<TExportResForm*>(modal);
             QVERIFY(form);
-            // A folder that does not exist keeps the dialog open with the message.
-            form->PathEdit()->setText(out + QStringLiteral("/missing"));
+            // A folder that cannot be made (under a file) keeps the dialog open with the message.
+            form->PathEdit()->setText(out + QStringLiteral("/../movies/fixture.swf/below"));
             OnNextModalOf<QMessageBox>([&refused](QMessageBox* box) {
                 refused = box->text() == QStringLiteral("Failed to export, please select a valid directory.");
                 box->accept();
             });
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
             QVERIFY(form->isVisible());
-            form->PathEdit()->setText(out);
+            // One that is missing is made.
+            form->PathEdit()->setText(out + QStringLiteral("/made"));
             QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down);  // Text (*.txt)
             QComboBox* image = form->FormatBox(TExportResForm::Image);
             QTest::keyClick(image, Qt::Key_Down);  // Flash (*.swf)
@@ -391,7 +392,7 @@ private slots:
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
         QVERIFY(refused);
-        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/made/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
         int32_t scriptCode = 0;
         w->Session()->Config()->get_CurExportType(tarnel::com::IConfig::Script, &scriptCode);
         QCOMPARE(scriptCode, 6);
@@ -834,6 +835,41 @@ private slots:
         QVERIFY(w->PlayerNotice()->isVisible());
         QCOMPARE(w->PlayerNotice()->text(), w->Texts().Text("IDS_Player_Off_Disabled"));
         QVERIFY(!w->PlayerNotice()->text().contains(QLatin1Char('\n')));
+    }
+
+    // Exporting into the folder of a movie of the same name asks first; No
+    // writes nothing.
+    void exportAsksBeforeWritingOverAFolder() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        const QString out = home_->path() + QStringLiteral("/out");
+        QDir().mkpath(out + QStringLiteral("/fixture/text"));
+        QFile old(out + QStringLiteral("/fixture/text/old.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        ToggleCheck(w->ResourceTree(), FindNode(w->ResourceTree(), {"Text(1)", "Dynamic Text 4"}));
+        bool asked = false;
+        OnNextModal([out, &asked](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            OnNextModalOf<QMessageBox>([&asked](QMessageBox* box) {
+                asked = box->objectName() == QStringLiteral("overwriteQuestion");
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QTRY_VERIFY(asked);
+        QVERIFY(!w->IsExporting());
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), QStringList{"text/old.txt"});
+    }
+
+    void scriptTabsAreFourSpacesWide() {
+        auto w = NewWindow();
+        const qreal space = QFontMetricsF(w->ScriptView()->font()).horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(w->ScriptView()->tabStopDistance(), 4 * space);
     }
 
     // Help shows the bundled manual inside the program.
