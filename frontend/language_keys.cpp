@@ -210,6 +210,8 @@ constexpr LanguageKey kKeys[] = {
     {"IDS_Help_Missing", "The manual is not installed."},
     {"IDS_Player_NoSeek", "Stepping and seeking need the frame renderer, which this build lacks."},
     {"IDS_MAINFORM_MENU_Item_Reopen", "Reopen"},
+    {"IDS_EXPORTFORM_ImagePng_Format", "Image, lossless ones as PNG (*.jpg;*.png)"},
+    {"IDS_EXPORTFORM_Svg_Format", "SVG (*.svg)"},
     {"IDS_EXPORTFORM_CheckBox_OpenDir", "Open directory after exporting"},
     {"IDS_EXPORTFORM_Label_Others", "Others"},
     {"IDS_ABOUT_Title", "About Pelgrave"},

@@ -824,6 +824,7 @@ void TMainForm::ExportResources() {
             return;
         }
     }
+    if (IFlashMainExt* ext = session_->Ext()) ext->put_LosslessImageFormat(form.LosslessAsPng() ? 2 : 0);
     const ExportChoice choice = CheckedResources(tree_);
     HRESULT hr = S_FALSE;
     int count = 0;

@@ -866,6 +866,31 @@ private slots:
         QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), QStringList{"text/old.txt"});
     }
 
+    // Shapes as SVG and lossless images as PNG, chosen in the dialog.
+    void exportWritesSvgShapesAndPngImages() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        ToggleCheck(tree, FindNode(tree, {"Shape(1)", "Shape 3"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->FormatBox(TExportResForm::Image)->setCurrentIndex(2);
+            form->FormatBox(TExportResForm::Shape)->setCurrentIndex(1);
+            QVERIFY(form->FormatBox(TExportResForm::Shape)->currentText().startsWith(QStringLiteral("SVG")));
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image1.png", "shape/shape3.svg"}));
+        QCOMPARE(QImage(out + QStringLiteral("/fixture/image/image1.png")).size(), QSize(kImageWidth, kImageHeight));
+    }
+
     void scriptTabsAreFourSpacesWide() {
         auto w = NewWindow();
         const qreal space = QFontMetricsF(w->ScriptView()->font()).horizontalAdvance(QLatin1Char(' '));
