@@ -181,6 +181,12 @@ constexpr LanguageKey kKeys[] = {
     // Our own additions: what the window says about failures and progress.
     {"IDS_MessageBox_OverwriteFolder",
      "The folder <%s> already holds files, perhaps of another movie of the same name. Write over them?"},
+    {"IDS_MessageBox_LargeFrameExport",
+     "Writing these %d frames as SWF files takes about %d MB: each frame carries every record before it. "
+     "Write PNG pictures of the frames instead?"},
+    {"IDS_MessageBox_Button_FramePictures", "PNG pictures"},
+    {"IDS_MessageBox_Button_FrameSwf", "SWF files anyway"},
+    {"IDS_StatusBar_Status_FramePictures", "%d of %d frame pictures written"},
     {"IDS_MessageBox_EmptyFile", "the file is empty"},
     {"IDS_MessageBox_NoHeader", "not a movie (no SWF header and no projector trailer)"},
     {"IDS_MessageBox_CutShort", "The movie is cut short at byte %s (%s): what comes before is shown."},

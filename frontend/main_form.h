@@ -94,6 +94,8 @@ public:
     // root (from the command line; the setting "Unsandboxed Player" does the
     // same). Takes effect before the first movie is shown.
     void AllowUnsandboxedPlayer(bool allow);
+    // Above this estimate a frame export asks whether to write pictures instead.
+    void SetLargeExportBytes(qint64 bytes) { largeExportBytes_ = bytes; }
 
     // How folders, pages and mail addresses are opened (the desktop's
     // handler unless replaced, e.g. by tests).
@@ -197,6 +199,11 @@ private:
     void ShowDynamicText(int textIndex);
     void Convert(const QString& path);
     void ExportRebuildData(const QString& folder);
+    // The bytes that frames exported as SWF files would take, estimated.
+    qint64 FrameExportEstimate(const QVector<int>& frames) const;
+    // PNG pictures of main-timeline frames through the renderer, into
+    // output/frame/; false when nothing could be written.
+    bool WriteFramePictures(const QVector<int>& frames, const QString& output);
     void ChooseBackground();
     void RefreshBackground();
     void AddRecent(const QString& path);
@@ -220,6 +227,7 @@ private:
     ExportOrigin exportOrigin_ = ExportOrigin::None;
     bool openAfterExport_ = false;
     bool unsandboxedChosen_ = false;
+    qint64 largeExportBytes_ = qint64(300) << 20;
     bool playerTried_ = false;
     QString exportFolder_;
     int exportItems_ = 0;

@@ -825,7 +825,34 @@ void TMainForm::ExportResources() {
         }
     }
     if (IFlashMainExt* ext = session_->Ext()) ext->put_LosslessImageFormat(form.LosslessAsPng() ? 2 : 0);
-    const ExportChoice choice = CheckedResources(tree_);
+    ExportChoice choice = CheckedResources(tree_);
+    // Each frame written as a SWF carries every record before it: a long
+    // movie's frames can fill a disk. Above the limit, offer pictures.
+    QVector<int> frames;
+    for (const auto& [id, kindCode] : choice.items)
+        if (kindCode == kind::Frame) frames << static_cast<int>(id);
+    const qint64 estimate = FrameExportEstimate(frames);
+    if (estimate > largeExportBytes_) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"),
+                        texts_.Format("IDS_MessageBox_LargeFrameExport",
+                                      {QString::number(frames.size()), QString::number(estimate >> 20)}),
+                        QMessageBox::Cancel, this);
+        ask.setObjectName(QStringLiteral("largeExportQuestion"));
+        QPushButton* pictures = ask.addButton(texts_.Text("IDS_MessageBox_Button_FramePictures"), QMessageBox::AcceptRole);
+        QPushButton* swf = ask.addButton(texts_.Text("IDS_MessageBox_Button_FrameSwf"), QMessageBox::DestructiveRole);
+        ask.setDefaultButton(pictures);
+        ask.exec();
+        if (ask.clickedButton() == pictures) {
+            if (!WriteFramePictures(frames, output)) return;
+            choice.everything = false;
+            choice.items.erase(std::remove_if(choice.items.begin(), choice.items.end(),
+                                              [](const auto& item) { return item.second == kind::Frame; }),
+                               choice.items.end());
+            if (choice.items.isEmpty()) return;
+        } else if (ask.clickedButton() != swf) {
+            return;
+        }
+    }
     HRESULT hr = S_FALSE;
     int count = 0;
     if (choice.everything) {
@@ -838,6 +865,51 @@ void TMainForm::ExportResources() {
     }
     if (hr != S_OK) return;  // the reason arrives as an error event
     StartExport(ExportOrigin::Dialog, output, count);
+}
+
+qint64 TMainForm::FrameExportEstimate(const QVector<int>& frames) const {
+    // Frame k of N carries about k / N of the movie's records.
+    int32_t count = 0;
+    uint32_t length = 0;
+    session_->Main()->get_FrameCount(&count);
+    session_->Main()->get_SWFDataSize(&length);
+    if (count <= 0) return 0;
+    qint64 total = 0;
+    for (int k : frames) total += static_cast<qint64>(length) * std::clamp(k, 1, static_cast<int>(count)) / count;
+    return total;
+}
+
+bool TMainForm::WriteFramePictures(const QVector<int>& frames, const QString& output) {
+    IFlashRenderExt* render = session_->Render();
+    const QString folder = output + QStringLiteral("/frame");
+    if (!render || !QDir().mkpath(folder)) {
+        ShowMessage(texts_.Text("IDS_MessageBox_SelectFolder"));
+        return false;
+    }
+    SetBusy(true);
+    gauge_->setValue(0);
+    gauge_->show();
+    QStringList failures;
+    int written = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QString file = folder + QStringLiteral("/frame%1.png").arg(frames[i]);
+        if (render->RenderFramePNG(0, frames[i], 1.0, ToBstr(file).Get()) == S_OK) {
+            ++written;
+        } else {
+            Bstr why;
+            render->get_RenderError(why.Put());
+            failures << QStringLiteral("frame %1: %2").arg(frames[i]).arg(FromBstr(why));
+        }
+        gauge_->setValue(100 * (i + 1) / std::max<qsizetype>(frames.size(), 1));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    gauge_->hide();
+    SetBusy(false);
+    status_->setText(texts_.Format("IDS_StatusBar_Status_FramePictures", {QString::number(written), QString::number(frames.size())}));
+    if (!failures.isEmpty())
+        ShowMessage(texts_.Format("IDS_MessageBox_ExportFailedCount", {QString::number(failures.size()), QString::number(frames.size())}),
+                    failures.join(QLatin1Char('\n')));
+    return true;
 }
 
 void TMainForm::ExportRebuildData(const QString& folder) {

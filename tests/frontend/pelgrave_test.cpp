@@ -891,6 +891,42 @@ private slots:
         QCOMPARE(QImage(out + QStringLiteral("/fixture/image/image1.png")).size(), QSize(kImageWidth, kImageHeight));
     }
 
+    // A frame export above the size limit offers PNG pictures of the frames.
+    void largeFrameExportOffersPictures() {
+        const QString path = home_->path() + QStringLiteral("/frames.swf");
+        QVERIFY(WriteManyFramesMovie(path, 30));
+        auto w = NewWindow();
+        w->SetLargeExportBytes(1000);
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Frame(30)"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        QString question;
+        OnNextModal([out, &question](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            OnNextModalOf<QMessageBox>([&question](QMessageBox* box) {
+                question = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("PNG pictures")) QTest::mouseClick(b, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY2(question.startsWith(QStringLiteral("Writing these 30 frames as SWF files takes about")), qPrintable(question));
+        QVERIFY(!w->IsExporting());
+        const QStringList files = FilesUnder(out + QStringLiteral("/frames"));
+        QCOMPARE(files.size(), 30);
+        QVERIFY(files.contains(QStringLiteral("frame/frame30.png")));
+        QCOMPARE(QImage(out + QStringLiteral("/frames/frame/frame1.png")).size(), QSize(550, 400));
+        QCOMPARE(w->StatusText(), QStringLiteral("30 of 30 frame pictures written"));
+    }
+
     void scriptTabsAreFourSpacesWide() {
         auto w = NewWindow();
         const qreal space = QFontMetricsF(w->ScriptView()->font()).horizontalAdvance(QLatin1Char(' '));
