@@ -95,6 +95,7 @@ AppSettings AppSettings::Load(const QString& path) {
     s.originalSize = ReadBool(ini, config_key::ScaleMode, s.originalSize);
     s.exportRes = ini.Value(kConfig, config_key::ExportRes);
     s.flaPath = ini.Value(kConfig, config_key::FlaPath);
+    s.unsandboxedPlayer = ReadBool(ini, config_key::UnsandboxedPlayer, s.unsandboxedPlayer);
     for (int i = 0; i < kRecentMax; ++i) {
         const QString f = ini.Value(kRecent, QStringLiteral("File%1").arg(i));
         if (!f.isEmpty()) s.recentFiles << f;

@@ -33,6 +33,9 @@ struct AppSettings {
     QString exportRes;
     QString flaPath;
     QStringList recentFiles;  // kept between runs in section "Recent"
+    // Run as root, the web player's browser needs its sandbox turned off;
+    // only when the user says so, since a hostile movie then runs unguarded.
+    bool unsandboxedPlayer = false;
 
     // Reads the file; creates it with its first keys when missing. A file
     // that cannot be read leaves the defaults.
@@ -55,6 +58,7 @@ inline const QString ReportView = QStringLiteral("Report View");
 inline const QString ScaleMode = QStringLiteral("Scale Mode ");  // the key ends with a space
 inline const QString ExportRes = QStringLiteral("Export Res");
 inline const QString FlaPath = QStringLiteral("FLA Path");
+inline const QString UnsandboxedPlayer = QStringLiteral("Unsandboxed Player");
 } // namespace config_key
 
 } // namespace pelgrave

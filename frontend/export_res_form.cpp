@@ -22,26 +22,28 @@ namespace pelgrave {
 
 namespace {
 struct FormatEntry {
-    const char* key;
-    int code;
+    const char* key;  // null: no entry
+    int code;         // the engine's export code, + kPngLossless for lossless images as PNG
 };
 struct KindFormats {
     const char* label;
-    FormatEntry first, second;  // second.key null: one entry
+    FormatEntry entries[3];
 };
+constexpr int kPngLossless = 100;
 constexpr KindFormats kFormats[TExportResForm::KindCount] = {
-    {"IDS_TreeView_Resource_Image", {"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}},
-    {"IDS_TreeView_Resource_Shape", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Morph", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Sound", {"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}},
-    {"IDS_TreeView_Resource_Video", {"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}},
-    {"IDS_TreeView_Resource_Font", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Text", {"IDS_EXPORTFORM_Text_Format", 6}, {"IDS_EXPORTFORM_Flash_Format", 1}},
-    {"IDS_TreeView_Resource_Button", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Sprite", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Script", {"IDS_EXPORTFORM_Script_Format", 7}, {"IDS_EXPORTFORM_Text_Format", 6}},
-    {"IDS_TreeView_Resource_Frame", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
-    {"IDS_TreeView_Resource_Others", {"IDS_EXPORTFORM_Flash_Format", 1}, {nullptr, 0}},
+    {"IDS_TreeView_Resource_Image",
+     {{"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_ImagePng_Format", 2 + kPngLossless}}},
+    {"IDS_TreeView_Resource_Shape", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_Svg_Format", 3}, {}}},
+    {"IDS_TreeView_Resource_Morph", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Sound", {{"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
+    {"IDS_TreeView_Resource_Video", {{"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
+    {"IDS_TreeView_Resource_Font", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Text", {{"IDS_EXPORTFORM_Text_Format", 6}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
+    {"IDS_TreeView_Resource_Button", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Sprite", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Script", {{"IDS_EXPORTFORM_Script_Format", 7}, {"IDS_EXPORTFORM_Text_Format", 6}, {}}},
+    {"IDS_TreeView_Resource_Frame", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Others", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
 };
 } // namespace
 
@@ -60,8 +62,8 @@ TExportResForm::TExportResForm(const LanguageTexts& texts, const QString& startP
     for (int k = 0; k < KindCount; ++k) {
         auto* box = new QComboBox;
         box->setObjectName(QStringLiteral("format%1").arg(k));
-        box->addItem(texts.Text(kFormats[k].first.key), kFormats[k].first.code);
-        if (kFormats[k].second.key) box->addItem(texts.Text(kFormats[k].second.key), kFormats[k].second.code);
+        for (const FormatEntry& e : kFormats[k].entries)
+            if (e.key) box->addItem(texts.Text(e.key), e.code);
         box->setEnabled(box->count() > 1);
         formats_[k] = box;
         form->addRow(texts.Text(kFormats[k].label), box);
@@ -112,11 +114,14 @@ bool TExportResForm::OpenFolderAfterExport() const { return openFolder_->isCheck
 
 int TExportResForm::TypeCode(Kind kind) const {
     if (kind < 0 || kind >= KindCount) return 1;
-    return formats_[kind]->currentData().toInt();
+    return formats_[kind]->currentData().toInt() % kPngLossless;
 }
 
+bool TExportResForm::LosslessAsPng() const { return formats_[Image]->currentData().toInt() >= kPngLossless; }
+
 void TExportResForm::accept() {
-    if (Path().isEmpty() || !QFileInfo(Path()).isDir()) {
+    // A folder that is missing is made; one that cannot be made is refused.
+    if (Path().isEmpty() || (!QFileInfo(Path()).isDir() && !QDir().mkpath(Path())) || !QFileInfo(Path()).isDir()) {
         QMessageBox::warning(this, windowTitle(), texts_.Text("IDS_MessageBox_SelectFolder"));
         return;
     }

@@ -24,6 +24,8 @@ public:
     bool OpenFolderAfterExport() const;
     // The engine's export code chosen for a kind (Image ... Frame).
     int TypeCode(Kind kind) const;
+    // Lossless images written as PNG rather than BMP.
+    bool LosslessAsPng() const;
     QComboBox* FormatBox(Kind kind) const { return formats_[kind]; }
     QLineEdit* PathEdit() const { return path_; }
 

@@ -1,5 +1,7 @@
 #include "frontend/item_info.h"
 
+#include <QFileInfo>
+
 #include "frontend/engine_items.h"
 #include "frontend/resource_tree.h"
 
@@ -25,6 +27,17 @@ QString Literal(long long index, std::initializer_list<const char*> names) {
 }
 
 } // namespace
+
+QString ImageFormatName(long long code) {
+    // The engine's codes: what an image export writes.
+    return Literal(code, {"BMP", "JPEG", "PNG", "PCX"});
+}
+
+QString SoundFormatName(long long code) {
+    // The SoundFormat field of the movie.
+    return Literal(code, {"PCM (native byte order)", "ADPCM", "MP3", "PCM (little-endian)", "Nellymoser 16 kHz",
+                          "Nellymoser 8 kHz", "Nellymoser", "7", "8", "9", "10", "Speex"});
+}
 
 QString ColorHex(uint32_t c) {
     const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
@@ -55,8 +68,12 @@ InfoRows MovieInfoRows(IFlashMain* main, const QString& previewPath, const Langu
     uint32_t color = 0;
     main->get_BackgroundColor(&color);
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FileName"), name});
-    rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FileSize"),
-                    QString::number(size) + QLatin1Char(' ') + t.Text("IDS_ListView_SwfInfo_Item_Bytes")});
+    const QString bytes = QLatin1Char(' ') + t.Text("IDS_ListView_SwfInfo_Item_Bytes");
+    // What the file takes on disk, and what its header says the movie
+    // takes uncompressed: they differ for compressed movies and projectors.
+    const QFileInfo file(name);
+    rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FileSize"), file.isFile() ? QString::number(file.size()) + bytes : QString()});
+    rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_HeaderLength"), QString::number(size) + bytes});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_Version"), QString::number(version)});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_Compressed"), YesNo(compressed != VARIANT_FALSE, t)});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FrameCount"), QString::number(frames)});
@@ -94,13 +111,13 @@ InfoRows TagInfoRows(int kindCode, IDispatch* item, const LanguageTexts& t) {
         case kind::Image: {
             auto* i = static_cast<IFlashImage*>(item);
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_ImageType"),
-                            Literal(Int(i, &IFlashImage::get_Format), {"JPG", "PNG", "PCX", "BMP"})});
+                            ImageFormatName(Int(i, &IFlashImage::get_Format))});
             break;
         }
         case kind::Sound: {
             auto* s = static_cast<IFlashSound*>(item);
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_CompressedFormat"),
-                            Literal(Int(s, &IFlashSound::get_Format), {"ADPCM", "MP3", "Nellymoser", "WAV"})});
+                            SoundFormatName(Int(s, &IFlashSound::get_Format))});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleRate"),
                             Literal(Int(s, &IFlashSound::get_SampleRate), {"5.5 kHz", "11 kHz", "22 kHz", "44 kHz"})});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleSize"),

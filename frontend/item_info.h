@@ -20,6 +20,11 @@ InfoRows TagInfoRows(int kindCode, tarnel::IDispatch* item, const LanguageTexts&
 // Rotate, ColorTransform.
 QVector<QStringList> FrameRows(tarnel::com::IFlashFrame* frame, const LanguageTexts& t);
 
+// The names of the engine's image Format codes (0 BMP, 1 JPEG, 2 PNG, 3 PCX)
+// and of the movie's sound formats (0 native PCM ... 2 MP3 ... 11 Speex).
+QString ImageFormatName(long long code);
+QString SoundFormatName(long long code);
+
 // 0x00BBGGRR as "RRGGBB".
 QString ColorHex(uint32_t oleColor);
 

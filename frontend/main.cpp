@@ -19,9 +19,14 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a movie (.swf or projector .exe) to open"));
+    const QCommandLineOption unsandboxed(QStringLiteral("unsandboxed-player"),
+        QStringLiteral("run as root, play movies in the web player without its browser's sandbox "
+                       "(a hostile movie then runs unguarded); otherwise still frames are shown"));
+    parser.addOption(unsandboxed);
     parser.process(app);
 
     pelgrave::TMainForm window(pelgrave::AppPaths::FromEnvironment());
+    window.AllowUnsandboxedPlayer(parser.isSet(unsandboxed));
     window.show();
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {

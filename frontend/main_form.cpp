@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,9 +37,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTextBrowser>
+#include <cstdio>
 
 #include "frontend/action_bars.h"
 #include "frontend/dynamic_text_panel.h"
+#include "frontend/player_choice.h"
 #include "frontend/resource_tree.h"
 #include "frontend/script_highlighter.h"
 #ifdef PELGRAVE_HAVE_PLAYER
@@ -48,9 +54,6 @@
 namespace pelgrave {
 
 namespace {
-const QString kHomePage = QStringLiteral("https://example.org/pelgrave");
-const QString kContact = QStringLiteral("mailto:pelgrave@example.org");
-
 QAction* NewAction(QObject* parent, const char* name, bool checkable = false) {
     auto* a = new QAction(parent);
     a->setObjectName(QLatin1String(name));
@@ -82,6 +85,9 @@ TMainForm::TMainForm(const AppPaths& paths, QWidget* parent) : QMainWindow(paren
     ApplyTexts();
     UpdateReopenMenu();
     ResetMovieViews();
+    ShowEmptyPlayArea();
+    UpdatePlayerNotice();  // the player itself starts with the first movie
+    setWindowTitle(QStringLiteral("Pelgrave"));
     resize(1200, 800);
 }
 
@@ -90,6 +96,7 @@ TMainForm::~TMainForm() {
 }
 
 QAction* TMainForm::FindAction(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QMessageBox* TMainForm::MessageBox() const { return messageBox_.data(); }
 
 void TMainForm::BuildActions() {
     actPreview_ = NewAction(this, "actPreview");
@@ -114,8 +121,6 @@ void TMainForm::BuildActions() {
     actAutoFit_ = NewAction(this, "actAutoFit", true);
     actHelp_ = NewAction(this, "actHelp");
     actHelp_->setShortcut(QKeySequence(Qt::Key_F1));
-    actHome_ = NewAction(this, "actHome");
-    actContact_ = NewAction(this, "actContact");
     actAbout_ = NewAction(this, "actAbout");
 
     QStyle* s = style();
@@ -139,7 +144,7 @@ void TMainForm::BuildActions() {
         if (!path.isEmpty()) PreviewMovie(path);
     });
     connect(actOpen_, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+        const QString path = QFileDialog::getOpenFileName(this, texts_.Text("IDS_MAINFORM_MENU_Item_Open"), QString(),
             QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
         if (!path.isEmpty()) OpenMovie(path);
     });
@@ -154,17 +159,19 @@ void TMainForm::BuildActions() {
     connect(actReplace_, &QAction::triggered, this, &TMainForm::ReplaceImages);
     connect(actOriginalSize_, &QAction::triggered, this, [this] { SetScaleMode(true, true); });
     connect(actAutoFit_, &QAction::triggered, this, [this] { SetScaleMode(false, true); });
-    connect(actHelp_, &QAction::triggered, this, [this] {
-        if (!paths_.helpFile.isEmpty()) openUrl_(QUrl::fromLocalFile(paths_.helpFile));
-    });
-    connect(actHome_, &QAction::triggered, this, [this] { openUrl_(QUrl(kHomePage)); });
-    connect(actContact_, &QAction::triggered, this, [this] { openUrl_(QUrl(kContact)); });
+    connect(actHelp_, &QAction::triggered, this, &TMainForm::ShowHelp);
     connect(actAbout_, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
 
 void TMainForm::BuildMenus() {
+    // The reopen list is a menu of its own: hung on the Open action it would
+    // make Open a submenu, disabled while the list is empty.
+    reopenMenu_ = new QMenu(this);
+    reopenMenu_->setObjectName(QStringLiteral("reopenMenu"));
     fileMenu_ = menuBar()->addMenu(QString());
-    fileMenu_->addActions({actPreview_, actOpen_, actClose_, actSave_, actSaveAs_});
+    fileMenu_->addActions({actPreview_, actOpen_});
+    fileMenu_->addMenu(reopenMenu_);
+    fileMenu_->addActions({actClose_, actSave_, actSaveAs_});
     fileMenu_->addSeparator();
     fileMenu_->addAction(actExit_);
     actionMenu_ = menuBar()->addMenu(QString());
@@ -173,9 +180,7 @@ void TMainForm::BuildMenus() {
     viewMenu_->addActions({actToolbar_, actStatusBar_, actExplorer_, actResources_, actInfo_});
     languagesMenu_ = viewMenu_->addMenu(QString());
     helpMenu_ = menuBar()->addMenu(QString());
-    helpMenu_->addActions({actHelp_, actHome_, actContact_, actAbout_});
-    reopenMenu_ = new QMenu(this);
-    actOpen_->setMenu(reopenMenu_);
+    helpMenu_->addActions({actHelp_, actAbout_});
     treeMenu_ = new QMenu(this);
     treeMenu_->addActions({actExportRes_, actExportFla_});
 }
@@ -189,7 +194,10 @@ void TMainForm::BuildToolbar() {
     toolbar_->addActions({actExplorer_, actInfo_, actResources_});
     toolbar_->addSeparator();
     toolbar_->addActions({actOriginalSize_, actAutoFit_});
-    if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(actOpen_))) b->setPopupMode(QToolButton::MenuButtonPopup);
+    if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(actOpen_))) {
+        b->setMenu(reopenMenu_);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     connect(actToolbar_, &QAction::triggered, this, [this] { TogglePanel(actToolbar_, toolbar_, config_key::Toolbar); });
 }
 
@@ -355,12 +363,25 @@ void TMainForm::BuildCentre() {
     // Player page with its play bar.
     playerPage_ = new QWidget;
     auto* pv = new QVBoxLayout(playerPage_);
+    playerNotice_ = new QLabel;
+    playerNotice_->setObjectName(QStringLiteral("playerNotice"));
+    playerNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    playerNotice_->hide();
+    pv->addWidget(playerNotice_);
+    // Still frames at original size scroll when larger than the area.
+    playerScroll_ = new QScrollArea;
+    playerScroll_->setObjectName(QStringLiteral("playerScroll"));
+    playerScroll_->setWidgetResizable(true);
+    playerScroll_->setAlignment(Qt::AlignCenter);
+    playerScroll_->setMinimumSize(320, 240);
+    playerScroll_->viewport()->installEventFilter(this);
     playerView_ = new QLabel;
     playerView_->setObjectName(QStringLiteral("playerView"));
     playerView_->setAlignment(Qt::AlignCenter);
-    playerView_->setMinimumSize(320, 240);
+    playerView_->setWordWrap(true);
     playerView_->setAutoFillBackground(true);
-    pv->addWidget(playerView_, 1);
+    playerScroll_->setWidget(playerView_);
+    pv->addWidget(playerScroll_, 1);
     auto* bar = new QHBoxLayout;
     playButton_ = new QToolButton;
     playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -390,25 +411,7 @@ void TMainForm::BuildCentre() {
     // parsed movie (SetStepping).
     for (QWidget* w : std::initializer_list<QWidget*>{playButton_, backButton_, forwardButton_, frameSlider_, frameLabel_})
         w->setEnabled(false);
-#ifdef PELGRAVE_HAVE_PLAYER
-    const QString playerDir = qEnvironmentVariableIsSet("PELGRAVE_NO_PLAYER") ? QString() : RufflePlayer::FindPlayerDir();
-    if (!playerDir.isEmpty()) {
-        player_ = new RufflePlayer(playerDir);
-        pv->insertWidget(0, player_, 1);
-        playerView_->hide();
-        connect(playButton_, &QToolButton::clicked, this, [this] {
-            playing_ = !playing_;
-            if (playing_) {
-                // Back from a still frame to the player.
-                playerView_->hide();
-                player_->show();
-            }
-            if (playing_) player_->Play();
-            else player_->Pause();
-            playButton_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-        });
-    }
-#endif
+    // The web player comes with the first movie (EnsurePlayer).
     pages_->addWidget(playerPage_);
 
     thumbs_ = new QListWidget;
@@ -441,6 +444,7 @@ void TMainForm::BuildCentre() {
     script_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     script_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     script_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    script_->setTabStopDistance(4 * QFontMetricsF(script_->font()).horizontalAdvance(QLatin1Char(' ')));
     highlighter_ = new ScriptHighlighter(script_->document());
     sv->addWidget(findEdit_);
     sv->addWidget(script_, 1);
@@ -479,7 +483,8 @@ void TMainForm::BuildCentre() {
         tarnel::VARIANT_BOOL ok = tarnel::VARIANT_FALSE;
         if (EnsureEngine()) session_->Main()->get_IsFlashFile(ToBstr(path).Get(), &ok);
         if (!ok) {
-            ShowMessage(texts_.Text("IDS_MessageBox_CorruptedFile"));
+            ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
+                                                         NotAMovieReason(path)));
             return;
         }
         convertBar_->PathEdit()->setText(path);
@@ -542,8 +547,7 @@ void TMainForm::ApplyTexts() {
     actInfo_->setText(t.Text("IDS_MAINFORM_MENU_Item_TagInfo"));
     actResources_->setText(t.Text("IDS_MAINFORM_MENU_Item_Resourcebar"));
     actHelp_->setText(t.Text("IDS_MAINFORM_MENU_Item_HelpContent"));
-    actHome_->setText(t.Text("IDS_MAINFORM_MENU_Item_HomePage"));
-    actContact_->setText(t.Text("IDS_MAINFORM_MENU_Item_Contact"));
+    reopenMenu_->setTitle(t.Text("IDS_MAINFORM_MENU_Item_Reopen"));
     actAbout_->setText(t.Text("IDS_MAINFORM_MENU_Item_About"));
     actOriginalSize_->setText(t.Text("IDS_MAINFORM_Panel_NoScale_Hint"));
     actAutoFit_->setText(t.Text("IDS_MAINFORM_Panel_AutoFit_Hint"));
@@ -636,22 +640,157 @@ void TMainForm::SetScaleMode(bool originalSize, bool write) {
 #ifdef PELGRAVE_HAVE_PLAYER
     if (player_) player_->SetOriginalSize(originalSize);
 #endif
-    if (stepping_ && playerView_->isVisible()) ShowFrame(frameSlider_->value() + 1);
+    if (stepping_ && playerScroll_->isVisible()) ShowFrame(frameSlider_->value() + 1);
     if (write) AppSettings::WriteFlag(paths_.settingsFile, config_key::ScaleMode, originalSize);
 }
 
-void TMainForm::ShowMessage(const QString& text) {
-    lastMessage_ = text;
+void TMainForm::ShowMessage(const QString& text, const QString& detail) {
+    lastMessage_ = detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
+    // Said on the terminal too, in one line, for people and scripts that
+    // start the program there.
+    std::fprintf(stderr, "pelgrave: %s\n", qUtf8Printable(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" / ")).left(400)));
+    // A text too long for a box keeps its first lines; the whole goes into
+    // the scrollable detail area, so the box never outgrows the screen.
+    constexpr int kMaxLines = 12, kMaxChars = 1200;
+    QString shown = text, more = detail;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > kMaxLines || text.size() > kMaxChars) {
+        shown = lines.mid(0, kMaxLines).join(QLatin1Char('\n')).left(kMaxChars) + QStringLiteral("\n...\n") +
+                texts_.Text("IDS_MessageBox_SeeDetails");
+        more = detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
+    }
     // One non-modal box, so a message never blocks the engine's events.
     if (!messageBox_) {
-        messageBox_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pelgrave"), text, QMessageBox::Ok, this);
+        messageBox_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pelgrave"), shown, QMessageBox::Ok, this);
         messageBox_->setObjectName(QStringLiteral("pelgraveMessage"));
         messageBox_->setModal(false);
         messageBox_->setAttribute(Qt::WA_DeleteOnClose);
     } else {
-        messageBox_->setText(text);
+        messageBox_->setText(shown);
     }
+    messageBox_->setDetailedText(more);
     messageBox_->show();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // Auto Fit draws the still frame again for the new room.
+    if (watched == playerScroll_->viewport() && event->type() == QEvent::Resize && stepping_ && !settings_.originalSize &&
+        playerScroll_->isVisible() && !playerView_->pixmap().isNull())
+        QTimer::singleShot(0, this, [this] { ShowFrame(frameSlider_->value() + 1); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::ShowEmptyPlayArea() {
+#ifdef PELGRAVE_HAVE_PLAYER
+    if (player_) {
+        player_->Pause();
+        player_->hide();
+    }
+#endif
+    playing_ = false;
+    playButton_->setEnabled(false);
+    playerView_->setPalette(QPalette());
+    playerView_->setText(texts_.Text("IDS_Player_EmptyHint"));
+    playerScroll_->show();
+    ShowPage(playerPage_);
+}
+
+namespace {
+QString PlayerDir() {
+#ifdef PELGRAVE_HAVE_PLAYER
+    return RufflePlayer::FindPlayerDir();
+#else
+    return QString();
+#endif
+}
+} // namespace
+
+void TMainForm::AllowUnsandboxedPlayer(bool allow) {
+    unsandboxedChosen_ = allow;
+    UpdatePlayerNotice();
+}
+
+void TMainForm::UpdatePlayerNotice() {
+    if (player_) {
+        playerNotice_->hide();
+        return;
+    }
+    if (playerTried_) return;  // it stopped, and the notice says so
+    const PlayerChoice choice =
+        ChoosePlayer(CurrentPlayerConditions(!PlayerDir().isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
+    const char* key = PlayerOffTextKey(choice);
+    playerNotice_->setText(key ? texts_.Text(key) : QString());
+    playerNotice_->setVisible(key != nullptr);
+}
+
+RufflePlayer* TMainForm::EnsurePlayer() {
+    UpdatePlayerNotice();
+#ifdef PELGRAVE_HAVE_PLAYER
+    const QString dir = PlayerDir();
+    const PlayerChoice choice = ChoosePlayer(CurrentPlayerConditions(!dir.isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
+    if (player_ || playerTried_ || !PlayerMayRun(choice)) return player_;
+    playerTried_ = true;
+    // Read when the browser starts, i.e. with the first player.
+    if (choice == PlayerChoice::OnUnsandboxed) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    player_ = new RufflePlayer(dir);
+    player_->hide();
+    static_cast<QVBoxLayout*>(playerPage_->layout())->insertWidget(1, player_, 1);
+    connect(player_, &RufflePlayer::Failed, this, [this] {
+        // Back to still frames for the rest of the run.
+        player_->hide();
+        player_->deleteLater();
+        player_ = nullptr;
+        playing_ = false;
+        playButton_->setEnabled(false);
+        playerNotice_->setText(texts_.Text("IDS_Player_Off_Failed"));
+        playerNotice_->show();
+        playerScroll_->show();
+        if (stepping_) ShowFrame(frameSlider_->value() + 1);
+    });
+    connect(playButton_, &QToolButton::clicked, this, [this] {
+        if (!player_) return;
+        playing_ = !playing_;
+        if (playing_) {
+            // Back from a still frame to the player.
+            playerScroll_->hide();
+            player_->show();
+            player_->Play();
+        } else {
+            player_->Pause();
+        }
+        playButton_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    });
+#endif
+    return player_;
+}
+
+void TMainForm::ShowHelp() {
+    // The bundled manual inside the program: it needs no browser or desktop
+    // handler; its links to other pages go to the desktop's handler.
+    auto* viewer = findChild<QDialog*>(QStringLiteral("helpViewer"));
+    if (!viewer) {
+        viewer = new QDialog(this);
+        viewer->setObjectName(QStringLiteral("helpViewer"));
+        viewer->setWindowTitle(texts_.Text("IDS_Help_Title"));
+        auto* layout = new QVBoxLayout(viewer);
+        auto* browser = new QTextBrowser;
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setOpenLinks(false);
+        connect(browser, &QTextBrowser::anchorClicked, this, [this, browser](const QUrl& url) {
+            if (url.isRelative() || url.scheme() == QLatin1String("file")) browser->setSource(url);
+            else openUrl_(url);
+        });
+        if (paths_.helpFile.isEmpty()) browser->setPlainText(texts_.Text("IDS_Help_Missing"));
+        else browser->setSource(QUrl::fromLocalFile(paths_.helpFile));
+        layout->addWidget(browser);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::hide);
+        layout->addWidget(buttons);
+        viewer->resize(720, 600);
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
 }
 
 void TMainForm::ApplyStepTips() {

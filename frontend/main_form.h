@@ -83,10 +83,27 @@ public:
     bool IsParsing() const { return parsing_; }
     bool IsExporting() const { return exportOrigin_ != ExportOrigin::None; }
     QAction* FindAction(const QString& objectName) const;
+    QMenu* ReopenMenu() const { return reopenMenu_; }
+    // The line above the play area saying why the web player is off
+    // (hidden while it may play).
+    QLabel* PlayerNotice() const { return playerNotice_; }
+    QScrollArea* FrameScroll() const { return playerScroll_; }
+    QMessageBox* MessageBox() const;
+
+    // Lets the web player run without its sandbox when the program runs as
+    // root (from the command line; the setting "Unsandboxed Player" does the
+    // same). Takes effect before the first movie is shown.
+    void AllowUnsandboxedPlayer(bool allow);
+    // Above this estimate a frame export asks whether to write pictures instead.
+    void SetLargeExportBytes(qint64 bytes) { largeExportBytes_ = bytes; }
 
     // How folders, pages and mail addresses are opened (the desktop's
     // handler unless replaced, e.g. by tests).
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+
+    // One non-modal message; a long detail (such as a list of failures)
+    // goes into the box's scrollable detail area.
+    void ShowMessage(const QString& text, const QString& detail = QString());
 
 public slots:
     bool PreviewMovie(const QString& path);
@@ -105,6 +122,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -124,7 +142,12 @@ private:
     void ApplyPanelSettings();
     void TogglePanel(QAction* action, QWidget* panel, const QString& key);
     void SetScaleMode(bool originalSize, bool write);
-    void ShowMessage(const QString& text);
+    // The web player, created when the first movie is shown; null when it
+    // is missing or may not run (the notice says why).
+    RufflePlayer* EnsurePlayer();
+    void UpdatePlayerNotice();
+    void ShowEmptyPlayArea();
+    void ShowHelp();
     void ShowPage(QWidget* page);
     void ApplyStepTips();
     void SetCaption(const QStringList& parts);
@@ -136,6 +159,10 @@ private:
     bool SaveAndWait();
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
     bool IsModified() const;
+    // Why a file is no movie, and why a movie that was read is incomplete
+    // ("" when it is whole), for a person.
+    QString NotAMovieReason(const QString& path) const;
+    QString CutShortReason(const QString& path) const;
     void OnParseProgress(int percent);
     void OnExportProgress(int percent);
     void OnEngineError(uint32_t code);
@@ -149,6 +176,7 @@ private:
     bool BuildItemThumbnails(const QTreeWidgetItem* category);
     QString ItemThumbnailFolder() const;
     void ForgetItemPictures();
+    void ShowCategoryInfo(const QTreeWidgetItem* category);
     // One such item on its own bounds in the image preview; false when the
     // renderer is missing or drew nothing.
     bool ShowItemPicture(uint32_t characterId);
@@ -171,6 +199,11 @@ private:
     void ShowDynamicText(int textIndex);
     void Convert(const QString& path);
     void ExportRebuildData(const QString& folder);
+    // The bytes that frames exported as SWF files would take, estimated.
+    qint64 FrameExportEstimate(const QVector<int>& frames) const;
+    // PNG pictures of main-timeline frames through the renderer, into
+    // output/frame/; false when nothing could be written.
+    bool WriteFramePictures(const QVector<int>& frames, const QString& output);
     void ChooseBackground();
     void RefreshBackground();
     void AddRecent(const QString& path);
@@ -193,6 +226,9 @@ private:
     bool hasDynamicText_ = false;
     ExportOrigin exportOrigin_ = ExportOrigin::None;
     bool openAfterExport_ = false;
+    bool unsandboxedChosen_ = false;
+    qint64 largeExportBytes_ = qint64(300) << 20;
+    bool playerTried_ = false;
     QString exportFolder_;
     int exportItems_ = 0;
     QVector<uint32_t> parseErrors_;
@@ -222,8 +258,6 @@ private:
     QAction* actOriginalSize_ = nullptr;
     QAction* actAutoFit_ = nullptr;
     QAction* actHelp_ = nullptr;
-    QAction* actHome_ = nullptr;
-    QAction* actContact_ = nullptr;
     QAction* actAbout_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
     QMenu* fileMenu_ = nullptr;
@@ -264,6 +298,8 @@ private:
     RebuildBar* rebuildBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QWidget* playerPage_ = nullptr;
+    QLabel* playerNotice_ = nullptr;
+    QScrollArea* playerScroll_ = nullptr;
     QLabel* playerView_ = nullptr;
     RufflePlayer* player_ = nullptr;  // null when the web player is missing
     bool playing_ = false;

@@ -169,7 +169,8 @@ bool TMainForm::PreviewMovie(const QString& path) {
     VARIANT_BOOL isFlash = VARIANT_FALSE;
     if (main->get_IsFlashFile(ToBstr(path).Get(), &isFlash) != S_OK || !isFlash ||
         main->ReadHeaderInfo(ToBstr(path).Get()) != S_OK) {
-        ShowMessage(texts_.Text("IDS_MessageBox_CorruptedFile"));
+        ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
+                                                     NotAMovieReason(path)));
         return false;
     }
     previewPath_ = path;
@@ -188,10 +189,11 @@ bool TMainForm::PreviewMovie(const QString& path) {
     main->get_MovieWidth(&width);
     main->get_MovieHeight(&height);
     playerView_->setText(QStringLiteral("%1\n%2 x %3").arg(QFileInfo(path).fileName()).arg(width).arg(height));
+    playerScroll_->show();
     if (!stepping_) frameLabel_->setText(QStringLiteral("%1/%2").arg(frames > 0 ? 1 : 0).arg(frames));
     SetCaption({path});
 #ifdef PELGRAVE_HAVE_PLAYER
-    if (player_) {
+    if (EnsurePlayer()) {
         // A projector is converted first; the player reads only movies.
         QString movie = path;
         if (!path.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive)) {
@@ -200,9 +202,9 @@ bool TMainForm::PreviewMovie(const QString& path) {
         }
         QFile file(movie);
         if (!movie.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            playerView_->hide();
+            playerScroll_->hide();
             player_->show();
-            player_->Load(file.readAll(), settings_.originalSize, FromOle(color));
+            player_->Load(file.readAll(), settings_.originalSize, FromOle(color), QSize(width, height));
             playing_ = true;
             playButton_->setEnabled(true);
             playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
@@ -250,6 +252,28 @@ bool TMainForm::OpenMovie(const QString& given) {
     return true;
 }
 
+QString TMainForm::NotAMovieReason(const QString& path) const {
+    if (QFileInfo(path).size() == 0) return texts_.Text("IDS_MessageBox_EmptyFile");
+    Bstr why;
+    if (session_ && session_->Ext() && session_->Ext()->get_FileKindReason(ToBstr(path).Get(), why.Put()) == S_OK &&
+        !FromBstr(why).isEmpty())
+        return FromBstr(why);
+    return texts_.Text("IDS_MessageBox_NoHeader");
+}
+
+QString TMainForm::CutShortReason(const QString& path) const {
+    // The record listing ends with "end\tStop\toffset\treason"; sprites cut
+    // short have "fault" lines. A missing End record alone is no fault.
+    Bstr list;
+    if (!session_ || !session_->Ext() || session_->Ext()->get_RecordList(ToBstr(path).Get(), list.Put()) != S_OK) return {};
+    for (const QString& line : FromBstr(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() >= 4 && f[0] == QLatin1String("end") && f[1] == QLatin1String("Cut"))
+            return texts_.Format("IDS_MessageBox_CutShort", {f[2], f[3]});
+    }
+    return {};
+}
+
 void TMainForm::OnParseProgress(int percent) {
     gauge_->setValue(percent);
     if (percent >= 100 && parsing_) {
@@ -288,11 +312,17 @@ void TMainForm::FinishParse() {
     main->get_FileName(fileName.Put());
     const QString name = QFileInfo(FromBstr(fileName)).fileName();
     movieName_ = name.contains(QLatin1Char('.')) ? name.left(name.lastIndexOf(QLatin1Char('.'))) : name;
+    setWindowTitle(QStringLiteral("%1 - Pelgrave").arg(name));
     FillMovieInfo(QString());
     BuildResourceTree(tree_, main, texts_);
     FilterResourceTree(tree_, filter_->text());
     textPanel_->Fill(main);
     AddRecent(openPath_);
+    const QString cut = CutShortReason(openPath_);
+    if (!cut.isEmpty()) {
+        status_->setText(cut);
+        ShowMessage(cut);
+    }
     renderFrames_ = TimelineFrames(session_->Render(), 0);
     SetStepping(renderFrames_ > 0);
     // Without the web player the first frame stands for the movie.
@@ -362,9 +392,6 @@ void TMainForm::ResetMovieViews() {
 bool TMainForm::CloseMovie() {
     if (parsing_) return false;
     if (AskSaveIfModified() == SaveAnswer::Cancel) return false;
-#ifdef PELGRAVE_HAVE_PLAYER
-    if (player_) player_->Pause();
-#endif
     if (session_ && session_->Main()) session_->Main()->CloseFile();
     exportOrigin_ = ExportOrigin::None;
     gauge_->hide();
@@ -378,6 +405,8 @@ bool TMainForm::CloseMovie() {
     backgroundField_->setStyleSheet(QString());
     status_->setText(texts_.Text("IDS_StatusBar_Status_Ready"));
     SetCaption({});
+    setWindowTitle(QStringLiteral("Pelgrave"));
+    ShowEmptyPlayArea();
     return true;
 }
 
@@ -391,7 +420,8 @@ void TMainForm::FillRows(const QString& title, const InfoRows& rows) {
 
 void TMainForm::FillMovieInfo(const QString& previewPath) {
     if (!session_) return;
-    FillRows(texts_.Text("IDS_DockPanel_SWFInfo_Title"), MovieInfoRows(session_->Main(), previewPath, texts_));
+    FillRows(texts_.Text("IDS_DockPanel_SWFInfo_Title"),
+             MovieInfoRows(session_->Main(), previewPath.isEmpty() ? openPath_ : previewPath, texts_));
 }
 
 QString TMainForm::ThumbnailFolder() const { return tempDir_.path() + QStringLiteral("/thumbs"); }
@@ -431,7 +461,6 @@ void TMainForm::StartExport(ExportOrigin origin, const QString& outputDir, int i
     gauge_->setValue(0);
     gauge_->show();
     cancelExport_->setVisible(origin != ExportOrigin::Thumbnails);
-    cancelExport_->setEnabled(!IsModified());
     if (origin == ExportOrigin::Rebuild) status_->setText(texts_.Text("IDS_StatusBar_Status_ExportingFLA"));
     else if (origin == ExportOrigin::Dialog) status_->setText(texts_.Text("IDS_StatusBar_Status_Exporting"));
 }
@@ -455,8 +484,16 @@ void TMainForm::OnExportProgress(int percent) {
         BuildThumbnails();
     } else {
         Bstr failures;
-        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK && !FromBstr(failures).isEmpty())
-            ShowMessage(texts_.Format("IDS_MessageBox_ExportFailures", {FromBstr(failures)}));
+        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK && !FromBstr(failures).isEmpty()) {
+            // "k of N failed" first, then one line per item: the list goes
+            // into the box's scrollable details.
+            const QString report = FromBstr(failures).trimmed();
+            const QString head = report.section(QLatin1Char('\n'), 0, 0);
+            const QStringList counts = head.split(QLatin1Char(' '));
+            const QString summary = counts.size() >= 3 ? texts_.Format("IDS_MessageBox_ExportFailedCount", {counts[0], counts[2]})
+                                                       : texts_.Format("IDS_MessageBox_ExportFailures", {head});
+            ShowMessage(summary, report.section(QLatin1Char('\n'), 1));
+        }
         const bool open = origin == ExportOrigin::Dialog ? openAfterExport_ : rebuildBar_->OpenFolder();
         if (open && QFileInfo(exportFolder_).isDir()) openUrl_(QUrl::fromLocalFile(exportFolder_));
     }
@@ -464,17 +501,23 @@ void TMainForm::OnExportProgress(int percent) {
 }
 
 void TMainForm::CancelExport() {
-    if (!IsExporting() || exportOrigin_ == ExportOrigin::Thumbnails || IsModified()) return;
-    // Closing is the engine's only way to stop a worker; the movie is then
-    // read again from its file.
-    const QString path = openPath_;
-    session_->Main()->CloseFile();
+    if (!IsExporting() || exportOrigin_ == ExportOrigin::Thumbnails) return;
+    // The engine stops between two items; the movie, its edits and the
+    // ticks of the tree stay as they are.
+    IFlashMainExt* ext = session_->Ext();
+    if (!ext) return;
+    ext->CancelExport();
+    int32_t written = 0;
+    ext->get_ExportWritten(&written);
+    const ExportOrigin origin = exportOrigin_;
     exportOrigin_ = ExportOrigin::None;
+    gauge_->hide();
     cancelExport_->hide();
-    status_->setText(texts_.Text("IDS_StatusBar_Status_Cancelled"));
-    openPath_.clear();
     SetBusy(false);
-    OpenMovie(path);
+    status_->setText(origin == ExportOrigin::Dialog && exportItems_ > 0
+                         ? texts_.Format("IDS_StatusBar_Status_CancelledWritten", {QString::number(written), QString::number(exportItems_)})
+                         : texts_.Text("IDS_StatusBar_Status_Cancelled"));
+    emit ExportFinished();
 }
 
 void TMainForm::BuildThumbnails() {
@@ -586,7 +629,7 @@ void TMainForm::ShowFrame(int frame) {
     double scale = 1.0;
     if (!settings_.originalSize && width > 0 && height > 0) {
         // Show all: fit the page above the play bar.
-        const QSize room = playerPage_->size() - QSize(0, frameSlider_->sizeHint().height() * 2);
+        const QSize room = playerScroll_->maximumViewportSize();
         scale = std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.05, kMaxStepScale);
     }
 #ifdef PELGRAVE_HAVE_PLAYER
@@ -600,11 +643,16 @@ void TMainForm::ShowFrame(int frame) {
         player_->hide();
     }
 #endif
-    playerView_->show();
+    playerScroll_->show();
     QString why;
     const QImage picture = RenderFrameImage(session_->Render(), 0, frame, scale, width, height, &why);
     if (picture.isNull()) playerView_->setText(why);
     else playerView_->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TMainForm::ShowCategoryInfo(const QTreeWidgetItem* category) {
+    // The category's own rows, so the last item's properties do not stay.
+    FillRows(CategoryCaption(category), {{texts_.Text("IDS_ListView_Category_Items"), QString::number(category->childCount())}});
 }
 
 QString TMainForm::CategoryCaption(const QTreeWidgetItem* node) const {
@@ -626,6 +674,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             return;
         case 1:
             SetCaption({movieName_, CategoryCaption(node)});
+            ShowCategoryInfo(node);
             if (kindCode == kind::Image) {
                 if (thumbs_->count() == 0 && !IsExporting()) BuildThumbnails();
                 ShowPage(thumbs_);
@@ -729,9 +778,9 @@ void TMainForm::WritePreview(const std::function<HRESULT(const Bstr&)>& exportSw
     if (exportSwf(ToBstr(path)) != S_OK) return;
 #ifdef PELGRAVE_HAVE_PLAYER
     QFile file(path);
-    if (player_ && file.open(QIODevice::ReadOnly)) {
+    if (EnsurePlayer() && file.open(QIODevice::ReadOnly)) {
         ShowPage(playerPage_);
-        playerView_->hide();
+        playerScroll_->hide();
         player_->show();
         player_->Load(file.readAll(), settings_.originalSize, Qt::white);
     }
@@ -757,6 +806,14 @@ void TMainForm::ExportResources() {
     QString output = form.Path();
     if (!output.endsWith(QLatin1Char('/'))) output += QLatin1Char('/');
     output += movieName_;
+    // Another movie of the same name may have written there before.
+    if (QDir(output).exists() && !QDir(output).isEmpty()) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"), texts_.Format("IDS_MessageBox_OverwriteFolder", {output}),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("overwriteQuestion"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes) return;
+    }
     openAfterExport_ = form.OpenFolderAfterExport();
 
     IFlashMain* main = session_->Main();
@@ -767,7 +824,35 @@ void TMainForm::ExportResources() {
             return;
         }
     }
-    const ExportChoice choice = CheckedResources(tree_);
+    if (IFlashMainExt* ext = session_->Ext()) ext->put_LosslessImageFormat(form.LosslessAsPng() ? 2 : 0);
+    ExportChoice choice = CheckedResources(tree_);
+    // Each frame written as a SWF carries every record before it: a long
+    // movie's frames can fill a disk. Above the limit, offer pictures.
+    QVector<int> frames;
+    for (const auto& [id, kindCode] : choice.items)
+        if (kindCode == kind::Frame) frames << static_cast<int>(id);
+    const qint64 estimate = FrameExportEstimate(frames);
+    if (estimate > largeExportBytes_) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"),
+                        texts_.Format("IDS_MessageBox_LargeFrameExport",
+                                      {QString::number(frames.size()), QString::number(estimate >> 20)}),
+                        QMessageBox::Cancel, this);
+        ask.setObjectName(QStringLiteral("largeExportQuestion"));
+        QPushButton* pictures = ask.addButton(texts_.Text("IDS_MessageBox_Button_FramePictures"), QMessageBox::AcceptRole);
+        QPushButton* swf = ask.addButton(texts_.Text("IDS_MessageBox_Button_FrameSwf"), QMessageBox::DestructiveRole);
+        ask.setDefaultButton(pictures);
+        ask.exec();
+        if (ask.clickedButton() == pictures) {
+            if (!WriteFramePictures(frames, output)) return;
+            choice.everything = false;
+            choice.items.erase(std::remove_if(choice.items.begin(), choice.items.end(),
+                                              [](const auto& item) { return item.second == kind::Frame; }),
+                               choice.items.end());
+            if (choice.items.isEmpty()) return;
+        } else if (ask.clickedButton() != swf) {
+            return;
+        }
+    }
     HRESULT hr = S_FALSE;
     int count = 0;
     if (choice.everything) {
@@ -780,6 +865,51 @@ void TMainForm::ExportResources() {
     }
     if (hr != S_OK) return;  // the reason arrives as an error event
     StartExport(ExportOrigin::Dialog, output, count);
+}
+
+qint64 TMainForm::FrameExportEstimate(const QVector<int>& frames) const {
+    // Frame k of N carries about k / N of the movie's records.
+    int32_t count = 0;
+    uint32_t length = 0;
+    session_->Main()->get_FrameCount(&count);
+    session_->Main()->get_SWFDataSize(&length);
+    if (count <= 0) return 0;
+    qint64 total = 0;
+    for (int k : frames) total += static_cast<qint64>(length) * std::clamp(k, 1, static_cast<int>(count)) / count;
+    return total;
+}
+
+bool TMainForm::WriteFramePictures(const QVector<int>& frames, const QString& output) {
+    IFlashRenderExt* render = session_->Render();
+    const QString folder = output + QStringLiteral("/frame");
+    if (!render || !QDir().mkpath(folder)) {
+        ShowMessage(texts_.Text("IDS_MessageBox_SelectFolder"));
+        return false;
+    }
+    SetBusy(true);
+    gauge_->setValue(0);
+    gauge_->show();
+    QStringList failures;
+    int written = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QString file = folder + QStringLiteral("/frame%1.png").arg(frames[i]);
+        if (render->RenderFramePNG(0, frames[i], 1.0, ToBstr(file).Get()) == S_OK) {
+            ++written;
+        } else {
+            Bstr why;
+            render->get_RenderError(why.Put());
+            failures << QStringLiteral("frame %1: %2").arg(frames[i]).arg(FromBstr(why));
+        }
+        gauge_->setValue(100 * (i + 1) / std::max<qsizetype>(frames.size(), 1));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    gauge_->hide();
+    SetBusy(false);
+    status_->setText(texts_.Format("IDS_StatusBar_Status_FramePictures", {QString::number(written), QString::number(frames.size())}));
+    if (!failures.isEmpty())
+        ShowMessage(texts_.Format("IDS_MessageBox_ExportFailedCount", {QString::number(failures.size()), QString::number(frames.size())}),
+                    failures.join(QLatin1Char('\n')));
+    return true;
 }
 
 void TMainForm::ExportRebuildData(const QString& folder) {

@@ -48,10 +48,10 @@ private:
 
 namespace {
 
-QByteArray Page(bool originalSize, const QColor& background) {
+QByteArray Page(bool originalSize, const QColor& background, const QSize& stage) {
     QByteArray html = R"(<!doctype html>
 <html><head><meta charset="utf-8"><link rel="icon" href="data:,">
-<style>html, body { margin: 0; height: 100%; overflow: hidden; background: @BG@; } #box { width: 100%; height: 100%; }</style>
+<style>html, body { margin: 0; height: 100%; overflow: @OVERFLOW@; background: @BG@; } #box { width: @W@; height: @H@; }</style>
 </head><body><div id="box"></div>
 <script>
   window.RufflePlayer = window.RufflePlayer || {};
@@ -65,6 +65,7 @@ QByteArray Page(bool originalSize, const QColor& background) {
     const player = window.RufflePlayer.newest().createPlayer();
     player.style.width = "100%";
     player.style.height = "100%";
+    player.style.display = "block";  // inline, it would overflow the box by its line gap
     document.getElementById("box").appendChild(player);
     window.player = player;
     const api = player.ruffle ? player.ruffle() : player;
@@ -80,6 +81,11 @@ QByteArray Page(bool originalSize, const QColor& background) {
 <script src="ruffle/ruffle.js"></script>
 </body></html>)";
     html.replace("@SCALE@", originalSize ? "noScale" : "showAll");
+    // At original size the box is at least the stage, so the page scrolls.
+    const bool scroll = originalSize && stage.width() > 0 && stage.height() > 0;
+    html.replace("@OVERFLOW@", scroll ? "auto" : "hidden");
+    html.replace("@W@", scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.width()) + "px)" : QByteArray("100%"));
+    html.replace("@H@", scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.height()) + "px)" : QByteArray("100%"));
     html.replace("@BG@", background.name().toLatin1());
     return html;
 }
@@ -112,6 +118,10 @@ RufflePlayer::RufflePlayer(const QString& playerDir, QWidget* parent) : QWidget(
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     view_->setPage(page);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus) emit Failed();
+            });
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,22 +136,25 @@ RufflePlayer::~RufflePlayer() {
 
 QString RufflePlayer::BaseUrl() const { return server_->BaseUrl(); }
 
-void RufflePlayer::Load(const QByteArray& swf, bool originalSize, const QColor& background) {
+void RufflePlayer::Load(const QByteArray& swf, bool originalSize, const QColor& background, const QSize& stage) {
     server_->SetMovie(swf);
     originalSize_ = originalSize;
     background_ = background;
+    stage_ = stage;
+    loaded_ = true;
     Reload();
 }
 
 void RufflePlayer::SetOriginalSize(bool originalSize) {
     if (originalSize == originalSize_) return;
     originalSize_ = originalSize;
-    Reload();
+    if (loaded_) Reload();
 }
 
 void RufflePlayer::Reload() {
-    server_->SetPage(Page(originalSize_, background_));
-    view_->setUrl(QUrl(server_->BaseUrl() + QStringLiteral("index.html")));
+    server_->SetPage(Page(originalSize_, background_, stage_));
+    // A new address each time: loading the address shown may keep the old page.
+    view_->setUrl(QUrl(server_->BaseUrl() + QStringLiteral("index.html?load=%1").arg(++loads_)));
 }
 
 void RufflePlayer::Play() { view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().play()")); }

@@ -3,6 +3,7 @@
 // a loopback server under a random token path. Requests anywhere else are
 // blocked; the player gets no networking and no script access to the page.
 #include <QColor>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -26,8 +27,9 @@ public:
     RufflePlayer(const QString& playerDir, QWidget* parent = nullptr);
     ~RufflePlayer() override;
 
-    // Plays a movie (its bytes). originalSize: no scaling, else show all.
-    void Load(const QByteArray& swf, bool originalSize, const QColor& background);
+    // Plays a movie (its bytes). originalSize: no scaling, else show all;
+    // at original size a stage larger than the view scrolls.
+    void Load(const QByteArray& swf, bool originalSize, const QColor& background, const QSize& stage = QSize());
     void SetOriginalSize(bool originalSize);
     void Play();
     void Pause();
@@ -40,6 +42,10 @@ public:
     QStringList Blocked() const;
     QString BaseUrl() const;
 
+signals:
+    // The browser's page process ended (crashed or was killed).
+    void Failed();
+
 private:
     void Reload();
 
@@ -49,6 +55,9 @@ private:
     QWebEngineView* view_ = nullptr;
     bool originalSize_ = true;
     QColor background_ = Qt::white;
+    QSize stage_;
+    bool loaded_ = false;
+    int loads_ = 0;  // nothing to show (nor reload) before a movie
 };
 
 } // namespace pelgrave

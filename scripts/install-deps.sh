@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev
 )
 if [ "${1:-}" != "build" ]; then
-  PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth)
+  PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth xdotool)
   # The player check runs a small node project, and the rebuild tests replay
   # their scripts under node and fetch the types-for-adobe typings with npm
   # into the build folder; the machine's own node serves when there is one.

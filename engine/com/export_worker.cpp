@@ -58,14 +58,21 @@ void RunExportWorker(ExportRequest request) {
     BatchExporter exporter(doc, folder, request.codes, request.options);
     const size_t n = entries.size();
     for (size_t k = 0; k < n; ++k) {
-        // CloseFile waits for this worker: it stops between entries.
-        if (process.stopRequested.load()) return;
+        // CloseFile and CancelExport wait for this worker: it stops between
+        // entries, keeping count of what it wrote so far.
+        if (process.stopRequested.load()) {
+            if (request.report) request.report->Finish(n, written, std::move(failures));
+            return;
+        }
         const BatchItemOutcome out = exporter.Export(entries[k]);
         if (out.status == BatchItemOutcome::Failed) failures.push_back(out.name + ": " + out.error);
         written += out.status == BatchItemOutcome::Written;
         post(kMsgExportProgress, static_cast<uint32_t>(std::min<size_t>(100 * k / n, 99)));
     }
-    if (process.stopRequested.load()) return;
+    if (process.stopRequested.load()) {
+        if (request.report) request.report->Finish(n, written, std::move(failures));
+        return;
+    }
     const bool failed = !failures.empty();
     if (request.report) request.report->Finish(n, written, std::move(failures));
     if (failed) post(kMsgErrorEvent, error_code::ExportItemsFailed);

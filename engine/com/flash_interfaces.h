@@ -299,6 +299,10 @@ struct IFlashMainExt : IDispatch {
     // first value, else 512.
     virtual HRESULT get_MaxBodyMB(uint32_t* out) = 0;
     virtual HRESULT put_MaxBodyMB(uint32_t value) = 0;
+    // Stops a running export between two of its entries and waits for it;
+    // the movie stays open. ExportWritten then counts the files written
+    // before the stop. No progress 100 follows. S_FALSE when none runs.
+    virtual HRESULT CancelExport() = 0;
 };
 
 } // namespace tarnel::com

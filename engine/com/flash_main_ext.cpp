@@ -232,6 +232,12 @@ HRESULT FlashMainExt::get_ExportWritten(int32_t* out) {
     return S_OK;
 }
 
+HRESULT FlashMainExt::CancelExport() {
+    if (!main_->exportThread_.joinable()) return S_FALSE;
+    main_->StopExport();
+    return S_OK;
+}
+
 std::span<const Member> FlashMainExt::Members() const {
     using X = IFlashMainExt;
     static constexpr Member kTable[] = {
@@ -253,6 +259,7 @@ std::span<const Member> FlashMainExt::Members() const {
         Get<&X::get_ExportWritten>("ExportWritten", ext_id::ExportWritten),
         Get<&X::get_MaxBodyMB>("MaxBodyMB", ext_id::MaxBodyMB),
         Put<&X::put_MaxBodyMB>("MaxBodyMB", ext_id::MaxBodyMB),
+        Call<&X::CancelExport>("CancelExport", ext_id::CancelExport),
     };
     return kTable;
 }

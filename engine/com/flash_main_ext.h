@@ -30,6 +30,7 @@ public:
     HRESULT get_ExportWritten(int32_t* out) override;
     HRESULT get_MaxBodyMB(uint32_t* out) override;
     HRESULT put_MaxBodyMB(uint32_t value) override;
+    HRESULT CancelExport() override;
 
 protected:
     ~FlashMainExt() override { main_->Release(); }

@@ -113,7 +113,7 @@ namespace ext_id {
 constexpr DISPID CompressionMethod = 1, MovieXmin = 2, MovieYmin = 3, FileKind = 4, FileKindReason = 5,
                  RecordList = 6, FontHasInfo = 7, ExportShapeSVG = 8, ExportItemSWF = 9, ExportScriptFiles = 10,
                  LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14,
-                 MaxBodyMB = 15;
+                 MaxBodyMB = 15, CancelExport = 16;
 }
 namespace script_id {
 constexpr DISPID OwnerType = 1, OwnerID = 2, LineCount = 3, ScriptText = 4, ScriptName = 5, ExportAS = 6;

@@ -105,6 +105,34 @@ TEST_F(ExportCalls, CloseFileStopsALongExportBetweenItems) {
     ASSERT_TRUE(client_.PumpUntil([&] { return ExportEnded(client_); }));
 }
 
+TEST_F(ExportCalls, CancelExportStopsBetweenItemsAndKeepsTheMovie) {
+    WriteFileBytes(dir_ / "large.swf", LargeMovie(3000));
+    Open("large.swf");
+    ComPtr<IFlashMainExt> ext;
+    ASSERT_EQ(client_.main.As(&ext), S_OK);
+    EXPECT_EQ(ext->CancelExport(), S_FALSE);  // nothing runs yet
+    Bstr out = Out();
+    ASSERT_EQ(client_.main->ExportGroup(out.Get(), 11), S_OK);  // 3000 frames
+    ASSERT_TRUE(client_.PumpUntil([&] { return ExportProgress(client_).size() >= 2; }));
+    ASSERT_EQ(ext->CancelExport(), S_OK);
+    client_.PumpBriefly();
+    EXPECT_FALSE(ExportEnded(client_));  // a stopped export says nothing more
+    size_t frames = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(out_ / "frame")) ++frames;
+    EXPECT_LT(frames, 3000u);
+    int32_t written = -1;
+    ext->get_ExportWritten(&written);
+    EXPECT_EQ(static_cast<size_t>(written), frames);
+    // The movie is still open: its items answer and the next export runs.
+    VARIANT_BOOL ready = VARIANT_FALSE;
+    EXPECT_EQ(client_.main->get_IsReady(&ready), S_OK);
+    EXPECT_NE(ready, VARIANT_FALSE);
+    client_.ClearEvents();
+    client_.main->AddExport(1, 2);
+    ASSERT_EQ(client_.main->ExportBatch(out.Get()), S_OK);
+    ASSERT_TRUE(client_.PumpUntil([&] { return ExportEnded(client_); }));
+}
+
 // Run under ThreadSanitizer too: the single-item export and the worker share
 // no path, setting or buffer.
 TEST_F(ExportCalls, SingleItemExportBesideARunningBatch) {

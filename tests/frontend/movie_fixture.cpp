@@ -1,6 +1,8 @@
 #include "movie_fixture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <zlib.h>
 
 #include "engine/core/bit_writer.h"
@@ -163,6 +165,60 @@ bool WriteThreeColourMovie(const QString& path) {
     };
     MovieLayout layout;
     layout.frameCount = 3;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteMediaMovie(const QString& path) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG")) return false;
+    BitWriter image;
+    image.UI16(kMediaJpeg);
+    image.Bytes(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+    // MP3, 44 kHz, 16 bit, stereo: one silent frame after the seek samples.
+    BitWriter sound;
+    sound.UI16(kMediaMp3);
+    sound.UI8((2 << 4) | (3 << 2) | (1 << 1) | 1);
+    sound.UI32(1152);
+    sound.UI16(0);
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF; frame[1] = 0xFB; frame[2] = 0x90; frame[3] = 0x64;
+    sound.Bytes(frame);
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineBitsJPEG2, image.Take()},
+        {tag::DefineBitsLossless, Lossless(kMediaLossless, 0, 0xFF, 0)},
+        {tag::DefineSound, sound.Take()},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteManyFramesMovie(const QString& path, int frames) {
+    std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineShape, Rectangle(1, 2000, 1200)},
+    };
+    for (int i = 0; i < frames; ++i) {
+        BitWriter w;
+        w.UI8(i == 0 ? 0x06 : 0x05);  // place with a matrix, then move it
+        w.UI16(1);
+        if (i == 0) w.UI16(1);
+        Matrix m;
+        m.translateX = (i % 500) * 20;
+        WriteMatrix(w, m);
+        records.push_back({tag::PlaceObject2, w.Take()});
+        records.push_back({tag::ShowFrame, {}});
+    }
+    records.push_back({tag::End, {}});
+    MovieLayout layout;
+    layout.frameCount = static_cast<uint16_t>(frames);
     return WriteBytes(path, BuildMovie(layout, records));
 }
 

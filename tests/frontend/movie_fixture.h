@@ -17,6 +17,13 @@ bool WriteRedRectangleMovie(const QString& path);
 // rectangle placed above the last: red (shape 1), green (2), blue (3).
 bool WriteThreeColourMovie(const QString& path);
 
+// A JPEG image, a lossless image and an MP3 event sound.
+bool WriteMediaMovie(const QString& path);
+constexpr int kMediaJpeg = 1, kMediaMp3 = 2, kMediaLossless = 3;
+
+// One shape moved in each of many frames (slow to export frame by frame).
+bool WriteManyFramesMovie(const QString& path, int frames);
+
 // The ids the movie uses.
 constexpr int kImageA = 1, kImageB = 2, kShape = 3, kEditText = 4, kSprite = 5, kFont = 6;
 constexpr int kImageWidth = 4, kImageHeight = 3;

@@ -30,6 +30,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QFileDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QFontMetricsF>
 
 #include "frontend/app_settings.h"
 #include "frontend/action_bars.h"
@@ -39,7 +45,9 @@
 #include "frontend/ini_file.h"
 #include "frontend/language_keys.h"
 #include "frontend/language_texts.h"
+#include "frontend/item_info.h"
 #include "frontend/main_form.h"
+#include "frontend/player_choice.h"
 #include "movie_fixture.h"
 #include "support/test_support.h"
 #include "window_test_support.h"
@@ -237,13 +245,41 @@ private slots:
         auto w = NewWindow();
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
         if (!w->OpenMovie(bad)) {
-            QCOMPARE(w->LastMessage(), w->Texts().Text("IDS_MessageBox_CorruptedFile"));
+            QVERIFY2(w->LastMessage().startsWith(w->Texts().Text("IDS_MessageBox_CorruptedFile") + QStringLiteral(" (bad.swf): ")),
+                     qPrintable(w->LastMessage()));
             return;
         }
         QVERIFY(parsed.wait(kWaitMs));
         QCOMPARE(parsed.first().first().toBool(), false);
         QVERIFY2(w->StatusText().startsWith(QStringLiteral("The movie could not be read")), qPrintable(w->StatusText()));
         QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+    }
+
+    // Each bad file gets one message that names what is wrong with it.
+    void badFilesSayWhatIsWrong() {
+        QFile good(movie_);
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray bytes = good.readAll();
+        struct Case { const char* name; QByteArray content; bool opens; const char* says; };
+        const Case cases[] = {
+            {"text.swf", QByteArray("just some text\n"), false, "(text.swf): not a movie"},
+            {"empty.swf", QByteArray(), false, "(empty.swf): the file is empty"},
+            {"cut.swf", bytes.left(bytes.size() - 40), true, "The movie is cut short at byte "},
+        };
+        for (const Case& c : cases) {
+            const QString path = home_->path() + QLatin1Char('/') + QLatin1String(c.name);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.close();
+            auto w = NewWindow();
+            QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+            QCOMPARE(w->OpenMovie(path), c.opens);
+            if (c.opens) QVERIFY(parsed.wait(kWaitMs));
+            QVERIFY2(w->LastMessage().contains(QLatin1String(c.says)), qPrintable(c.name + QStringLiteral(": ") + w->LastMessage()));
+            QVERIFY(WaitIdle(*w));
+            QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        }
     }
 
     void wholeRoad() {
@@ -331,20 +367,20 @@ private slots:
         ToggleCheck(tree, imageB);
         ToggleCheck(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
         const QString out = home_->path() + QStringLiteral("/out");
-        QDir().mkpath(out);
         bool refused = false;
         OnNextModal([out, &refused](QWidget* modal) {
             auto* form = qobject_cast<TExportResForm*>(modal);
             QVERIFY(form);
-            // A folder that does not exist keeps the dialog open with the message.
-            form->PathEdit()->setText(out + QStringLiteral("/missing"));
+            // A folder that cannot be made (under a file) keeps the dialog open with the message.
+            form->PathEdit()->setText(out + QStringLiteral("/../movies/fixture.swf/below"));
             OnNextModalOf<QMessageBox>([&refused](QMessageBox* box) {
                 refused = box->text() == QStringLiteral("Failed to export, please select a valid directory.");
                 box->accept();
             });
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
             QVERIFY(form->isVisible());
-            form->PathEdit()->setText(out);
+            // One that is missing is made.
+            form->PathEdit()->setText(out + QStringLiteral("/made"));
             QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down);  // Text (*.txt)
             QComboBox* image = form->FormatBox(TExportResForm::Image);
             QTest::keyClick(image, Qt::Key_Down);  // Flash (*.swf)
@@ -356,7 +392,7 @@ private slots:
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
         QVERIFY(refused);
-        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/made/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
         int32_t scriptCode = 0;
         w->Session()->Config()->get_CurExportType(tarnel::com::IConfig::Script, &scriptCode);
         QCOMPARE(scriptCode, 6);
@@ -398,7 +434,7 @@ private slots:
 
         // Reopen from the reopen list and find the new image.
         QSignalSpy reparsed(w.get(), &TMainForm::ParseFinished);
-        QMenu* reopen = w->FindAction(QStringLiteral("actOpen"))->menu();
+        QMenu* reopen = w->ReopenMenu();
         QVERIFY(reopen && !reopen->actions().isEmpty());
         reopen->actions().first()->trigger();
         QVERIFY(reparsed.wait(kWaitMs));
@@ -590,13 +626,322 @@ private slots:
         QTreeWidgetItem* third = FindNode(tree, {"Frame(3)", "Frame 3"});
         QVERIFY(third);
         ClickNode(tree, third);
-        QCOMPARE(w->CentrePage(), w->FramePicture()->parentWidget());
+        QCOMPARE(w->CentrePage(), w->FrameScroll()->parentWidget());
         QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
         QCOMPARE(centre(), blue);
 
         // Closing the movie turns stepping off again.
         QVERIFY(w->CloseMovie());
         QVERIFY(!w->NextFrameButton()->isEnabled());
+    }
+
+    // On the first start (no reopen list) Open works from the menu, the
+    // shortcut and the tool bar; the File menu's Open is no submenu.
+    void openWorksOnTheFirstStart() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QAction* open = w->FindAction(QStringLiteral("actOpen"));
+        QVERIFY(open->isEnabled());
+        QVERIFY(!open->menu());
+        QVERIFY(w->ReopenMenu()->actions().isEmpty());
+        QVERIFY(!w->ReopenMenu()->isEnabled());
+        bool dialog = false;
+        OnNextModalOf<QFileDialog>([&dialog](QFileDialog* d) {
+            dialog = true;
+            d->reject();
+        });
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return dialog; }, 5000));
+    }
+
+    // With no movie the play area shows a hint, whatever scale mode was saved.
+    void emptyWindowShowsAHint() {
+        {
+            auto w = NewWindow();
+            w->FindAction(QStringLiteral("actAutoFit"))->trigger();
+        }
+        auto w = NewWindow();
+        QCOMPARE(w->CentrePage(), w->FrameScroll()->parentWidget());
+        QVERIFY(w->FrameScroll()->isVisible());
+        QCOMPARE(w->FramePicture()->text(), w->Texts().Text("IDS_Player_EmptyHint"));
+        QVERIFY(w->FramePicture()->pixmap().isNull());
+        // Closing a movie comes back to the hint.
+        QVERIFY(OpenFixture(*w));
+        QVERIFY(w->CloseMovie());
+        QCOMPARE(w->FramePicture()->text(), w->Texts().Text("IDS_Player_EmptyHint"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pelgrave"));
+    }
+
+    void formatNamesFollowTheEngineCodes() {
+        const std::pair<int, const char*> images[] = {{0, "BMP"}, {1, "JPEG"}, {2, "PNG"}, {3, "PCX"}, {9, "9"}};
+        for (const auto& [code, name] : images) QCOMPARE(ImageFormatName(code), QString::fromLatin1(name));
+        const std::pair<int, const char*> sounds[] = {{0, "PCM (native byte order)"}, {1, "ADPCM"}, {2, "MP3"},
+                                                      {3, "PCM (little-endian)"}, {4, "Nellymoser 16 kHz"},
+                                                      {5, "Nellymoser 8 kHz"}, {6, "Nellymoser"}, {11, "Speex"}, {15, "15"}};
+        for (const auto& [code, name] : sounds) QCOMPARE(SoundFormatName(code), QString::fromLatin1(name));
+    }
+
+    // A JPEG is a JPEG, an MP3 an MP3; the movie rows name the size on disk
+    // and the length in the header apart; a category replaces the rows of
+    // the item clicked before it.
+    void propertiesShowWhatTheItemsAre() {
+        const QString path = home_->path() + QStringLiteral("/media.swf");
+        QVERIFY(WriteMediaMovie(path));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(parsed.first().first().toBool());
+        QVERIFY(WaitIdle(*w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("media.swf - Pelgrave"));
+        uint32_t headerLength = 0;
+        w->Session()->Main()->get_SWFDataSize(&headerLength);
+        QCOMPARE(InfoValue(w->InfoList(), "File size on disk"), QStringLiteral("%1 bytes").arg(QFileInfo(path).size()));
+        QCOMPARE(InfoValue(w->InfoList(), "Length in header (uncompressed)"), QStringLiteral("%1 bytes").arg(headerLength));
+
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* images = FindNode(tree, {"Image(2)"});
+        QVERIFY(images);
+        QStringList kinds;
+        for (int i = 0; i < images->childCount(); ++i) {
+            ClickNode(tree, images->child(i));
+            kinds << InfoValue(w->InfoList(), "Tag Type").section(QLatin1Char('('), 0, 0) + QLatin1Char('=') +
+                         InfoValue(w->InfoList(), "Image Type");
+        }
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList{"DefineBitsJPEG2=JPEG", "DefineBitsLossless=BMP"}));
+        QTreeWidgetItem* sounds = FindNode(tree, {"Sound(1)"});
+        QVERIFY(sounds);
+        ClickNode(tree, sounds->child(0));
+        QCOMPARE(InfoValue(w->InfoList(), "Compressed Format"), QStringLiteral("MP3"));
+        QCOMPARE(InfoValue(w->InfoList(), "Sample Rate"), QStringLiteral("44 kHz"));
+        QCOMPARE(InfoValue(w->InfoList(), "Sample Type"), QStringLiteral("Stereo"));
+        ClickNode(tree, images);
+        QCOMPARE(InfoValue(w->InfoList(), "Items"), QStringLiteral("2"));
+        QCOMPARE(w->InfoList()->topLevelItemCount(), 1);
+    }
+
+    // A long text keeps the box within the screen; the whole text is in the
+    // scrollable detail area.
+    void longMessagesStayOnTheScreen() {
+        auto w = NewWindow();
+        QStringList lines;
+        for (int i = 0; i < 400; ++i) lines << QStringLiteral("item %1: could not be written").arg(i);
+        w->ShowMessage(QStringLiteral("400 of 400 failed"), lines.join(QLatin1Char('\n')));
+        QMessageBox* box = w->MessageBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("400 of 400 failed"));
+        QCOMPARE(box->detailedText(), lines.join(QLatin1Char('\n')));
+        const int room = box->screen()->availableGeometry().height();
+        QVERIFY2(box->frameGeometry().height() <= room, qPrintable(QString::number(box->frameGeometry().height())));
+        // A long text alone is cut the same way.
+        w->ShowMessage(lines.join(QLatin1Char('\n')));
+        QVERIFY(box->text().count(QLatin1Char('\n')) < 20);
+        QVERIFY(box->detailedText().contains(QStringLiteral("item 399")));
+        QVERIFY(box->sizeHint().height() <= room);
+    }
+
+    // Cancel stops the export at once: the movie stays open with its ticks,
+    // and the status bar says how much was written.
+    void cancelledExportKeepsTheMovie() {
+        const QString path = home_->path() + QStringLiteral("/many.swf");
+        QVERIFY(WriteManyFramesMovie(path, 2500));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* frames = FindNode(tree, {"Frame(2500)"});
+        QVERIFY(frames);
+        ToggleCheck(tree, frames);
+        QCOMPARE(frames->checkState(0), Qt::Checked);
+        const QString out = home_->path() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(w->IsExporting());
+        auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cancelExport"));
+        QVERIFY(cancel && cancel->isVisible() && cancel->isEnabled());
+        QTest::qWait(300);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!w->IsExporting());
+        QCOMPARE(w->OpenPath(), path);
+        QCOMPARE(tree, w->ResourceTree());
+        QCOMPARE(FindNode(tree, {"Frame(2500)"})->checkState(0), Qt::Checked);
+        const int written = static_cast<int>(FilesUnder(out + QStringLiteral("/many")).size());
+        QVERIFY(written < 2500);
+        QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
+        QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
+        QTest::qWait(200);  // a late progress event changes nothing
+        QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
+    }
+
+    // Original size: a large still frame scrolls; Auto Fit shows the whole
+    // frame inside the area.
+    void stillFramesScrollOrFit() {
+        const QString path = home_->path() + QStringLiteral("/three_colours.swf");
+        QVERIFY(WriteThreeColourMovie(path));  // 550 x 400
+        auto w = NewWindow();
+        w->resize(700, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        w->FindAction(QStringLiteral("actOriginalSize"))->trigger();
+        QCOMPARE(w->FramePicture()->pixmap().size(), QSize(550, 400));
+        const QSize room = w->FrameScroll()->viewport()->size();
+        QVERIFY2(room.width() < 550 || room.height() < 400, qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        QTRY_VERIFY(w->FrameScroll()->horizontalScrollBar()->maximum() > 0 || w->FrameScroll()->verticalScrollBar()->maximum() > 0);
+        w->FindAction(QStringLiteral("actAutoFit"))->trigger();
+        QTest::qWait(50);
+        const QSize fitted = w->FramePicture()->pixmap().size();
+        const QSize area = w->FrameScroll()->viewport()->size();
+        QVERIFY2(fitted.width() <= area.width() && fitted.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(fitted.width()).arg(fitted.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(fitted.width() >= area.width() - 2 || fitted.height() >= area.height() - 2);
+        QTRY_COMPARE(w->FrameScroll()->horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(w->FrameScroll()->verticalScrollBar()->maximum(), 0);
+    }
+
+    void playerChoiceNeedsConsentAsRoot() {
+        struct Case { PlayerConditions c; PlayerChoice expected; };
+        const auto cond = [](bool built, bool installed, bool disabled, bool root, bool chosen) {
+            PlayerConditions c;
+            c.built = built; c.installed = installed; c.disabled = disabled; c.runningAsRoot = root; c.unsandboxedChosen = chosen;
+            return c;
+        };
+        const Case cases[] = {
+            {cond(true, true, false, false, false), PlayerChoice::On},
+            {cond(true, true, false, true, false), PlayerChoice::Root},
+            {cond(true, true, false, true, true), PlayerChoice::OnUnsandboxed},
+            {cond(true, false, false, true, true), PlayerChoice::Missing},
+            {cond(true, true, true, true, true), PlayerChoice::Disabled},
+            {cond(false, true, false, false, false), PlayerChoice::NotBuilt},
+        };
+        for (const Case& k : cases) {
+            QCOMPARE(static_cast<int>(ChoosePlayer(k.c)), static_cast<int>(k.expected));
+            QCOMPARE(PlayerOffTextKey(k.expected) == nullptr, PlayerMayRun(k.expected));
+        }
+        // The window says in one line why it shows still frames.
+        auto w = NewWindow();
+        QVERIFY(w->PlayerNotice()->isVisible());
+        QCOMPARE(w->PlayerNotice()->text(), w->Texts().Text("IDS_Player_Off_Disabled"));
+        QVERIFY(!w->PlayerNotice()->text().contains(QLatin1Char('\n')));
+    }
+
+    // Exporting into the folder of a movie of the same name asks first; No
+    // writes nothing.
+    void exportAsksBeforeWritingOverAFolder() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        const QString out = home_->path() + QStringLiteral("/out");
+        QDir().mkpath(out + QStringLiteral("/fixture/text"));
+        QFile old(out + QStringLiteral("/fixture/text/old.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        ToggleCheck(w->ResourceTree(), FindNode(w->ResourceTree(), {"Text(1)", "Dynamic Text 4"}));
+        bool asked = false;
+        OnNextModal([out, &asked](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            OnNextModalOf<QMessageBox>([&asked](QMessageBox* box) {
+                asked = box->objectName() == QStringLiteral("overwriteQuestion");
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QTRY_VERIFY(asked);
+        QVERIFY(!w->IsExporting());
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), QStringList{"text/old.txt"});
+    }
+
+    // Shapes as SVG and lossless images as PNG, chosen in the dialog.
+    void exportWritesSvgShapesAndPngImages() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Image(2)", "Image 1"}));
+        ToggleCheck(tree, FindNode(tree, {"Shape(1)", "Shape 3"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->FormatBox(TExportResForm::Image)->setCurrentIndex(2);
+            form->FormatBox(TExportResForm::Shape)->setCurrentIndex(1);
+            QVERIFY(form->FormatBox(TExportResForm::Shape)->currentText().startsWith(QStringLiteral("SVG")));
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"image/image1.png", "shape/shape3.svg"}));
+        QCOMPARE(QImage(out + QStringLiteral("/fixture/image/image1.png")).size(), QSize(kImageWidth, kImageHeight));
+    }
+
+    // A frame export above the size limit offers PNG pictures of the frames.
+    void largeFrameExportOffersPictures() {
+        const QString path = home_->path() + QStringLiteral("/frames.swf");
+        QVERIFY(WriteManyFramesMovie(path, 30));
+        auto w = NewWindow();
+        w->SetLargeExportBytes(1000);
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Frame(30)"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        QString question;
+        OnNextModal([out, &question](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            OnNextModalOf<QMessageBox>([&question](QMessageBox* box) {
+                question = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("PNG pictures")) QTest::mouseClick(b, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY2(question.startsWith(QStringLiteral("Writing these 30 frames as SWF files takes about")), qPrintable(question));
+        QVERIFY(!w->IsExporting());
+        const QStringList files = FilesUnder(out + QStringLiteral("/frames"));
+        QCOMPARE(files.size(), 30);
+        QVERIFY(files.contains(QStringLiteral("frame/frame30.png")));
+        QCOMPARE(QImage(out + QStringLiteral("/frames/frame/frame1.png")).size(), QSize(550, 400));
+        QCOMPARE(w->StatusText(), QStringLiteral("30 of 30 frame pictures written"));
+    }
+
+    void scriptTabsAreFourSpacesWide() {
+        auto w = NewWindow();
+        const qreal space = QFontMetricsF(w->ScriptView()->font()).horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(w->ScriptView()->tabStopDistance(), 4 * space);
+    }
+
+    // Help shows the bundled manual inside the program.
+    void helpShowsTheManualInside() {
+        auto w = NewWindow();
+        w->FindAction(QStringLiteral("actHelp"))->trigger();
+        auto* browser = w->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("Opening a movie")), qPrintable(browser->toPlainText().left(200)));
+        QVERIFY(opened_.isEmpty());
+        for (QAction* a : w->findChildren<QAction*>()) QVERIFY(!a->objectName().contains(QStringLiteral("Home")));
     }
 
     void cleanup() {

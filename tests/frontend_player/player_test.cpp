@@ -75,6 +75,8 @@ private slots:
         QVERIFY(test::WriteRedRectangleMovie(movie));
         TMainForm w(AppPaths::FromEnvironment());
         w.SetUrlOpener([](const QUrl&) {});
+        // As root the window plays only when told to run the player unsandboxed.
+        w.AllowUnsandboxedPlayer(geteuid() == 0);
         w.resize(1280, 900);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
