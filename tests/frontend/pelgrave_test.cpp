@@ -347,6 +347,8 @@ private slots:
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(kImageWidth, kImageHeight));
         ClickNode(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
         QCOMPARE(InfoValue(w->InfoList(), "Text String"), QStringLiteral("Hello"));
+        // Texts are drawn by the renderer on their own bounds (100 x 20 pixels).
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(100, 20));
         QCOMPARE(InfoValue(w->InfoList(), "Variable Name"), QStringLiteral("greeting"));
         ClickNode(tree, FindNode(tree, {"Action(1)", "MainMovie"}));
         QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")), qPrintable(w->ScriptView()->toPlainText()));
