@@ -795,7 +795,9 @@ void TMainForm::ShowHelp() {
 
 void TMainForm::ApplyStepTips() {
     const LanguageTexts& t = texts_;
-    const QString noSeek = stepping_ ? QString() : t.Text("IDS_Player_NoSeek");
+    // Only a parsed movie the renderer cannot step through says why.
+    const bool rendererMissing = !stepping_ && !openPath_.isEmpty() && !parsing_ && !(session_ && session_->Render());
+    const QString noSeek = rendererMissing ? t.Text("IDS_Player_NoSeek") : QString();
     const QString suffix = noSeek.isEmpty() ? QString() : QStringLiteral(" - ") + noSeek;
     playButton_->setToolTip(player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
                                     : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + suffix);

@@ -62,7 +62,8 @@ constexpr int kSaveTimeoutMs = 60000;
 QColor FromOle(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 // The kinds the renderer draws for thumbnails and previews.
 bool IsDrawnItem(int kindCode) {
-    return kindCode == kind::Shape || kindCode == kind::Morph || kindCode == kind::Button || kindCode == kind::Sprite;
+    return kindCode == kind::Shape || kindCode == kind::Morph || kindCode == kind::Button || kindCode == kind::Sprite ||
+           kindCode == kind::Text;
 }
 uint32_t ToOle(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);

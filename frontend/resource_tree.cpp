@@ -67,6 +67,33 @@ void AddSpriteFrames(QTreeWidgetItem* node, IFlashSprite* sprite, const Language
     }
 }
 
+// The node of a package path under a category, made when missing.
+QTreeWidgetItem* PackageNode(QTreeWidgetItem* category, const QStringList& packages, int kindCode) {
+    QTreeWidgetItem* node = category;
+    for (const QString& name : packages) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount() && !next; ++i)
+            if (node->child(i)->data(0, tree_role::Level).toInt() == kPackageLevel && node->child(i)->text(0) == name)
+                next = node->child(i);
+        node = next ? next : NewNode(node, name, kPackageLevel, kindCode, 0, 0);
+    }
+    return node;
+}
+
+// Shows the nodes below whose caption (or a descendant's) contains the text.
+bool FilterNodes(QTreeWidgetItem* node, const QString& text) {
+    bool any = false;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        bool show = text.isEmpty() || child->text(0).contains(text, Qt::CaseInsensitive);
+        if (child->data(0, tree_role::Level).toInt() == kPackageLevel) show = FilterNodes(child, text) || text.isEmpty();
+        child->setHidden(!show);
+        if (show && !text.isEmpty() && child->data(0, tree_role::Level).toInt() == kPackageLevel) child->setExpanded(true);
+        any = any || show;
+    }
+    return any;
+}
+
 void Collect(const QTreeWidgetItem* node, ExportChoice& choice) {
     for (int i = 0; i < node->childCount(); ++i) {
         const QTreeWidgetItem* child = node->child(i);
@@ -82,6 +109,22 @@ void Collect(const QTreeWidgetItem* node, ExportChoice& choice) {
 }
 
 } // namespace
+
+QStringList PackagePath(const QString& qualifiedName) {
+    // "a.b::C" or "a.b.C": the packages a, b and the name C.
+    QString packages, name = qualifiedName;
+    const qsizetype colons = qualifiedName.lastIndexOf(QStringLiteral("::"));
+    if (colons >= 0) {
+        packages = qualifiedName.left(colons);
+        name = qualifiedName.mid(colons + 2);
+    } else if (const qsizetype dot = qualifiedName.lastIndexOf(QLatin1Char('.')); dot > 0 && dot + 1 < qualifiedName.size()) {
+        packages = qualifiedName.left(dot);
+        name = qualifiedName.mid(dot + 1);
+    }
+    QStringList path = packages.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    path << name;
+    return path;
+}
 
 const char* KindTextKey(int kindCode) {
     switch (kindCode) {
@@ -130,7 +173,10 @@ void BuildResourceTree(QTreeWidget* tree, IFlashMain* main, const LanguageTexts&
             long long id = 0;
             int exportKind = k;
             const QString caption = ItemCaption(k, item.Get(), t, &id, &exportKind);
-            QTreeWidgetItem* node = NewNode(category, caption, 2, categoryKind, id, i);
+            // ActionScript 3 classes sit in the tree of their packages, as the export writes them.
+            QStringList path = exportKind == kind::AbcScript ? PackagePath(caption) : QStringList{caption};
+            const QString name = path.takeLast();
+            QTreeWidgetItem* node = NewNode(PackageNode(category, path, categoryKind), name, 2, categoryKind, id, i);
             node->setData(0, tree_role::ExportKind, exportKind);
             if (k == kind::Sprite) AddSpriteFrames(node, static_cast<IFlashSprite*>(item.Get()), t);
         }
@@ -156,13 +202,7 @@ void FilterResourceTree(QTreeWidget* tree, const QString& text) {
     QTreeWidgetItem* root = tree->topLevelItem(0);
     for (int c = 0; c < root->childCount(); ++c) {
         QTreeWidgetItem* category = root->child(c);
-        bool any = false;
-        for (int i = 0; i < category->childCount(); ++i) {
-            QTreeWidgetItem* item = category->child(i);
-            const bool show = text.isEmpty() || item->text(0).contains(text, Qt::CaseInsensitive);
-            item->setHidden(!show);
-            any = any || show;
-        }
+        const bool any = FilterNodes(category, text);
         category->setHidden(!any);
         if (!text.isEmpty() && any) category->setExpanded(true);
     }

@@ -48,6 +48,7 @@
 #include "frontend/item_info.h"
 #include "frontend/main_form.h"
 #include "frontend/player_choice.h"
+#include "frontend/resource_tree.h"
 #include "movie_fixture.h"
 #include "support/test_support.h"
 #include "window_test_support.h"
@@ -347,6 +348,8 @@ private slots:
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(kImageWidth, kImageHeight));
         ClickNode(tree, FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
         QCOMPARE(InfoValue(w->InfoList(), "Text String"), QStringLiteral("Hello"));
+        // Texts are drawn by the renderer on their own bounds (100 x 20 pixels).
+        QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(100, 20));
         QCOMPARE(InfoValue(w->InfoList(), "Variable Name"), QStringLiteral("greeting"));
         ClickNode(tree, FindNode(tree, {"Action(1)", "MainMovie"}));
         QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")), qPrintable(w->ScriptView()->toPlainText()));
@@ -925,6 +928,17 @@ private slots:
         QVERIFY(files.contains(QStringLiteral("frame/frame30.png")));
         QCOMPARE(QImage(out + QStringLiteral("/frames/frame/frame1.png")).size(), QSize(550, 400));
         QCOMPARE(w->StatusText(), QStringLiteral("30 of 30 frame pictures written"));
+    }
+
+    void classNamesSplitIntoPackages() {
+        const std::pair<const char*, QStringList> cases[] = {
+            {"com.example.game::Player", {"com", "example", "game", "Player"}},
+            {"com.example.Player", {"com", "example", "Player"}},
+            {"::Main", {"Main"}},
+            {"Main", {"Main"}},
+            {"odd.", {"odd."}},
+        };
+        for (const auto& [name, path] : cases) QCOMPARE(PackagePath(QLatin1String(name)), path);
     }
 
     void scriptTabsAreFourSpacesWide() {
