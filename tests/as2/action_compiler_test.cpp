@@ -205,6 +205,14 @@ TEST(CompileActions, DeepOrLongSourceIsBounded) {
         EXPECT_FALSE(CompileActions(s, {}, out, error)) << s.substr(0, 40);
         EXPECT_NE(error.message.find("too deep"), std::string::npos) << error.Text();
     }
+    // Many unclosed headers: each is looked at over a short distance only.
+    std::string headers;
+    for (int i = 0; i < 100000; ++i) headers += "on(tellTarget(";
+    {
+        std::vector<uint8_t> out;
+        CompileError error;
+        EXPECT_FALSE(CompileActions(headers, {}, out, error));
+    }
     // Long but flat source compiles.
     std::string flat;
     for (int i = 0; i < 5000; ++i) flat += "a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";

@@ -581,8 +581,10 @@ private:
     // name ( ... ) { — a statement word used as a block header, not a call.
     bool HeaderBlockFollows() const {
         if (!IsPunct("(", 1)) return false;
+        // Headers are short; looking further would make long sources slow.
+        constexpr size_t kLookahead = 512;
         int depth = 0;
-        for (size_t k = pos_ + 1; k < lex_.tokens.size(); ++k) {
+        for (size_t k = pos_ + 1; k < lex_.tokens.size() && k < pos_ + kLookahead; ++k) {
             const Token& t = lex_.tokens[k];
             if (t.kind == TokenKind::End) return false;
             if (t.kind != TokenKind::Punct) continue;
