@@ -7,6 +7,7 @@
 // holds a parsed block may index the pools directly; the At/...Text helpers
 // stay safe for blocks built by hand.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -283,6 +284,11 @@ struct AbcBlock {
     std::vector<AbcClass> classes;
     std::vector<AbcScript> scripts;
     std::vector<AbcMethodBody> bodies;
+
+    // Linked after reading: namespace URI -> the multiname of the first
+    // script or class constant that declares it (namespace foo = "uri").
+    std::map<std::string, uint32_t> namespaceConstants;
+    bool namespacesLinked = false;  // false for blocks built by hand: look the constants up instead
 
     // Bounds-checked lookups: out of range gives an empty entry, never a read outside.
     const std::string& String(uint32_t i) const { return i < strings.size() ? strings[i] : kEmptyString; }

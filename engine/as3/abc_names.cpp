@@ -109,6 +109,18 @@ std::string AccessWord(const AbcBlock& abc, uint32_t multiname) {
     }
 }
 
+std::vector<std::pair<std::string, uint32_t>> NamespaceConstants(const AbcBlock& abc) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    auto scan = [&](const std::vector<AbcTrait>& traits) {
+        for (const AbcTrait& t : traits)
+            if (t.IsSlotLike() && t.hasValue && t.value.IsNamespace() && !NameText(abc, t.name).empty())
+                out.emplace_back(abc.String(abc.Namespace(t.value.index).name), t.name);
+    };
+    for (const AbcScript& s : abc.scripts) scan(s.traits);
+    for (const AbcClass& c : abc.classes) scan(c.traits);
+    return out;
+}
+
 NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri) {
     struct Known {
         const char* uri;
@@ -122,25 +134,22 @@ NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri) {
         {"http://www.adobe.com/2006/flex/mx/internal", "mx_internal", "mx.core.mx_internal"},
     };
     if (uri.empty()) return {};
-    auto scan = [&](const std::vector<AbcTrait>& traits, NamespaceDecl& out) {
-        for (const AbcTrait& t : traits) {
-            if (!t.IsSlotLike() || !t.hasValue || !t.value.IsNamespace()) continue;
-            if (abc.String(abc.Namespace(t.value.index).name) != uri) continue;
-            out.name = NameText(abc, t.name);
-            const AbcMultiname& mn = abc.Multiname(t.name);
-            if (mn.IsQName() && abc.Namespace(mn.ns).kind == ns_kind::Package) {
-                const std::string& pkg = abc.String(abc.Namespace(mn.ns).name);
-                if (!pkg.empty()) out.import = pkg + "." + out.name;
-            }
-            return !out.name.empty();
+    auto declared = [&](uint32_t name) {
+        NamespaceDecl out;
+        out.name = NameText(abc, name);
+        const AbcMultiname& mn = abc.Multiname(name);
+        if (mn.IsQName() && abc.Namespace(mn.ns).kind == ns_kind::Package) {
+            const std::string& pkg = abc.String(abc.Namespace(mn.ns).name);
+            if (!pkg.empty()) out.import = pkg + "." + out.name;
         }
-        return false;
+        return out;
     };
-    NamespaceDecl decl;
-    for (const AbcScript& s : abc.scripts)
-        if (scan(s.traits, decl)) return decl;
-    for (const AbcClass& c : abc.classes)
-        if (scan(c.traits, decl)) return decl;
+    if (abc.namespacesLinked) {
+        if (auto it = abc.namespaceConstants.find(uri); it != abc.namespaceConstants.end()) return declared(it->second);
+    } else {
+        for (const auto& [constUri, name] : NamespaceConstants(abc))
+            if (constUri == uri) return declared(name);
+    }
     for (const Known& k : kKnown)
         if (uri == k.uri) return {k.name, k.import};
     return {};

@@ -3,6 +3,8 @@
 // ActionScript source writes them. Every helper is safe for any index.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/as3/abc_model.h"
 
@@ -37,6 +39,10 @@ struct NamespaceDecl {
     std::string import;
 };
 NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri);
+
+// The namespace constants of the block's scripts and classes, in order:
+// (URI, multiname of the constant).
+std::vector<std::pair<std::string, uint32_t>> NamespaceConstants(const AbcBlock& abc);
 
 // By the low four bits of a trait kind: "var", "function", "function get",
 // "function set", "class", "function", "const"; "" beyond.

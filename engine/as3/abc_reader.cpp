@@ -405,6 +405,9 @@ void Link(AbcBlock& b) {
     }
     for (uint32_t i = 0; i < b.bodies.size(); ++i) LinkTraits(b, b.bodies[i].traits, MethodOwner::Body, i);
     for (uint32_t c = 0; c < b.instances.size(); ++c) b.instances[c].imports = CollectImports(b, c);
+    // Member names look their namespaces up by URI again and again.
+    for (const auto& [uri, name] : NamespaceConstants(b)) b.namespaceConstants.emplace(uri, name);
+    b.namespacesLinked = true;
 }
 
 }  // namespace
