@@ -794,12 +794,15 @@ private:
         std::vector<int> distinct(targets.begin(), targets.end());
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        size_t total = 0;  // all the walks together stay bounded on huge tables
         for (int t : distinct) {
             if (t < 0) continue;
+            if (total > 50 * kLimit) return -1;
             std::unordered_set<int> marked{t};
             std::vector<int> work{t};
             ++reachedBy[t];
             while (!work.empty() && marked.size() < kLimit) {
+                ++total;
                 const int v = work.back();
                 work.pop_back();
                 ++ctx_.steps;
