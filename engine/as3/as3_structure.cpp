@@ -128,6 +128,13 @@ private:
         return false;
     }
 
+    // A place that an open loop continues at or breaks to (those print as continue and break).
+    bool IsLoopTarget(int b) const {
+        for (const Frame& f : frames_)
+            if (R(f.continueTarget) == b || R(f.breakTarget) == b || R(f.header) == b) return true;
+        return false;
+    }
+
     int TryGroupAt(int b) const {
         int best = -1;
         for (size_t i = 0; i < groups_.size(); ++i) {
@@ -203,8 +210,8 @@ private:
                     b = ex.taken;
                     if (ThroughFinally(b, st, out)) return false;
                     break;
-                case BlockExit::Kind::Cond: b = EmitIf(b, ex, st, out); break;
-                case BlockExit::Kind::Switch: b = EmitSwitch(b, ex, st, out); break;
+                case BlockExit::Kind::Cond: b = EmitIf(b, ex, st, out, follow); break;
+                case BlockExit::Kind::Switch: b = EmitSwitch(b, ex, st, out, follow); break;
             }
             if (b == kEnded) return false;
         }
@@ -327,12 +334,15 @@ private:
         return R(best);
     }
 
-    int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out) {
+    // enclosing: where the sequence around the if goes on; branches that get
+    // there stop there when they meet nowhere closer (no copy of that code in each).
+    int EmitIf(int b, const BlockExit& ex, SimState& st, StmtList& out, int enclosing = -1) {
         ExprPtr cond = ex.value;
         int taken = R(ex.taken), fall = R(ex.fall);
         AbsorbChain(b, cond, taken, fall, st);
         int m = Merge(b);
         if (m < 0) m = CommonSuccessor(b, taken, fall);
+        if (m < 0 && enclosing >= 0 && !IsLoopTarget(enclosing)) m = enclosing;
         if (taken == fall) {
             if (HasEffect(cond)) out.push_back(ExprStmt(cond));
             return taken;
@@ -794,12 +804,15 @@ private:
         std::vector<int> distinct(targets.begin(), targets.end());
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        size_t total = 0;  // all the walks together stay bounded on huge tables
         for (int t : distinct) {
             if (t < 0) continue;
+            if (total > 50 * kLimit) return -1;
             std::unordered_set<int> marked{t};
             std::vector<int> work{t};
             ++reachedBy[t];
             while (!work.empty() && marked.size() < kLimit) {
+                ++total;
                 const int v = work.back();
                 work.pop_back();
                 ++ctx_.steps;
@@ -822,12 +835,13 @@ private:
         return best;
     }
 
-    int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out) {
+    int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out, int enclosing = -1) {
         std::vector<int> targets;
         for (int t : ex.targets) targets.push_back(R(t));
         if (targets.empty()) return kEnded;
         int m = Merge(b);
         if (m < 0) m = SwitchFollow(b, targets);
+        if (m < 0 && enclosing >= 0 && !IsLoopTarget(enclosing)) m = enclosing;
         const size_t caseCount = targets.size() - 1;  // targets[0] is the default
         // Which lookupswitch slot each source label selects.
         ExprPtr subject;

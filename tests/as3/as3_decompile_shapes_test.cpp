@@ -233,6 +233,22 @@ const Shape kSwitches[] = {
          a.Op(op::PushByte).U8(3).Op(op::ReturnValue);
      },
      "switch (param1)\n{\n\tcase 0:\n\t\treturn 0;\n\tcase 1:\n\t\ttrace(1);\n\t\tbreak;\n}\ntrace(2);\nreturn 3;\n"},
+    // Royale: a switch over strings is a chain of tests after the cases; the shared code is printed once.
+    {"StringCasesAsAChainOfTests", 1,
+     [](Asm& a, AbcBuilder& b, const Names&) {
+         a.Op(op::PushString, b.String("a")).Op(op::CoerceS).Op(0xD6).Op(0xD1).Op(0xD7).Branch(op::Jump, "tests");
+         a.Label("x").Op(op::Label).Op(op::PushString, b.String("zero")).Op(op::ReturnValue);
+         a.Label("y").Op(op::Label).Op(op::PushString, b.String("one")).Op(op::CoerceS).Op(0xD6).Branch(op::Jump, "after");
+         a.Label("z").Op(op::Label).Op(op::PushString, b.String("two")).Op(op::ReturnValue);
+         a.Label("tests").Op(op::PushString, b.String("x")).Op(0xD3).Branch(op::IfStrictEq, "x");
+         a.Op(op::PushString, b.String("y")).Op(0xD3).Branch(op::IfStrictEq, "y");
+         a.Op(op::PushString, b.String("z")).Op(0xD3).Branch(op::IfStrictEq, "z");
+         a.Label("after").Op(0xD2).Op(op::PushString, b.String("!")).Op(op::Add).Op(op::CoerceS).Op(0xD6);
+         a.Op(0xD2).Op(op::ReturnValue);
+     },
+     "var _local_2:String = \"a\";\nvar _local_3:* = param1;\nif (\"x\" !== _local_3)\n{\n\tif (\"y\" !== _local_3)\n\t{\n"
+     "\t\tif (\"z\" === _local_3)\n\t\t{\n\t\t\treturn \"two\";\n\t\t}\n\t}\n\telse\n\t{\n\t\t_local_2 = \"one\";\n\t}\n"
+     "\t_local_2 += \"!\";\n\treturn _local_2;\n}\nreturn \"zero\";\n"},
 };
 
 // && and || where a branch keeps the negated test, and do-while loops.
