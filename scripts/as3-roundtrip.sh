@@ -42,6 +42,10 @@ class_of() {
 recompile() {
   local movie="$1" work="$2" name="$3" log status
   mkdir -p "$work"
+  if ! "$roundtrip_tarnel" tags "$movie" 2>/dev/null | grep -qE '\bDoABC\b'; then
+    roundtrip_fail "$name" no-run "no ActionScript 3 in the movie (no DoABC record)"
+    return
+  fi
   # The copy is spliced from an uncompressed or zlib-compressed movie.
   local plain="$movie"
   if [ "$(head -c 3 "$movie")" = "ZWS" ]; then

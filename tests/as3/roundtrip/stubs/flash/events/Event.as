@@ -1,5 +1,11 @@
 package flash.events {
 public dynamic class Event {
+    public static var ACTIVATE:*;
+    public static var DEACTIVATE:*;
+    public static var TAB_CHILDREN_CHANGE:*;
+    public static var TAB_ENABLED_CHANGE:*;
+    public static var TAB_INDEX_CHANGE:*;
+    public static var UNLOAD:*;
     public static var ADDED:*;
     public static var ADDED_TO_STAGE:*;
     public static var CANCEL:*;

@@ -6,5 +6,6 @@ public dynamic class EventDispatcher implements IEventDispatcher {
     public function dispatchEvent(event:Event):Boolean { return false; }
     public function hasEventListener(type:String):Boolean { return false; }
     public function willTrigger(type:String):Boolean { return false; }
+    public function toString():String { return null; }
 }
 }

@@ -1,5 +1,7 @@
 package flash.events {
 public dynamic class MouseEvent extends Event {
+    public static var ROLL_OUT:*;
+    public static var ROLL_OVER:*;
     public static var CLICK:*;
     public static var MIDDLE_CLICK:*;
     public static var MIDDLE_MOUSE_DOWN:*;
