@@ -71,7 +71,8 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     EXPECT_EQ(FilesBelow(outside.path()),
               (std::vector<std::string>{"out/MainMovie.as", "out/Other.as", "out/a_b_c/D.as",
                                         "out/com/acme/Tool.as", "out/com/acme/Widget.as",
-                                        "out/com/acme/widget_2.as", "out/sprite7.as"}));
+                                        "out/com/acme/widget_2.as"}));
+    // The sprite that is only a class has no file of its own: its class file is it.
     // Refused: the two escaping class names, the hidden and empty parts, the escaping package.
     EXPECT_EQ(result.errors.size(), 5u);
     const Bytes tool = test::ReadFileBytes(folder / "com/acme/Tool.as");
@@ -81,7 +82,7 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     const Bytes before = test::ReadFileBytes(folder / "com/acme/Tool.as");
     WriteScriptFiles(*doc, folder);
     EXPECT_EQ(test::ReadFileBytes(folder / "com/acme/Tool.as"), before);
-    EXPECT_EQ(FilesBelow(outside.path()).size(), 7u);
+    EXPECT_EQ(FilesBelow(outside.path()).size(), 6u);
 }
 
 } // namespace
