@@ -453,16 +453,16 @@ private:
         marks_[v.get()] = {v, sink.id, outer, inner};
     }
     StmtList Decode(const Region& r, Stack& stack, uint64_t* sinkId = nullptr);
-    // A block: what it leaves above the stack's depth at its start, but for
-    // the top `keep` values its end hands on, are statements where they ran.
+    // A block: the values it pushed and left, but for the top `keep` values
+    // its end hands on, are statements where they ran.
     StmtList Block(const Region& r, Stack& stack, size_t keep = 0) {
-        const size_t base = stack.size();
+        const Stack entry = Copy(stack);
         uint64_t id = 0;
         StmtList list = Decode(r, stack, &id);
-        PlaceLeftovers(list, id, stack, base, keep);
+        PlaceLeftovers(list, id, stack, entry, keep);
         return list;
     }
-    void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, size_t base, size_t keep);
+    void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep);
 
     // x++ as a statement: the new value kept in a register, assigned, then
     // the register pushed and dropped. The register then plays no part:
@@ -569,7 +569,11 @@ StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
     return std::move(sink.out);
 }
 
-void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, size_t base, size_t keep) {
+void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep) {
+    // What the block left starts where the stack stops being what it found
+    // (a block may take values of its own entry, as a switch case its subject).
+    size_t base = 0;
+    while (base < entry.size() && base < stack.size() && stack[base] == entry[base]) ++base;
     if (stack.size() < base + keep) return;
     const size_t top = stack.size() - keep;
     // From the top down: later pushes stand at later places, so an insertion
@@ -958,8 +962,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         }
         return resume;
     }
-    PlaceLeftovers(thenBody, thenSink, ts, stack.size(), 0);
-    PlaceLeftovers(elseBody, elseSink, es, stack.size(), 0);
+    PlaceLeftovers(thenBody, thenSink, ts, stack, 0);
+    PlaceLeftovers(elseBody, elseSink, es, stack, 0);
     ExprPtr shown = Negate(cond);
     if (thenBody.empty() && !elseBody.empty()) {
         shown = cond;

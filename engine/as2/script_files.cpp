@@ -19,6 +19,19 @@ std::vector<PackageClass> PackageClasses(const Catalog& catalog) {
     return out;
 }
 
+std::string PackageClassName(const Catalog& catalog, uint32_t spriteId) {
+    for (const PackageClass& c : PackageClasses(catalog)) {
+        if (c.characterId == spriteId) return c.className;
+    }
+    return {};
+}
+
+bool IsPackageClassItem(const Catalog& catalog, const ScriptItem& item, uint8_t swfVersion) {
+    return item.ownerKind == KindSprite && item.initSpriteId != 0 &&
+           !PackageClassName(catalog, item.ownerId).empty() &&
+           CharacterScriptText(catalog, item.ownerId, swfVersion).text.empty();
+}
+
 bool WritePackageClassFile(OutputFolderRun& run, const Catalog& catalog, const PackageClass& cls, uint8_t swfVersion,
                            std::string& error) {
     bool plain = true;

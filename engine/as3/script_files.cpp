@@ -43,6 +43,8 @@ ScriptFilesResult WriteScriptFiles(const MovieDocument& doc, const std::filesyst
             bool complete = true;
             ok = WriteClassFile(run, item, written, complete, error);
             result.incomplete = result.incomplete || !complete;
+        } else if (as2::IsPackageClassItem(catalog, item, version)) {
+            continue;  // its class file below is all of it
         } else {
             const as2::ScriptText text = as2::ScriptItemText(catalog, item, version);
             result.incomplete = result.incomplete || !text.complete;

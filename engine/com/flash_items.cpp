@@ -6,6 +6,7 @@
 #include "engine/com/event_messenger.h"
 #include "engine/com/process_state.h"
 #include "engine/com/script_texts.h"
+#include "engine/as2/script_files.h"
 #include "engine/as2/script_text.h"
 #include "engine/core/error_codes.h"
 #include "engine/core/movie_file.h"
@@ -572,7 +573,13 @@ HRESULT ScriptObject::get_ScriptName(BSTR* out) {
     const char* stem = nullptr;
     switch (script_->ownerKind) {
         case KindButton: stem = "button"; break;
-        case KindSprite: stem = "sprite"; break;
+        case KindSprite:
+            // An ActionScript 2 class goes by its class name.
+            if (doc_ && doc_->parser && doc_->parser->loaded &&
+                as2::IsPackageClassItem(doc_->parser->catalog, *script_, doc_->parser->image.version))
+                return GiveText(out, as2::PackageClassName(doc_->parser->catalog, script_->ownerId));
+            stem = "sprite";
+            break;
         case 10: stem = "script"; break;
         case 13: return GiveText(out, script_->name);
         default: return GiveText(out, "MainMovie");

@@ -335,12 +335,27 @@ BatchItemOutcome BatchExporter::Scripts(uint32_t id, bool initAction) {
 
     // ActionScript 2 classes named by "__Packages." exports get their class file.
     std::string packageError;
+    bool classWritten = false;
     if (initAction) {
         for (const as2::PackageClass& cls : as2::PackageClasses(c)) {
             if (cls.characterId != id || !packagesWritten_.insert(cls.className).second) continue;
             if (!as2::WritePackageClassFile(*run, c, cls, version, error) && packageError.empty())
                 packageError = cls.className + ": " + error;
+            classWritten = true;
         }
+    }
+    // A sprite that is only a class: its class file is its script.
+    const auto item = std::find_if(c.scripts.begin(), c.scripts.end(), [&](const ScriptItem& s) {
+        return initAction && s.ownerKind == KindSprite && s.ownerId == id;
+    });
+    if (item != c.scripts.end() && as2::IsPackageClassItem(c, *item, version)) {
+        const std::string className = as2::PackageClassName(c, id);
+        std::filesystem::path relative;
+        if (!DottedNamePath(className, ".as", relative, error)) return Failed(className, error);
+        const std::string classShown =
+            (std::filesystem::path(options_.flat ? "" : "actions") / relative).generic_string();
+        if (!packageError.empty()) return Failed(classShown, packageError);
+        return {classWritten ? Outcome::Written : Outcome::AlreadyWritten, classShown, {}};
     }
     Outcome scripts = SpriteOrOwnerScripts(*run, id, initAction, stem, name, shown);
     if (!packageError.empty() && scripts.status != Outcome::Failed) return Failed(shown, packageError);

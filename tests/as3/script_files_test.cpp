@@ -72,8 +72,8 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     EXPECT_EQ(FilesBelow(outside.path()),
               (std::vector<std::string>{"out/MainMovie.as", "out/Other.as", "out/a_b/C.as", "out/a_b_c/D.as",
                                         "out/com/Empty.as", "out/com/acme/Tool.as", "out/com/acme/Widget.as",
-                                        "out/com/acme/widget_2.as", "out/escape.as", "out/hidden.as",
-                                        "out/sprite7.as", "out/x.as"}));
+                                        "out/com/acme/widget_2.as", "out/escape.as", "out/hidden.as", "out/x.as"}));
+    // The sprite that is only a class has no file of its own: its class file is it.
     EXPECT_TRUE(result.errors.empty()) << result.errors.front();
     // The file of a made-up name says which name it stands for.
     const Bytes escape = test::ReadFileBytes(folder / "escape.as");
@@ -85,7 +85,7 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     const Bytes before = test::ReadFileBytes(folder / "com/acme/Tool.as");
     WriteScriptFiles(*doc, folder);
     EXPECT_EQ(test::ReadFileBytes(folder / "com/acme/Tool.as"), before);
-    EXPECT_EQ(FilesBelow(outside.path()).size(), 12u);
+    EXPECT_EQ(FilesBelow(outside.path()).size(), 11u);
 }
 
 } // namespace

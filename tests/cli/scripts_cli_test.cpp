@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "as2/action_assembler.h"
 #include "core/catalog_helpers.h"
 #include "support/test_support.h"
 
@@ -59,6 +60,53 @@ TEST_F(ScriptsCli, OneScriptToStdoutOrToAFile) {
     const test::RunResult byName = Run({"item", movie_, "script", "1", "ScriptText"});
     ASSERT_EQ(byName.status, 0) << byName.err;
     EXPECT_EQ(byName.out, "\n//frame 1 (DOACTION)\n\nplay();\n\n");
+}
+
+// An ActionScript 2 class: a sprite exported as "__Packages.a.B" whose init
+// action defines the class; the list names it by its class name.
+TEST_F(ScriptsCli, AClassGoesByItsClassName) {
+    as2::test::Asm a;
+    auto global = [&](std::initializer_list<const char*> parts) -> as2::test::Asm& {
+        a.Push({as2::test::S("_global")}).Op(0x1C);
+        for (const char* p : parts) a.Push({as2::test::S(p)}).Op(0x4E);
+        return a;
+    };
+    global({"a"}).If("pkg");
+    global({}).Push({as2::test::S("a"), as2::test::I(0), as2::test::S("Object")}).Op(0x40).Op(0x4F);
+    a.Label("pkg");
+    global({"a", "B"}).If("end");
+    global({"a"}).Push({as2::test::S("B")}).DefineFunction("", {}, "f").Push({as2::test::I(1)}).Op(0x26);
+    a.Label("f").StoreRegister(1).Op(0x4F);
+    a.Push({as2::test::R(1), as2::test::S("prototype")}).Op(0x4E).StoreRegister(2).Op(0x17);
+    a.Push({as2::test::I(1), as2::test::Null(), as2::test::R(2), as2::test::I(3), as2::test::S("ASSetPropFlags")})
+        .Op(0x3D);
+    a.Label("end");
+    Bytes init = {5, 0};
+    const Bytes actions = a.Bytes();
+    init.insert(init.end(), actions.begin(), actions.end());
+    const Bytes exports = test::Body([](BitWriter& w) {
+        w.UI16(1);
+        w.UI16(5);
+        const std::string name = "__Packages.a.B";
+        w.Bytes(Bytes(name.begin(), name.end()));
+        w.UI8(0);
+    });
+    const Bytes movie = BuildMovie(MovieLayout{}, {{tag::DefineSprite, EncodeSpriteBody(5, 0, {{tag::End, {}}})},
+                                                   {tag::ExportAssets, exports},
+                                                   {tag::DoInitAction, init},
+                                                   {tag::ShowFrame, {}},
+                                                   {tag::End, {}}});
+    const std::string path = (dir_ / "class.swf").string();
+    test::WriteFileBytes(path, movie);
+    const test::RunResult r = Run({"scripts", path, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto list = nlohmann::json::parse(r.out);
+    ASSERT_EQ(list.size(), 1u) << r.out;
+    EXPECT_EQ(list[0]["name"], "a.B");
+    EXPECT_EQ(list[0]["ownerId"], 5);
+    const test::RunResult text = Run({"script", path, "0"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "\n//frame 1 (DOINITACTION)\n\nclass a.B {\n\tfunction B() {\n\t\ttrace(1);\n\t}\n}\n");
 }
 
 TEST_F(ScriptsCli, ErrorsAreOneLine) {
