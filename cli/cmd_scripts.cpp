@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_common.h"
@@ -20,6 +21,15 @@ using namespace tarnel::com;
 
 std::vector<ComPtr<IFlashScript>> ScriptItems(EngineClient& engine) {
     return Items(engine.Get(), &IFlashMain::get_FlashScriptCount, &IFlashMain::get_FlashScriptItem);
+}
+
+// The script item at a listing index, or a usage-style error naming the count.
+ComPtr<IFlashScript> ScriptAt(EngineClient& engine, const std::string& path, long index) {
+    auto items = ScriptItems(engine);
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        throw CommandError{path + ": no script at index " + std::to_string(index) + " (the movie has " +
+                           std::to_string(items.size()) + ")"};
+    return std::move(items[static_cast<size_t>(index)]);
 }
 
 } // namespace
@@ -57,11 +67,8 @@ int RunScripts(const std::string& path, bool asJson) {
 int RunScript(const std::string& path, long index, const std::string& out) {
     EngineClient engine;
     engine.Open(path);
-    const auto items = ScriptItems(engine);
-    if (index < 0 || static_cast<size_t>(index) >= items.size())
-        throw CommandError{path + ": no script at index " + std::to_string(index) + " (the movie has " +
-                           std::to_string(items.size()) + ")"};
-    IFlashScript* script = items[static_cast<size_t>(index)].Get();
+    const ComPtr<IFlashScript> item = ScriptAt(engine, path, index);
+    IFlashScript* script = item.Get();
     if (out.empty()) {
         Bstr text;
         const HRESULT hr = script->get_ScriptText(text.Put());
@@ -85,10 +92,7 @@ int RunScriptReplace(const std::string& path, long index, const std::string& sou
     const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EngineClient engine;
     engine.Open(path);
-    const auto items = ScriptItems(engine);
-    if (index < 0 || static_cast<size_t>(index) >= items.size())
-        throw CommandError{path + ": no script at index " + std::to_string(index) + " (the movie has " +
-                           std::to_string(items.size()) + ")"};
+    ScriptAt(engine, path, index);  // a wrong index is refused before anything compiles
     ComPtr<IFlashScriptEdit> edit;
     if (FAILED(engine.Get()->QueryInterface(kIidFlashScriptEdit, reinterpret_cast<void**>(edit.Put()))) || !edit)
         throw CommandError{path + ": the engine cannot replace scripts"};

@@ -60,6 +60,18 @@ void DeclareCapturedLocals(const AbcBlock& abc, const AbcMethodBody& body, StmtL
                       std::make_move_iterator(missing.end()));
 }
 
+// Whether the method is the constructor, static initialiser or script
+// initialiser of its owner.
+bool IsInitialiser(const AbcBlock& abc, uint32_t methodIndex, const AbcMethod& method) {
+    const size_t i = method.ownerIndex;
+    switch (method.owner) {
+        case MethodOwner::Instance: return i < abc.instances.size() && abc.instances[i].init == methodIndex;
+        case MethodOwner::Class: return i < abc.classes.size() && abc.classes[i].init == methodIndex;
+        case MethodOwner::Script: return i < abc.scripts.size() && abc.scripts[i].init == methodIndex;
+        default: return false;
+    }
+}
+
 BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, NestState& nest) {
     const AbcMethod* method = abc.Method(methodIndex);
     const AbcMethodBody* body = abc.BodyOf(methodIndex);
@@ -93,8 +105,12 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     nest.active.pop_back();
     TidyBody(statements);
     BodyText out;
-    TakeFieldInitialisers(abc, *method, statements, depth - 1, out.fieldValues);
-    if (method->owner == MethodOwner::Script && nest.level == 0) DropCompletionValue(statements);
+    // Only initialisers hold field values and a script's completion value;
+    // an ordinary method of the same owner keeps its stores and its return.
+    if (nest.level == 0 && IsInitialiser(abc, methodIndex, *method)) {
+        TakeFieldInitialisers(abc, *method, statements, depth - 1, out.fieldValues);
+        if (method->owner == MethodOwner::Script) DropCompletionValue(statements);
+    }
     DeclareCapturedLocals(abc, *body, statements);
     if (AnyTruncated(statements)) ctx.Problem("expression too large");
 

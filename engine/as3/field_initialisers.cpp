@@ -46,8 +46,39 @@ public:
         }
         if (!own || ReadsMethodState(s.expr->parts[1])) return nullptr;
         for (const AbcTrait& t : traits_)
-            if (t.IsSlotLike() && !t.hasValue && NameText(abc_, t.name) == target->text) return &t;
+            if (t.IsSlotLike() && !t.hasValue && NamesTrait(target->text, t)) return &t;
         return nullptr;
+    }
+
+    // A constant the static initialiser stores again with the value its
+    // declaration already has: the declaration says it, and a second store
+    // would not compile (or would write a read-only property when run).
+    bool RestatesConstant(const Stmt& s, int depth) const {
+        if (owner_ != MethodOwner::Class || s.kind != StmtKind::Expression || !s.expr ||
+            s.expr->kind != ExprKind::Assign || s.expr->text != "=")
+            return false;
+        const ExprPtr& target = s.expr->parts[0];
+        if (target->kind != ExprKind::Member || target->style != MemberStyle::Dot) return false;
+        const Expr& object = *target->parts[0];
+        const bool own = (object.kind == ExprKind::Leaf && object.role == ExprRole::Implicit) ||
+                         (object.kind == ExprKind::Leaf && object.role == ExprRole::Plain && object.text == className_);
+        if (!own) return false;
+        const std::string value = PrintExpr(s.expr->parts[1], depth);
+        for (const AbcTrait& t : traits_)
+            if (t.Type() == trait_type::Const && t.hasValue && NamesTrait(target->text, t))
+                return ValueText(abc_, t.value) == value;
+        return false;
+    }
+
+    // A member text names the trait: its plain name, or "ns::name" for a trait
+    // of a user namespace (as member accesses print those).
+    bool NamesTrait(const std::string& text, const AbcTrait& t) const {
+        const std::string name = NameText(abc_, t.name);
+        if (text == name) return true;
+        const AbcMultiname& m = abc_.Multiname(t.name);
+        if (!m.IsQName() || abc_.Namespace(m.ns).kind != ns_kind::Namespace) return false;
+        const size_t sep = text.rfind("::");
+        return sep != std::string::npos && sep > 0 && text.compare(sep + 2, std::string::npos, name) == 0;
     }
 
     // The script initialiser's "Name = Name;" that stores a class it made in its class trait.
@@ -92,7 +123,7 @@ void TakeFieldInitialisers(const AbcBlock& abc, const AbcMethod& method, StmtLis
     StmtList kept;
     bool leading = true;
     for (Stmt& s : statements) {
-        if (taker.IsClassSetUp(s)) continue;
+        if (taker.IsClassSetUp(s) || taker.RestatesConstant(s, depth)) continue;
         const AbcTrait* field = leading ? taker.FieldStored(s) : nullptr;
         // A constant stored later in the static initialiser still belongs in its declaration.
         if (!field && isStatic) {

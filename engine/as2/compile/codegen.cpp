@@ -1119,7 +1119,8 @@ private:
                 w_.Op(kExtends);
                 break;
             case StmtKind::Implements:
-                for (size_t i = s.list.size(); i-- > 0;) Value(*s.list[i]);
+                // Source order, as the authoring tool pushes them.
+                for (const auto& iface : s.list) Value(*iface);
                 w_.PushNumber(static_cast<double>(s.list.size()));
                 Value(*s.target);
                 w_.Op(kImplementsOp);
