@@ -62,8 +62,8 @@ TEST(CompileActions, DecompilesToTheSameSource) {
         "for (k in o) {\n\ttrace(k);\n}\n",
         "while (true) {\n\tif (a) {\n\t\tbreak;\n\t}\n\tb();\n}\n",
         "for (var i = 0; i < 10; i++) {\n\tif (i == 3) {\n\t\tcontinue;\n\t}\n\ttrace(i);\n}\n",
-        "switch (a) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
-        "\tdefault:\n\t\ttrace(\"other\");\n}\n",
+        ("switch (a) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
+         "\tdefault:\n\t\ttrace(\"other\");\n}\n"),
         "function f(a, b) {\n\treturn a + b;\n}\n",
         "function g() {\n\tvar _local2 = 2;\n\treturn _local2 * this.x;\n}\n",
         "o.onPress = function() {\n\ttrace(this);\n};\n",
