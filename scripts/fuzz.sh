@@ -34,31 +34,64 @@ if [ ! -f "$work/seeds/.stamp" ] || [ "$bin/fuzz_seeds" -nt "$work/seeds/.stamp"
   touch "$work/seeds/.stamp"
 fi
 
-failed=()
-printf '%-18s %10s %10s %8s %8s %s\n' target execs exec/s cov ft result
-for t in "${targets[@]}"; do
-  exe="$bin/fuzz_$t"
-  if [ ! -x "$exe" ]; then echo "unknown target: $t" >&2; failed+=("$t"); continue; fi
-  corpus="$work/corpus/$t" findings="$work/findings/$t" log="$work/logs/$t.log"
-  mkdir -p "$corpus" "$findings" "$work/logs"
-  status=0
+# One target's run; its summary line goes to $work/logs/<target>.result and,
+# when it found something, the details to $work/logs/<target>.details.
+run_target() {
+  local t="$1" exe="$bin/fuzz_$1"
+  local corpus="$work/corpus/$t" findings="$work/findings/$t" log="$work/logs/$t.log"
+  local result_file="$work/logs/$t.result" details="$work/logs/$t.details"
+  rm -f "$result_file" "$details"
+  if [ ! -x "$exe" ]; then
+    echo "unknown target: $t" >"$details"
+    printf '%-18s %10s %10s %8s %8s %s\n' "fuzz_$t" - - - - UNKNOWN >"$result_file"
+    return
+  fi
+  mkdir -p "$corpus" "$findings"
+  local status=0
   "$exe" "${options[@]}" -max_total_time="$seconds" -dict="tests/fuzz/$t.dict" \
     -artifact_prefix="$findings/" "$corpus" "$work/seeds/fuzz_$t" >"$log" 2>&1 || status=$?
   final_stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -1; }
+  local last cov ft result=ok
   last="$(grep -E '^#[0-9]+' "$log" | grep -E ' cov: ' | tail -1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
-  result=ok
   [ "$status" -ne 0 ] && result=FINDING
   printf '%-18s %10s %10s %8s %8s %s\n' "fuzz_$t" "$(final_stat number_of_executed_units)" \
-    "$(final_stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$result"
+    "$(final_stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$result" >"$result_file"
   if [ "$status" -ne 0 ]; then
-    failed+=("$t")
+    local artifact
     artifact="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)"
-    echo "---- fuzz_$t failed (exit $status); log: $log"
-    grep -E 'ERROR: |SUMMARY: |runtime error|#[0-9]+ 0x' "$log" | head -25 || true
-    echo "reproduce: $exe ${artifact:-$findings/<file>}"
-    echo "           (ASAN_OPTIONS=$ASAN_OPTIONS UBSAN_OPTIONS=$UBSAN_OPTIONS; add -minimize_crash=1 -runs=10000 to shrink it)"
+    {
+      echo "---- fuzz_$t failed (exit $status); log: $log"
+      grep -E 'ERROR: |SUMMARY: |runtime error|#[0-9]+ 0x' "$log" | head -25 || true
+      echo "reproduce: $exe ${artifact:-$findings/<file>}"
+      echo "           (ASAN_OPTIONS=$ASAN_OPTIONS UBSAN_OPTIONS=$UBSAN_OPTIONS; add -minimize_crash=1 -runs=10000 to shrink it)"
+    } >"$details"
+  fi
+}
+
+# Targets run side by side, one per core (TARNEL_FUZZ_JOBS sets how many), so
+# the whole pass takes SECONDS per round rather than per target.
+jobs_max="${TARNEL_FUZZ_JOBS:-$(nproc)}"
+mkdir -p "$work/logs"
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs_max" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+printf '%-18s %10s %10s %8s %8s %s\n' target execs exec/s cov ft result
+for t in "${targets[@]}"; do
+  cat "$work/logs/$t.result" 2>/dev/null || printf '%-18s %s\n' "fuzz_$t" "NO RESULT"
+  if [ -s "$work/logs/$t.details" ] || [ ! -f "$work/logs/$t.result" ]; then
+    failed+=("$t")
+    cat "$work/logs/$t.details" 2>/dev/null || true
   fi
 done
 if [ "${#failed[@]}" -gt 0 ]; then
