@@ -9,7 +9,7 @@
 #include "cli/cli_common.h"
 #include "cli/engine_client.h"
 #include "cli/record_walk.h"
-#include "engine/com/flash_rebuild_iface.h"
+#include "engine/com/rebuild_interfaces.h"
 
 namespace tarnel::cli {
 

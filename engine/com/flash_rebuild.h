@@ -1,7 +1,7 @@
 #pragma once
 // IFlashRebuild over one FlashMain, handed out by its QueryInterface.
 #include "engine/com/flash_main.h"
-#include "engine/com/flash_rebuild_iface.h"
+#include "engine/com/rebuild_interfaces.h"
 
 namespace tarnel::com {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "engine/com/flash_rebuild_iface.h"
+#include "engine/com/rebuild_interfaces.h"
 
 namespace tarnel::test {
 namespace {
