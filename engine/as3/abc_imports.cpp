@@ -133,7 +133,13 @@ std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t scri
         if (IsBesideThePackage(abc, script, t)) beside.push_back(abc.scripts[script].traits[t]);
     c.Traits(beside);
     c.Method(abc.scripts[script].init);
-    return c.Take();
+    std::vector<std::string> imports = c.Take();
+    for (const AbcTrait& t : beside) {
+        if (t.Type() != trait_type::Class) continue;
+        for (std::string& text : CollectTraitImports(abc, t))
+            if (std::find(imports.begin(), imports.end(), text) == imports.end()) imports.push_back(std::move(text));
+    }
+    return imports;
 }
 
 std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex) {

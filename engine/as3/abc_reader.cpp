@@ -1,5 +1,7 @@
 #include "engine/as3/abc_reader.h"
 
+#include <algorithm>
+
 #include "engine/as3/abc_imports.h"
 #include "engine/as3/abc_names.h"
 #include "engine/core/bit_reader.h"
@@ -432,7 +434,10 @@ bool IsBesideThePackage(const AbcBlock& abc, uint32_t script, uint32_t trait) {
         return mn.IsQName() && abc.Namespace(mn.ns).kind == ns_kind::Private;
     };
     const AbcTrait& t = traits[trait];
-    if (t.Type() == trait_type::Class || !filePrivate(t)) return false;
+    if (!filePrivate(t)) return false;
+    // A class of the file stands beside the script's public definition, in its file.
+    if (t.Type() == trait_type::Class)
+        return std::any_of(traits.begin(), traits.end(), [&](const AbcTrait& other) { return !filePrivate(other); });
     for (const AbcTrait& other : traits)
         if (other.Type() == trait_type::Class) return true;
     return false;

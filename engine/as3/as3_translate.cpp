@@ -130,6 +130,7 @@ private:
     }
     // A statement in order: deferred assignments it does not use come first.
     void Emit(Stmt s) {
+        HoistPendingCalls(s);
         // An assignment kept for its value and then dropped is a statement of its own.
         const bool own = s.kind == StmtKind::Expression && s.expr &&
                          std::any_of(deferred_.begin(), deferred_.end(),
@@ -140,6 +141,31 @@ private:
         if (own && s.expr->kind == ExprKind::Assign && s.expr->parts[0]->role == ExprRole::Register)
             s.reg = s.expr->parts[0]->number;
         Place(std::move(s));
+    }
+    // A statement placed while a call still waits on the stack would run
+    // before it (f(g(), x += 4), where the compiler stores x + 4 in a
+    // register first): the call goes into a temporary ahead of it.
+    void HoistPendingCalls(const Stmt& s) {
+        if (s.kind == StmtKind::Return || s.kind == StmtKind::Throw) return;
+        for (ExprPtr& e : st_.stack) {
+            // Values the statement came from the stack with: those above it ran after it.
+            if (s.expr && e && SameValue(e, s.expr)) break;
+            if (!e || e->evaluated || st_.placed.count(e->origin) || !CallsSomething(e, 0)) continue;
+            size_t budget = 50000;
+            if (s.expr && Occurrences(s.expr, e->origin, budget) > 0) continue;
+            if (std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) {
+                    size_t left = 50000;
+                    return Occurrences(e, d.assign->origin, left) > 0;
+                }))
+                continue;
+            const ExprPtr held = e;
+            ReplaceKeepingMarks(held, Temporary(Settle(held, nullptr), held));
+        }
+    }
+    static bool CallsSomething(const ExprPtr& e, int depth) {
+        if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
+        if (e->kind == ExprKind::Call || e->kind == ExprKind::New) return true;
+        return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return CallsSomething(p, depth + 1); });
     }
     void Place(Stmt s) {
         if (s.expr) FoldLiterals(s.expr);
@@ -198,17 +224,51 @@ private:
     }
     // inclocal after getlocal of the same register: the pushed copy holds
     // the old value, so the copy becomes r++ rather than reading r after it.
+    // The latest pending read is the one evaluated last, so only it can
+    // take the step (f(r, r++)); inclocal then getlocal of the same
+    // register, after a pending value the step must not precede, is ++r
+    // used as a value (f(r++, ++r)).
     void StepRegister(uint32_t r, const char* op) {
         if (!st_.specialRegisters.count(r)) {
-            for (ExprPtr& e : st_.stack) {
-                if (e && e->kind == ExprKind::Leaf && e->role == ExprRole::Register &&
-                    e->number == static_cast<int64_t>(r)) {
+            for (auto it = st_.stack.rbegin(); it != st_.stack.rend(); ++it) {
+                ExprPtr& e = *it;
+                if (!e || e->evaluated || !ReadsRegister(e, r, 0)) continue;
+                if (e->kind == ExprKind::Leaf && e->role == ExprRole::Register) {
                     e = MakePostfix(op, ReadRegister(r));
                     return;
                 }
+                break;
+            }
+            // As a statement of its own the step would run before a pending value that sees it.
+            const bool seen = std::any_of(st_.stack.begin(), st_.stack.end(), [&](const ExprPtr& e) {
+                return e && !e->evaluated && (HasEffect(e) || ReadsRegister(e, r, 0));
+            });
+            if (seen && at_ + 1 < end_ && ReadsRegisterNext(at_ + 1) == static_cast<int64_t>(r)) {
+                stepped_ = {static_cast<int64_t>(r), op};
+                return;
             }
         }
         EmitExpr(MakePostfix(op, ReadRegister(r)));
+    }
+    static bool ReadsRegister(const ExprPtr& e, uint32_t r, int depth) {
+        if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
+        if (e->kind == ExprKind::Leaf && e->role == ExprRole::Register && e->number == static_cast<int64_t>(r))
+            return true;
+        return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return ReadsRegister(p, r, depth + 1); });
+    }
+    // The register instruction i reads with getlocal, or -1.
+    int64_t ReadsRegisterNext(uint32_t i) const {
+        const Instruction& ins = ctx_.graph.code[i];
+        if (ins.opcode == op::GetLocal) return ins.args[0];
+        if (ins.opcode >= op::GetLocal0 && ins.opcode <= op::GetLocal3) return ins.opcode - op::GetLocal0;
+        return -1;
+    }
+    // A read of r right after it stepped: ++r (or --r) as a value.
+    ExprPtr ReadLocal(uint32_t r) {
+        if (stepped_.first != static_cast<int64_t>(r)) return ReadRegister(r);
+        const char* op = stepped_.second;
+        stepped_ = {-1, nullptr};
+        return MakePrefix(op, ReadRegister(r));
     }
     // Some compilers leave a call's unused result on the stack before
     // returnvoid instead of popping it; the call still has to run.
@@ -258,6 +318,7 @@ private:
     std::map<const Expr*, size_t> pendingUses_;   // PendingUses within one Settle (the stack does not change there)
     std::vector<std::pair<const Expr*, const Expr*>> temporaries_;  // temporary leaf -> the value it holds
     uint32_t at_ = 0, end_ = 0;  // the instruction being run, the end of the block
+    std::pair<int64_t, const char*> stepped_{-1, nullptr};  // inclocal waiting for the getlocal that reads it
 };
 
 // How often temporary register r is read in the rest of this block, before
@@ -970,7 +1031,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             EmitExpr(MakeAssign(target, v));
             return true;
         }
-        case op::GetLocal: Push(ReadRegister(a0)); return true;
+        case op::GetLocal: Push(ReadLocal(a0)); return true;
         case op::SetLocal: WriteRegister(a0, Pop()); return true;
         case op::GetGlobalScope: Push(MakeLeaf("global", {}, ExprRole::Implicit)); return true;
         case op::GetScopeObject:
@@ -1076,7 +1137,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::GreaterEquals: Push(Binary(">=", "Boolean")); return true;
         default:
             if (ins.opcode >= op::GetLocal0 && ins.opcode <= op::GetLocal3) {
-                Push(ReadRegister(ins.opcode - op::GetLocal0));
+                Push(ReadLocal(ins.opcode - op::GetLocal0));
                 return true;
             }
             if (ins.opcode >= op::SetLocal0 && ins.opcode <= op::SetLocal3) {

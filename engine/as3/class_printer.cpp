@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -140,6 +141,10 @@ private:
         if (mn.IsQName()) {
             const AbcNamespace& ns = abc_.Namespace(mn.ns);
             const std::string& uri = abc_.String(ns.name);
+            // Outside a package, internal is the file's own namespace: the default, no word.
+            if (fileNamespace_ && ns.kind == ns_kind::Private &&
+                (mn.ns == *fileNamespace_ || uri == abc_.String(abc_.Namespace(*fileNamespace_).name)))
+                return {};
             if (ns.kind == ns_kind::Namespace && !uri.empty()) return NamespaceName(uri) + " ";
         }
         return AccessWord(abc_, multiname);
@@ -172,8 +177,9 @@ private:
     void PrintField(const AbcTrait& t, int depth, const std::string& prefix) {
         PrintMetadata(t.metadata, depth);
         std::string name = NameText(abc_, t.name);
+        // A namespace of a class is static by itself; the compiler refuses the word.
         if (t.hasValue && t.value.IsNamespace()) {
-            Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + ValueText(abc_, t.value) + ";");
+            Line(depth, Access(t.name) + "namespace " + name + " = " + ValueText(abc_, t.value) + ";");
             return;
         }
         // A namespace constant whose initialiser made the namespace.
@@ -184,7 +190,7 @@ private:
                                          it->second.back() == ')') {
             const std::string uri = it->second.substr(kMade.size(), it->second.size() - kMade.size() - 1);
             if (IsOneString(uri)) {
-                Line(depth, prefix + Access(t.name) + "namespace " + name + " = " + uri + ";");
+                Line(depth, Access(t.name) + "namespace " + name + " = " + uri + ";");
                 return;
             }
         }
@@ -210,7 +216,8 @@ private:
     void PrintMethodTrait(const AbcTrait& t, int depth, const std::string& prefix, bool inInterface) {
         std::string head = prefix;
         if (t.IsOverride()) head += "override ";
-        if (t.IsFinal()) head += "final ";
+        // Only instance methods can be final in source (asc marks static ones and functions so too).
+        if (t.IsFinal() && prefix.empty() && !besidePackage_ && t.Type() != trait_type::Function) head += "final ";
         if (!inInterface) head += Access(t.name);
         std::string word = t.Type() == trait_type::Function ? std::string("function") : TraitKindWord(t.kind);
         PrintMethod(t.index, t.metadata, depth, head + "%native%" + word + " " + NameText(abc_, t.name));
@@ -258,7 +265,11 @@ private:
         // Only a package's public names are public; file-private helper
         // classes (private namespace) print as internal ones of their own file.
         bool isPublic = mn.IsQName() && abc_.Namespace(mn.ns).kind == ns_kind::Package;
-        std::string words = isPublic ? "public " : "internal ";
+        // Beside the package block a class is the file's own and takes no access word.
+        const bool beside = besidePackage_;
+        besidePackage_ = false;
+        if (beside && mn.IsQName()) fileNamespace_ = mn.ns;
+        std::string words = beside ? "" : isPublic ? "public " : "internal ";
         if (in.IsInterface()) {
             words += "interface";
         } else {
@@ -298,6 +309,8 @@ private:
         for (const AbcTrait& member : in.traits) PrintTrait(member, inner, "", in.IsInterface());
         for (const AbcTrait& member : cls.traits) PrintTrait(member, inner, "static ");
         Line(depth, "}");
+        besidePackage_ = beside;
+        fileNamespace_.reset();
     }
 
     // After the package block, as source has it: imports of what follows,
@@ -412,6 +425,7 @@ private:
     // field -> value the initialiser stored
     std::map<std::string, std::string> staticValues_, instanceValues_, scriptValues_;
     bool besidePackage_ = false;  // printing the definitions after the package block
+    std::optional<uint32_t> fileNamespace_;  // of the class being printed beside the package
 };
 
 }  // namespace

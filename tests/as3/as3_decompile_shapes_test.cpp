@@ -159,6 +159,34 @@ const Shape kSharedValues[] = {
          a.Op(op::SetProperty, n.runtime).Op(op::ReturnVoid);
      },
      "param1[param2++] = \"X\";\nparam1[param2++] = \"Y\";\n"},
+    // Royale: f(g(), x += 4) stores x + 4 in a register that is never
+    // killed; g() still runs before the store.
+    {"CompoundAssignmentAsAnArgument", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::FindPropStrict, n.f).Op(op::FindPropStrict, n.g).Op(op::CallProperty, n.g, 0);
+         a.Op(op::FindPropStrict, n.x).Op(op::Dup).Op(op::GetProperty, n.x).Op(op::PushByte).U8(4).Op(op::Add);
+         a.Op(op::Dup).Op(op::SetLocal, 4).Op(op::SetProperty, n.x).Op(op::GetLocal, 4);
+         a.Op(op::CallPropVoid, n.f, 2).Op(op::ReturnVoid);
+     },
+     "var _tmp1:* = g();\nvar _local_4:* = x + 4;\nx = _local_4;\nf(_tmp1, _local_4);\n"},
+    // Royale: f(i, i++): the step belongs to the latest copy, not the first.
+    {"PostIncrementOfTheLatestCopy", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::FindPropStrict, n.f).Op(0xD1).Op(0xD1).Op(op::IncLocalI, 1).Op(op::CallPropVoid, n.f, 2);
+         a.Op(op::ReturnVoid);
+     },
+     "f(param1, param1++);\n"},
+    // Royale: ++i as a value is inclocal then getlocal; f(i++, ++i) keeps the order.
+    {"PreIncrementAsAValue", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::FindPropStrict, n.f).Op(0xD1).Op(op::IncLocalI, 1).Op(op::IncLocalI, 1).Op(0xD1);
+         a.Op(op::CallPropVoid, n.f, 2);
+         a.Op(op::FindPropStrict, n.f).Op(op::FindPropStrict, n.g).Op(op::CallProperty, n.g, 0);
+         a.Op(op::DecLocalI, 1).Op(0xD1).Op(op::CallPropVoid, n.f, 2);
+         Trace(a, n, [&] { a.Op(op::IncLocalI, 1).Op(0xD1); });
+         a.Op(op::ReturnVoid);
+     },
+     "f(param1++, ++param1);\nf(g(), --param1);\nparam1++;\ntrace(param1);\n"},
 };
 
 // with (obj) { ... } from pushwith ... popscope.

@@ -107,7 +107,7 @@ TEST(ClassPrinter, FieldsWithTypesAndValues) {
     for (const char* line : {"\t\tpublic var count:int=5;\n", "\t\tprivate var ratio:Number=0.25;\n",
                              "\t\tprotected const label:String=\"a\\\"b\";\n", "\t\tpublic var items:Vector.<String>;\n",
                              "\t\tpublic var any:*=null;\n", "\t\tstatic public const LIMIT:uint=7;\n",
-                             "\t\tstatic public namespace tools = \"http://acme/tools\";\n"})
+                             "\t\tpublic namespace tools = \"http://acme/tools\";\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Instance members come before static ones.
     EXPECT_LT(text.find("count"), text.find("LIMIT"));
@@ -139,7 +139,8 @@ TEST(ClassPrinter, MethodsAccessorsAndModifiers) {
         A::MethodTrait(b.QName(b.Namespace(ns_kind::PackageInternal, "a"), "all"), none),
         A::MethodTrait(b.Public("", "blit"), native),
     };
-    b.abc.classes[c].traits = {A::MethodTrait(b.Public("", "make"), make)};
+    // asc marks static methods final too; source cannot say so.
+    b.abc.classes[c].traits = {A::MethodTrait(b.Public("", "make"), make, trait_type::Method, trait_attr::Final)};
     b.ScriptForClass(c);
     AbcBlock abc = ParseBuilt(b);
     std::string text = PrintScriptTrait(abc, 0, StubBody).text;
@@ -239,6 +240,32 @@ TEST(ClassPrinter, FilePrivateClassIsInternal) {
     b.ScriptForClass(b.Class(b.QName(b.Namespace(ns_kind::Private, "Widget.as$12"), "Helper"), 0));
     std::string text = Print(b);
     EXPECT_EQ(text.rfind("package\n{\n\tinternal class Helper\n", 0), 0u) << text;
+}
+
+// The compiler takes only one visible definition per file: a helper class of
+// the file stands after the package block, with the imports it needs there.
+TEST(ClassPrinter, FilePrivateClassBesideAPublicOneFollowsThePackage) {
+    AbcBuilder b;
+    const uint32_t priv = b.Namespace(ns_kind::Private, "Widget.as$12");
+    const uint32_t widget = b.Class(b.Public("", "Widget"), 0);
+    const uint32_t helper = b.Class(b.QName(priv, "Helper"), b.Public("flash.display", "Sprite"));
+    b.abc.instances[helper].traits = {
+        AbcBuilder::MethodTrait(b.Public("", "draw"), b.MethodWithBody({}, b.Public("", "void")), trait_type::Method,
+                                trait_attr::Final),
+        AbcBuilder::MethodTrait(b.QName(priv, "step"), b.MethodWithBody())};
+    b.Script({AbcBuilder::ClassTrait(b.Public("", "Widget"), widget),
+              AbcBuilder::ClassTrait(b.QName(priv, "Helper"), helper)});
+    AbcBlock abc = ParseBuilt(b);
+    EXPECT_EQ(ScriptTraitNames(abc), std::vector<std::string>{"Widget"});
+    const std::string text = PrintScriptTrait(abc, 0, StubBody).text;
+    const size_t after = text.find("\n}\n");
+    ASSERT_NE(after, std::string::npos) << text;
+    EXPECT_LT(text.find("\tpublic class Widget\n"), after) << text;
+    EXPECT_GT(text.find("\nimport flash.display.Sprite;\n"), after) << text;
+    EXPECT_GT(text.find("\nclass Helper extends Sprite\n{\n"), after) << text;
+    EXPECT_NE(text.find("\tfinal public function draw(  ):void\n"), std::string::npos) << text;
+    // Members of the file's own namespace are internal there, the default.
+    EXPECT_NE(text.find("\n\tfunction step(  )\n"), std::string::npos) << text;
 }
 
 TEST(ClassPrinter, MadeUpPackageNamesAreNotPrinted) {
