@@ -29,6 +29,8 @@ Precedence OperatorPrecedence(const std::string& op) {
     if (op == "add") return Precedence::Additive;
     if (op == "eq" || op == "ne") return Precedence::Equality;
     if (op == "lt" || op == "gt" || op == "le" || op == "ge") return Precedence::Relational;
+    if (op == "and") return Precedence::LogicalAnd;
+    if (op == "or") return Precedence::LogicalOr;
     return BinaryPrecedence(op);
 }
 
