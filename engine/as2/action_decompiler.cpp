@@ -1269,8 +1269,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             const size_t after = DroppedStore(r, i, value);
             if (ExprPtr ref = VariableRef(name)) {
                 ExprPtr assign = AssignExpr(ref, value);
-                // x++ as a value: the old value, duplicated before the step, waits below.
-                if (assign->kind == ExprKind::Postfix && !st.empty() && st.back() == value->args[0]) {
+                // x++ as a value: the old value, read or duplicated before the step, waits below.
+                if (assign->kind == ExprKind::Postfix && !st.empty() &&
+                    (st.back() == value->args[0] || (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
                     st.back() = assign;
                     return after;
                 }

@@ -153,7 +153,11 @@ void PrintTo(const Expr& e, int indent, std::string& out) {
             return;
         case ExprKind::MethodCall:
             if (CallsObjectItself(*e.args[1])) {
+                // (f)(): the function itself with no this; f() would be a call by name.
+                const bool byName = e.args[0]->kind == ExprKind::Name && e.args[0]->text != "super";
+                if (byName) out += '(';
                 ObjectTo(*e.args[0], indent, out);
+                if (byName) out += ')';
             } else {
                 MemberTo(*e.args[0], *e.args[1], indent, out);
             }

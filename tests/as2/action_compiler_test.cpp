@@ -164,6 +164,7 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
         std::function<void(Asm&)> build;
         const char* text;
         uint8_t version = 8;
+        bool exact = true;  // else the compiled form may differ but prints the same
     };
     const auto get = [](Asm& a, uint8_t pooled) -> Asm& { return a.Push({C(pooled)}).Op(kGetVariable); };
     const Case cases[] = {
@@ -173,6 +174,16 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
              get(a, 0).Op(kDup).Op(kIncrement).Push({C(0)}).Op(kSwap).Op(kSetVariable).Op(kTrace);
          },
          "trace(n++);\n"},
+        {"x++ as a value: the old value read before the step",
+         [&](Asm& a) {
+             a.Constants({"n"});
+             get(a, 0).Push({C(0)});
+             get(a, 0).Op(kIncrement).Op(kSetVariable).Op(kTrace);
+         },
+         "trace(n++);\n", 8, false},
+        {"a function called with no this",
+         [](Asm& a) { a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop); },
+         "(f)();\n"},
         {"a property named by a string with a leading 0 (octal to the player)",
          [](Asm& a) { a.Constants({"/", "013"}).Push({C(0), C(1)}).Op(kGetProperty).Op(kTrace); },
          "trace(getProperty(\"/\", \"013\"));\n"},
@@ -236,7 +247,8 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
         Asm a;
         c.build(a);
         EXPECT_EQ(DecompileActions(a.Bytes(), {.swfVersion = c.version}).text, c.text) << c.name;
-        EXPECT_EQ(Compiled(c.text, c.version), a.Bytes()) << c.name;
+        if (c.exact) EXPECT_EQ(Compiled(c.text, c.version), a.Bytes()) << c.name;
+        else EXPECT_EQ(RoundTrip(c.text, c.version), c.text) << c.name;
     }
 }
 

@@ -643,7 +643,8 @@ private:
     void Call(const Node& n, bool wantValue) {
         const Node& callee = *n.kids[0];
         const size_t argc = n.kids.size() - 1;
-        if (callee.kind == NodeKind::Name && !Shadowed(callee.text)) {
+        const bool byName = callee.kind == NodeKind::Name && !callee.parenthesized;
+        if (byName && !Shadowed(callee.text)) {
             int pushed = BuiltIn(callee.text, n);
             if (failed_) return;
             if (pushed >= 0) {
@@ -654,7 +655,7 @@ private:
         }
         for (size_t i = n.kids.size(); i-- > 1;) Value(*n.kids[i]);
         w_.PushNumber(static_cast<double>(argc));
-        if (callee.kind == NodeKind::Name && RegisterOf(callee.text) < 0 && callee.text != "super") {
+        if (byName && RegisterOf(callee.text) < 0 && callee.text != "super") {
             w_.PushString(callee.text);
             w_.Op(kCallFunction);
         } else if (callee.kind == NodeKind::Member) {

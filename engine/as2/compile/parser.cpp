@@ -462,6 +462,7 @@ private:
                     Next();
                     NodePtr e = Expression();
                     if (!e || !Expect(")")) return nullptr;
+                    e->parenthesized = true;
                     return e;
                 }
                 if (t.text == "[") return ArrayLiteral();
