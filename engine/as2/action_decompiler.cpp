@@ -117,25 +117,18 @@ Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullp
     return s;
 }
 
-// A name that can be printed as it is: an identifier or a dotted path of
-// identifiers (_root.mc.x). Slash paths and other texts go through eval/set.
-bool PathLike(const std::string& s) {
-    size_t from = 0;
-    while (true) {
-        const size_t dot = s.find('.', from);
-        const std::string_view part = std::string_view(s).substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-        if (!IsIdentifier(part) && part != "this" && part != "super") return false;
-        if (dot == std::string::npos) return true;
-        from = dot + 1;
-    }
-}
+// A name that can be printed as it is: an identifier, this or super. A
+// path (_root.mc.x, /mc:x) goes through eval/set: the player finds a path's
+// first part otherwise than member access would.
+bool PlainName(const std::string& s) { return IsIdentifier(s) || s == "this" || s == "super"; }
 
 bool LiteralNumber(const Expr& e, double& out) {
     if (e.kind == ExprKind::Number) {
         out = e.number;
         return true;
     }
-    if (e.kind == ExprKind::String && !e.text.empty() && e.text.size() < 12) {
+    // "013" is no decimal 13: the player reads a leading 0 as octal.
+    if (e.kind == ExprKind::String && !e.text.empty() && e.text.size() < 12 && (e.text[0] != '0' || e.text.size() == 1)) {
         double v = 0;
         for (char c : e.text) {
             if (c < '0' || c > '9') return false;
@@ -365,7 +358,7 @@ private:
         return MakeExpr(std::move(e));
     }
     ExprPtr VariableRef(const ExprPtr& name) const {
-        if (name->kind == ExprKind::String && PathLike(name->text)) return NameExpr(name->text);
+        if (name->kind == ExprKind::String && PlainName(name->text)) return NameExpr(name->text);
         return nullptr;
     }
     ExprPtr VariableValue(const ExprPtr& name) const {
@@ -1121,8 +1114,7 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     auto body = std::make_shared<FunctionBody>();
     // Stored names that cannot stand in source: parameters get _argN, a
     // function name makes the function a value assigned with set().
-    const bool nameUsable = f.name.empty() || PathLike(f.name);
-    if (nameUsable && f.name.find('.') == std::string::npos) body->name = f.name;
+    if (IsIdentifier(f.name)) body->name = f.name;
     for (size_t k = 0; k < f.parameters.size(); ++k) {
         const FunctionParameter& p = f.parameters[k];
         std::string name = IsIdentifier(p.name) ? p.name : "_arg" + std::to_string(k + 1);
@@ -1216,6 +1208,11 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         push(NodeExpr(ExprKind::Binary, op, {left, right}));
     };
     auto call1 = [&](const char* fn) { push(CallExpr(fn, {Pop(st)})); };
+    auto call2 = [&](const char* fn) {
+        ExprPtr right = Pop(st);
+        ExprPtr left = Pop(st);
+        push(CallExpr(fn, {left, right}));
+    };
     auto statement = [&](const char* fn, std::vector<ExprPtr> args) { sink.Emit(ExprStmt(CallExpr(fn, std::move(args)))); };
     auto nextIs = [&](uint8_t code) {
         return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
@@ -1230,14 +1227,20 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case kStop: statement("stop", {}); return i + 1;
         case 0x08: statement("toggleHighQuality", {}); return i + 1;
         case 0x09: statement("stopAllSounds", {}); return i + 1;
-        case 0x0A: case 0x47: binary("+"); return i + 1;
+        // The untyped Flash 4 +, == and < print as such only where the
+        // compiler takes them for them (before version 5).
+        case 0x0A: ver >= 5 ? call2("flash4Add") : binary("+"); return i + 1;
+        case 0x47: binary("+"); return i + 1;
         case 0x0B: binary("-"); return i + 1;
         case 0x0C: binary("*"); return i + 1;
         case 0x0D: binary("/"); return i + 1;
-        case 0x0E: case 0x49: binary("=="); return i + 1;
-        case 0x0F: case 0x48: binary("<"); return i + 1;
-        case 0x10: binary("&&"); return i + 1;
-        case 0x11: binary("||"); return i + 1;
+        case 0x0E: ver >= 5 ? call2("flash4Equals") : binary("=="); return i + 1;
+        case 0x49: binary("=="); return i + 1;
+        case 0x0F: ver >= 5 ? call2("flash4Less") : binary("<"); return i + 1;
+        case 0x48: binary("<"); return i + 1;
+        // Both sides always evaluated, the result a boolean: Flash 4's and/or.
+        case 0x10: binary(ver >= 5 ? "and" : "&&"); return i + 1;
+        case 0x11: binary(ver >= 5 ? "or" : "||"); return i + 1;
         case 0x12: unary("!"); return i + 1;
         case 0x13: binary("eq"); return i + 1;
         case 0x14: call1("length"); return i + 1;
@@ -1265,7 +1268,14 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             ExprPtr value = Pop(st), name = Pop(st);
             const size_t after = DroppedStore(r, i, value);
             if (ExprPtr ref = VariableRef(name)) {
-                sink.Emit(ExprStmt(AssignExpr(ref, value)));
+                ExprPtr assign = AssignExpr(ref, value);
+                // x++ as a value: the old value, read or duplicated before the step, waits below.
+                if (assign->kind == ExprKind::Postfix && !st.empty() &&
+                    (st.back() == value->args[0] || (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
+                    st.back() = assign;
+                    return after;
+                }
+                sink.Emit(ExprStmt(assign));
             } else {
                 statement("set", {name, value});
             }
@@ -1321,8 +1331,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x29: binary("lt"); return i + 1;
         case 0x2A: sink.Emit(LineStmt("throw ", Pop(st), ";")); return i + 1;
         case 0x2B: {
+            // A cast gives null for a value of another type: no conversion call.
             ExprPtr object = Pop(st), ctor = Pop(st);
-            push(NodeExpr(ExprKind::Call, "", {ctor, object}));
+            push(NodeExpr(ExprKind::Binary, "as", {object, ctor}));
             return i + 1;
         }
         case 0x2C: {
@@ -1372,7 +1383,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3D: {
             ExprPtr name = Pop(st);
             std::vector<ExprPtr> args = PopArgs(st, sink);
-            if (name->kind == ExprKind::String && !PathLike(name->text)) name = CallExpr("eval", {name});
+            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::Call, "", std::move(args)));
             return i + 1;
@@ -1386,7 +1397,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3F: binary("%"); return i + 1;
         case 0x40: {
             ExprPtr name = Pop(st);
-            if (name->kind == ExprKind::String && !PathLike(name->text)) name = CallExpr("eval", {name});
+            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
             std::vector<ExprPtr> args = PopArgs(st, sink);
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::New, "", std::move(args)));
@@ -1498,8 +1509,10 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             GotoFrame2Operands g;
             ReadGotoFrame2(a.operands, g);
             ExprPtr frame = Pop(st);
-            if (g.hasSceneBias) frame = NodeExpr(ExprKind::Binary, "+", {frame, NumberExpr(g.sceneBias)});
-            statement(g.play ? "gotoAndPlay" : "gotoAndStop", {frame});
+            // A scene bias prints as a scene given by the number of frames before it.
+            std::vector<ExprPtr> args{frame};
+            if (g.hasSceneBias) args.insert(args.begin(), NumberExpr(g.sceneBias));
+            statement(g.play ? "gotoAndPlay" : "gotoAndStop", std::move(args));
             return i + 1;
         }
         case 0x87: {

@@ -29,6 +29,8 @@ Precedence OperatorPrecedence(const std::string& op) {
     if (op == "add") return Precedence::Additive;
     if (op == "eq" || op == "ne") return Precedence::Equality;
     if (op == "lt" || op == "gt" || op == "le" || op == "ge") return Precedence::Relational;
+    if (op == "and") return Precedence::LogicalAnd;
+    if (op == "or") return Precedence::LogicalOr;
     return BinaryPrecedence(op);
 }
 
@@ -151,7 +153,11 @@ void PrintTo(const Expr& e, int indent, std::string& out) {
             return;
         case ExprKind::MethodCall:
             if (CallsObjectItself(*e.args[1])) {
+                // (f)(): the function itself with no this; f() would be a call by name.
+                const bool byName = e.args[0]->kind == ExprKind::Name && e.args[0]->text != "super";
+                if (byName) out += '(';
                 ObjectTo(*e.args[0], indent, out);
+                if (byName) out += ')';
             } else {
                 MemberTo(*e.args[0], *e.args[1], indent, out);
             }

@@ -133,6 +133,14 @@ public:
         std::vector<uint8_t> ops{flags, 0, 0, 0, 0, 0, 0};
         ops.insert(ops.end(), catchName.begin(), catchName.end());
         ops.push_back(0);
+        return TryWith(ops, tryEnd, catchEnd, finallyEnd);
+    }
+    // try whose catch block finds the thrown value in a register.
+    Asm& TryRegister(uint8_t reg, const std::string& tryEnd, const std::string& catchEnd, const std::string& finallyEnd) {
+        return TryWith({5, 0, 0, 0, 0, 0, 0, reg}, tryEnd, catchEnd, finallyEnd);
+    }
+    Asm& TryWith(const std::vector<uint8_t>& ops, const std::string& tryEnd, const std::string& catchEnd,
+                 const std::string& finallyEnd) {
         Op(0x8F, ops);
         const size_t at = bytes_.size() - ops.size();
         tries_.push_back({at, bytes_.size(), tryEnd, catchEnd, finallyEnd});

@@ -3,6 +3,7 @@
 // gets an error at its place.
 #include "engine/as2/compile/script_compiler.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,105 @@ TEST(CompileActions, WritesTheExpectedActions) {
         {"a = 2;", Asm().Push({S("a"), F(2.0f)}).Op(kSetVariable), 4},
     };
     for (Case& c : cases) EXPECT_EQ(Compiled(c.source, c.version), c.expected.Bytes()) << c.source;
+}
+
+// Actions as other tools write them, whose meaning a look-alike would change:
+// the decompiler prints a form that compiles back to the very same actions.
+TEST(CompileActions, ForeignActionsComeBackExactly) {
+    constexpr uint8_t kAdd = 0x0A, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10, kOr = 0x11, kGetProperty = 0x22,
+                      kCastOp = 0x2B, kDelete2 = 0x3B, kDup = 0x4C, kSwap = 0x4D, kIncrement = 0x50,
+                      kThrow = 0x2A, kGotoFrame2 = 0x9F;
+    struct Case {
+        const char* name;
+        std::function<void(Asm&)> build;
+        const char* text;
+        uint8_t version = 8;
+        bool exact = true;  // else the compiled form may differ but prints the same
+    };
+    const auto get = [](Asm& a, uint8_t pooled) -> Asm& { return a.Push({C(pooled)}).Op(kGetVariable); };
+    const Case cases[] = {
+        {"x++ as a value: the old value duplicated under the stored one",
+         [&](Asm& a) {
+             a.Constants({"n"});
+             get(a, 0).Op(kDup).Op(kIncrement).Push({C(0)}).Op(kSwap).Op(kSetVariable).Op(kTrace);
+         },
+         "trace(n++);\n"},
+        {"x++ as a value: the old value read before the step",
+         [&](Asm& a) {
+             a.Constants({"n"});
+             get(a, 0).Push({C(0)});
+             get(a, 0).Op(kIncrement).Op(kSetVariable).Op(kTrace);
+         },
+         "trace(n++);\n", 8, false},
+        {"a function called with no this",
+         [](Asm& a) { a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop); },
+         "(f)();\n"},
+        {"a property named by a string with a leading 0 (octal to the player)",
+         [](Asm& a) { a.Constants({"/", "013"}).Push({C(0), C(1)}).Op(kGetProperty).Op(kTrace); },
+         "trace(getProperty(\"/\", \"013\"));\n"},
+        {"a dotted variable path: the player's path lookup, not member access",
+         [&](Asm& a) {
+             a.Constants({"o.a"});
+             get(a, 0).Op(kTrace);
+             a.Push({C(0), I(1)}).Op(kSetVariable);
+             a.Push({C(0)}).Op(kDelete2).Op(kTrace);
+         },
+         "trace(eval(\"o.a\"));\nset(\"o.a\", 1);\ntrace(delete eval(\"o.a\"));\n"},
+        {"Flash 4's untyped operators in a later movie",
+         [&](Asm& a) {
+             a.Constants({"a", "b"});
+             for (uint8_t code : {kLess, kEquals, kAdd, kAnd, kOr}) {
+                 get(a, 0);
+                 get(a, 1).Op(code).Op(kTrace);
+             }
+         },
+         "trace(flash4Less(a, b));\ntrace(flash4Equals(a, b));\ntrace(flash4Add(a, b));\ntrace(a and b);\n"
+         "trace(a or b);\n"},
+        {"Flash 4's operators in a Flash 4 movie stay plain",
+         [](Asm& a) {
+             a.Push({S("a")}).Op(kGetVariable).Push({S("b")}).Op(kGetVariable).Op(kLess);
+             a.Push({S("c")}).Op(kGetVariable).Op(kAnd).Op(kTrace);
+         },
+         "trace(a < b && c);\n", 4},
+        {"a frame counted from a scene's start (scene bias)",
+         [&](Asm& a) {
+             a.Constants({"n"});
+             get(a, 0).Op(kGotoFrame2, {3, 13, 0});
+             get(a, 0).Op(kGotoFrame2, {2, 0, 1});
+         },
+         "gotoAndPlay(13, n);\ngotoAndStop(256, n);\n"},
+        {"a frame given as a clip path or a number in a string",
+         [](Asm& a) {
+             a.Constants({"/:3", "7"}).Push({C(0)}).Op(kGotoFrame2, {0});
+             a.Push({C(1)}).Op(kGotoFrame2, {1});
+         },
+         "gotoAndStop(\"/:3\");\ngotoAndPlay(\"7\");\n"},
+        {"a cast, null for a value of another type",
+         [&](Asm& a) {
+             a.Constants({"C", "o"});
+             get(a, 0);
+             get(a, 1).Op(kCastOp).Op(kTrace);
+         },
+         "trace(o as C);\n"},
+        {"a catch into a register",
+         [](Asm& a) {
+             a.TryRegister(0, "t", "c", "c").Push({I(1)}).Op(kThrow).Label("t").Push({R(0)}).Op(kTrace).Label("c");
+         },
+         "try {\n\tthrow 1;\n} catch (_local0) {\n\ttrace(_local0);\n}\n"},
+        {"_root, _parent and _global preloaded in registers",
+         [](Asm& a) {
+             a.DefineFunction2("f", 4, 0x6A00 | 0x8000 | 0x0001, {}, "e").Push({R(1)}).Op(kTrace).Push({R(2)});
+             a.Op(kTrace).Push({R(3)}).Op(kTrace).Label("e");
+         },
+         "function f() {\n\ttrace(_root);\n\ttrace(_parent);\n\ttrace(_global);\n}\n"},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        c.build(a);
+        EXPECT_EQ(DecompileActions(a.Bytes(), {.swfVersion = c.version}).text, c.text) << c.name;
+        if (c.exact) EXPECT_EQ(Compiled(c.text, c.version), a.Bytes()) << c.name;
+        else EXPECT_EQ(RoundTrip(c.text, c.version), c.text) << c.name;
+    }
 }
 
 TEST(CompileActions, BadSourceGetsItsPlace) {

@@ -116,13 +116,16 @@ TEST(DecompileActions, HandAssembledLists) {
          "_x = 5;\ntrace(getProperty(\"mc\", _name));\nduplicateMovieClip(\"a\", \"b\", 16384);\n"
          "removeMovieClip(\"b\");\nstartDrag(\"mc\", 0, 1, 2, 3, 4);\nloadMovie(\"u.swf\", \"mc\");\n"
          "gotoAndPlay(3);\ngetURL(\"http://x\", \"_blank\");\ns = \"a\" add \"b\";\n"},
-        {"slash paths go through eval and set",
+        {"slash and dot paths go through eval and set",
          [](Asm& a) {
              Get(a, "/:v").Op(kTrace);
              a.Push({S("/mc:v"), I(1)}).Op(kSetVariable);
              Get(a, "_root.mc").Op(kTrace);
+             a.Push({S("o.a"), I(1)}).Op(kSetVariable);
+             a.Push({S("o.a")}).Op(0x3B).Op(kTrace);
          },
-         "trace(eval(\"/:v\"));\nset(\"/mc:v\", 1);\ntrace(_root.mc);\n"},
+         "trace(eval(\"/:v\"));\nset(\"/mc:v\", 1);\ntrace(eval(\"_root.mc\"));\nset(\"o.a\", 1);\n"
+         "trace(delete eval(\"o.a\"));\n"},
         {"members that are not identifiers",
          [](Asm& a) {
              a.Push({S("r")});

@@ -48,6 +48,7 @@ struct Node {
     double number = 0;
     bool boolean = false;
     uint8_t reg = 0;
+    bool parenthesized = false;  // (f)() calls the function itself, with no this
     uint32_t depth = 1;  // nesting below and including this node, function bodies included
     std::vector<NodePtr> kids;
     std::shared_ptr<FunctionDef> function;

@@ -21,7 +21,7 @@ enum : uint8_t {
     kOr = 0x11, kNot = 0x12, kStringEquals = 0x13, kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17,
     kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20, kStringAdd = 0x21,
     kGetProperty = 0x22, kSetProperty = 0x23, kCloneSprite = 0x24, kRemoveSprite = 0x25, kTrace = 0x26,
-    kStartDrag = 0x27, kStopDrag = 0x28, kStringLess = 0x29, kThrow = 0x2A, kImplementsOp = 0x2C, kRandom = 0x30,
+    kStartDrag = 0x27, kStopDrag = 0x28, kStringLess = 0x29, kThrow = 0x2A, kCastOp = 0x2B, kImplementsOp = 0x2C, kRandom = 0x30,
     kMbLength = 0x31, kOrd = 0x32, kChr = 0x33, kGetTime = 0x34, kMbSubstring = 0x35, kMbOrd = 0x36, kMbChr = 0x37,
     kDelete = 0x3A, kDelete2 = 0x3B, kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F,
     kNewObject = 0x40, kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43, kTypeOf = 0x44,
@@ -64,6 +64,8 @@ int LocalRegisterNumber(std::string_view name) {
 // anything reaches its variables by name (closures, with, eval, set).
 struct BodyUse {
     bool usesThis = false, usesArguments = false, usesSuper = false;
+    bool usesRoot = false, usesParent = false, usesGlobal = false;
+    bool writesRoot = false, writesParent = false, writesGlobal = false;  // assigned, so no register
     bool needsNames = false;
     std::vector<std::string> locals;  // var names in order of first declaration
     std::set<std::string> catchNames;
@@ -76,7 +78,22 @@ struct BodyUse {
                 if (n->text == "this") usesThis = true;
                 else if (n->text == "arguments") usesArguments = true;
                 else if (n->text == "super") usesSuper = true;
+                else if (n->text == "_root") usesRoot = true;
+                else if (n->text == "_parent") usesParent = true;
+                else if (n->text == "_global") usesGlobal = true;
                 break;
+            case NodeKind::Assign:
+            case NodeKind::Prefix:
+            case NodeKind::Postfix:
+            case NodeKind::Unary: {
+                const compile::Node& t = *n->kids[0];
+                if (t.kind == NodeKind::Name && (n->kind != NodeKind::Unary || n->text == "delete")) {
+                    writesRoot |= t.text == "_root";
+                    writesParent |= t.text == "_parent";
+                    writesGlobal |= t.text == "_global";
+                }
+                break;
+            }
             case NodeKind::Call: {
                 const compile::Node& callee = *n->kids[0];
                 if (callee.kind == NodeKind::Name && (callee.text == "eval" || callee.text == "set")) needsNames = true;
@@ -397,6 +414,7 @@ private:
             {"ge", kStringLess, true, false}, {"===", kStrictEquals, false, false},
             {"!==", kStrictEquals, true, false}, {">", kGreater, false, false}, {"<=", kGreater, true, false},
             {"gt", kStringGreater, false, false}, {"le", kStringGreater, true, false},
+            {"and", kAnd, false, false}, {"or", kOr, false, false},
         };
         for (const BinaryCode& c : kCodes)
             if (c.op == op) return c;
@@ -416,6 +434,13 @@ private:
     }
 
     void Binary(const Node& n) {
+        if (n.text == "as") {
+            // value as Type: the value itself when it is a Type, else null (the type is pushed first).
+            Value(*n.kids[1]);
+            Value(*n.kids[0]);
+            w_.Op(kCastOp);
+            return;
+        }
         const BinaryCode c = BinaryFor(n.text);
         if (c.code == 0) return Fail(n.pos, "unknown operator '" + n.text + "'");
         BinaryOperands(n, c);
@@ -546,6 +571,17 @@ private:
     void Update(const Node& n, bool wantValue) {
         const Node& target = *n.kids[0];
         const uint8_t step = n.text == "++" ? kIncrement : kDecrement;
+        if (wantValue && n.kind == NodeKind::Postfix && target.kind == NodeKind::Name &&
+            RegisterOf(target.text) < 0 && (Shadowed(target.text) || PropertyIndex(target.text) < 0)) {
+            // The old value stays on the stack under the new one being stored.
+            ReadName(target.text, n.pos);
+            w_.Op(kPushDuplicate);
+            w_.Op(step);
+            w_.PushString(target.text);
+            w_.Op(kStackSwap);
+            w_.Op(kSetVariable);
+            return;
+        }
         if (wantValue && n.kind == NodeKind::Postfix) {
             // The old value, kept aside while the variable moves on.
             TargetValue(target);
@@ -607,7 +643,8 @@ private:
     void Call(const Node& n, bool wantValue) {
         const Node& callee = *n.kids[0];
         const size_t argc = n.kids.size() - 1;
-        if (callee.kind == NodeKind::Name && !Shadowed(callee.text)) {
+        const bool byName = callee.kind == NodeKind::Name && !callee.parenthesized;
+        if (byName && !Shadowed(callee.text)) {
             int pushed = BuiltIn(callee.text, n);
             if (failed_) return;
             if (pushed >= 0) {
@@ -618,7 +655,7 @@ private:
         }
         for (size_t i = n.kids.size(); i-- > 1;) Value(*n.kids[i]);
         w_.PushNumber(static_cast<double>(argc));
-        if (callee.kind == NodeKind::Name && RegisterOf(callee.text) < 0 && callee.text != "super") {
+        if (byName && RegisterOf(callee.text) < 0 && callee.text != "super") {
             w_.PushString(callee.text);
             w_.Op(kCallFunction);
         } else if (callee.kind == NodeKind::Member) {
@@ -635,6 +672,13 @@ private:
             w_.Op(kCallMethod);
         }
         if (!wantValue) w_.Op(kPop);
+    }
+
+    // A string a label action can take as it is: no number, no clip path.
+    static bool IsFrameLabel(const std::string& s) {
+        if (s.empty() || s.find_first_of(":/") != std::string::npos) return false;
+        const bool digits = std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !digits;
     }
 
     static bool IsEvalCall(const Node& n) {
@@ -693,55 +737,33 @@ private:
     int BuiltIn(const std::string& name, const Node& n) {
         const auto arg = [&](size_t i) -> const Node& { return *n.kids[i + 1]; };
         const size_t argc = n.kids.size() - 1;
-        struct Simple0 {
+        // Built-ins that evaluate their arguments in order and take one action.
+        struct Plain {
             std::string_view name;
             uint8_t code;
+            uint8_t arity;
+            uint8_t values;  // what the action leaves: 0 or 1
         };
-        static constexpr Simple0 kNoArgs[] = {
-            {"play", kPlay}, {"stop", kStop}, {"nextFrame", kNextFrame}, {"prevFrame", kPrevFrame},
-            {"toggleHighQuality", kToggleQuality}, {"stopAllSounds", kStopSounds}, {"stopDrag", kStopDrag},
+        static constexpr Plain kPlain[] = {
+            {"play", kPlay, 0, 0}, {"stop", kStop, 0, 0}, {"nextFrame", kNextFrame, 0, 0},
+            {"prevFrame", kPrevFrame, 0, 0}, {"toggleHighQuality", kToggleQuality, 0, 0},
+            {"stopAllSounds", kStopSounds, 0, 0}, {"stopDrag", kStopDrag, 0, 0}, {"getTimer", kGetTime, 0, 1},
+            {"trace", kTrace, 1, 0}, {"removeMovieClip", kRemoveSprite, 1, 0}, {"call", kCall, 1, 0},
+            {"int", kToInteger, 1, 1}, {"length", kStringLength, 1, 1}, {"random", kRandom, 1, 1},
+            {"ord", kOrd, 1, 1}, {"chr", kChr, 1, 1}, {"mbord", kMbOrd, 1, 1}, {"mbchr", kMbChr, 1, 1},
+            {"mblength", kMbLength, 1, 1}, {"targetPath", kTargetPath, 1, 1}, {"eval", kGetVariable, 1, 1},
+            // The untyped Flash 4 operators, in movies whose + == < take the typed ones.
+            {"flash4Add", kAdd, 2, 1}, {"flash4Equals", kEquals, 2, 1}, {"flash4Less", kLess, 2, 1},
+            {"set", kSetVariable, 2, 0},
+            {"substring", kStringExtract, 3, 1}, {"mbsubstring", kMbSubstring, 3, 1},
+            {"duplicateMovieClip", kCloneSprite, 3, 0},
         };
-        for (const Simple0& s : kNoArgs) {
-            if (s.name != name) continue;
-            if (!Arity(n, 0, 0)) return 0;
-            w_.Op(s.code);
-            return 0;
-        }
-        struct Simple1 {
-            std::string_view name;
-            uint8_t code;
-            int values;
-        };
-        static constexpr Simple1 kOneArg[] = {
-            {"trace", kTrace, 0}, {"removeMovieClip", kRemoveSprite, 0}, {"call", kCall, 0},
-            {"int", kToInteger, 1}, {"length", kStringLength, 1}, {"random", kRandom, 1}, {"ord", kOrd, 1},
-            {"chr", kChr, 1}, {"mbord", kMbOrd, 1}, {"mbchr", kMbChr, 1}, {"mblength", kMbLength, 1},
-            {"targetPath", kTargetPath, 1}, {"eval", kGetVariable, 1},
-        };
-        for (const Simple1& s : kOneArg) {
-            if (s.name != name) continue;
-            if (!Arity(n, 1, 1)) return 0;
-            Value(arg(0));
-            w_.Op(s.code);
-            return s.values;
-        }
-        if (name == "getTimer") {
-            if (!Arity(n, 0, 0)) return 0;
-            w_.Op(kGetTime);
-            return 1;
-        }
-        if (name == "substring" || name == "mbsubstring") {
-            if (!Arity(n, 3, 3)) return 0;
-            for (size_t i = 0; i < 3; ++i) Value(arg(i));
-            w_.Op(name == "substring" ? kStringExtract : kMbSubstring);
-            return 1;
-        }
-        if (name == "set") {
-            if (!Arity(n, 2, 2)) return 0;
-            Value(arg(0));
-            Value(arg(1));
-            w_.Op(kSetVariable);
-            return 0;
+        for (const Plain& p : kPlain) {
+            if (p.name != name) continue;
+            if (!Arity(n, p.arity, p.arity)) return 0;
+            for (size_t i = 0; i < p.arity; ++i) Value(arg(i));
+            w_.Op(p.code);
+            return p.values;
         }
         if (name == "getProperty") {
             if (!Arity(n, 2, 2)) return 0;
@@ -756,12 +778,6 @@ private:
             PushPropertyArgument(arg(1));
             Value(arg(2));
             w_.Op(kSetProperty);
-            return 0;
-        }
-        if (name == "duplicateMovieClip") {
-            if (!Arity(n, 3, 3)) return 0;
-            for (size_t i = 0; i < 3; ++i) Value(arg(i));
-            w_.Op(kCloneSprite);
             return 0;
         }
         if (name == "startDrag") {
@@ -783,22 +799,34 @@ private:
         }
         if (name == "gotoAndPlay" || name == "gotoAndStop") {
             const bool play = name == "gotoAndPlay";
+            if (!Arity(n, 1, 2)) return 0;
+            const Node& f = arg(argc - 1);
+            const uint8_t flags = play ? 1 : 0;
             if (argc == 2) {
-                Fail(n.pos, name + " with a scene is not supported; give the frame alone");
+                // A scene given by the number of frames before it: the frame
+                // is counted from its start (the player adds the bias).
+                const Node& scene = arg(0);
+                if (scene.kind != NodeKind::Number || scene.number < 0 || scene.number > 65535 ||
+                    scene.number != std::floor(scene.number)) {
+                    Fail(scene.pos, "a scene is given by the number of frames before it (a scene name is not supported)");
+                    return 0;
+                }
+                const auto bias = static_cast<uint16_t>(scene.number);
+                Value(f);
+                w_.Op(kGotoFrame2, {uint8_t(flags | 2), uint8_t(bias), uint8_t(bias >> 8)});
                 return 0;
             }
-            if (!Arity(n, 1, 1)) return 0;
-            const Node& f = arg(0);
             if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
                 const auto frame = static_cast<uint32_t>(f.number) - 1;
                 w_.Op(kGotoFrame, {uint8_t(frame), uint8_t(frame >> 8)});
-            } else if (f.kind == NodeKind::String) {
+            } else if (f.kind == NodeKind::String && IsFrameLabel(f.text)) {
                 std::vector<uint8_t> ops = w_.Text(f.text);
                 ops.push_back(0);
                 w_.Op(kGotoLabel, ops);
             } else {
+                // A number in a string or a clip path ("/mc:3") is read by the player at run time.
                 Value(f);
-                w_.Op(kGotoFrame2, {uint8_t(play ? 1 : 0)});
+                w_.Op(kGotoFrame2, {flags});
                 return 0;
             }
             if (play) w_.Op(kPlay);
@@ -908,7 +936,17 @@ private:
         const bool registers = !use.needsNames;
         // Preloaded values take the registers from 1 in order; a _localN
         // among them is an ordinary local.
-        const int preloaded = registers ? int(use.usesThis) + int(use.usesArguments) + int(use.usesSuper) : 0;
+        // _root, _parent and _global too, unless the body assigns them or declares them.
+        const auto declared = [&](const char* name) {
+            return std::find(use.locals.begin(), use.locals.end(), name) != use.locals.end() ||
+                   std::find(f.parameters.begin(), f.parameters.end(), name) != f.parameters.end();
+        };
+        const bool root = use.usesRoot && !use.writesRoot && !declared("_root");
+        const bool parent = use.usesParent && !use.writesParent && !declared("_parent");
+        const bool global = use.usesGlobal && !use.writesGlobal && !declared("_global");
+        const int preloaded = registers ? int(use.usesThis) + int(use.usesArguments) + int(use.usesSuper) + int(root) +
+                                              int(parent) + int(global)
+                                        : 0;
         std::set<int> taken;
         for (const std::string& l : use.locals) {
             const int n = LocalRegisterNumber(l);
@@ -921,17 +959,18 @@ private:
             taken.insert(next);
             return next++;
         };
-        uint8_t flags = 0;
+        uint16_t flags = 0;
         if (registers) {
             struct Preload {
                 bool used;
                 const char* name;
-                uint8_t preload, suppress;
+                uint16_t preload, suppress;
             };
+            // In the order the player fills the registers.
             const Preload preloads[] = {
-                {use.usesThis, "this", 0x01, 0x02},
-                {use.usesArguments, "arguments", 0x04, 0x08},
-                {use.usesSuper, "super", 0x10, 0x20},
+                {use.usesThis, "this", 0x01, 0x02}, {use.usesArguments, "arguments", 0x04, 0x08},
+                {use.usesSuper, "super", 0x10, 0x20}, {root, "_root", 0x40, 0},
+                {parent, "_parent", 0x80, 0},       {global, "_global", 0x100, 0},
             };
             for (const Preload& p : preloads) {
                 if (!p.used) {
@@ -966,8 +1005,8 @@ private:
         for (const auto& [name, r] : scope.registers) highest = std::max<int>(highest, r);
         ops.push_back(0);  // register count, set below
         const size_t countAt = ops.size() - 1;
-        ops.push_back(flags);
-        ops.push_back(0);  // preloadGlobal
+        ops.push_back(static_cast<uint8_t>(flags));
+        ops.push_back(static_cast<uint8_t>(flags >> 8));
         for (size_t i = 0; i < f.parameters.size(); ++i) {
             ops.push_back(paramRegs[i]);
             std::vector<uint8_t> t = w_.Text(f.parameters[i]);
@@ -1241,10 +1280,18 @@ private:
 
     void Try(const Stmt& s) {
         const bool hasCatch = !s.catchName.empty();
-        std::vector<uint8_t> ops{static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0)), 0, 0, 0, 0, 0, 0};
-        std::vector<uint8_t> name = w_.Text(s.catchName);
-        ops.insert(ops.end(), name.begin(), name.end());
-        ops.push_back(0);
+        // A register's name (_local0) catches into that register.
+        const int reg = hasCatch ? RegisterOf(s.catchName) : -1;
+        std::vector<uint8_t> ops{static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0) | (reg >= 0 ? 4 : 0)),
+                                 0, 0, 0, 0, 0, 0};
+        if (reg >= 0) {
+            UseRegister(static_cast<uint8_t>(reg));
+            ops.push_back(static_cast<uint8_t>(reg));
+        } else {
+            std::vector<uint8_t> name = w_.Text(s.catchName);
+            ops.insert(ops.end(), name.begin(), name.end());
+            ops.push_back(0);
+        }
         const size_t block = w_.OpenTry(ops);
         Statements(s.body);
         w_.EndTryPart(block, 0);

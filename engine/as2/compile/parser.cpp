@@ -24,9 +24,9 @@ struct BinaryOp {
 };
 // Loosest first; && and || are the logical ones.
 constexpr BinaryOp kBinary[] = {
-    {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5},
+    {"||", 1}, {"or", 1}, {"&&", 2}, {"and", 2}, {"|", 3}, {"^", 4}, {"&", 5},
     {"==", 6}, {"!=", 6}, {"===", 6}, {"!==", 6}, {"eq", 6}, {"ne", 6},
-    {"<", 7}, {">", 7}, {"<=", 7}, {">=", 7}, {"instanceof", 7}, {"lt", 7}, {"gt", 7}, {"le", 7}, {"ge", 7},
+    {"<", 7}, {">", 7}, {"<=", 7}, {">=", 7}, {"instanceof", 7}, {"as", 7}, {"lt", 7}, {"gt", 7}, {"le", 7}, {"ge", 7},
     {"<<", 8}, {">>", 8}, {">>>", 8},
     {"+", 9}, {"-", 9}, {"add", 9},
     {"*", 10}, {"/", 10}, {"%", 10},
@@ -35,7 +35,7 @@ constexpr BinaryOp kBinary[] = {
 constexpr std::string_view kAssignOps[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", ">>>="};
 
 bool IsWordOperator(std::string_view t) {
-    return t == "instanceof" || t == "add" || t == "eq" || t == "ne" || t == "lt" || t == "gt" || t == "le" ||
+    return t == "instanceof" || t == "as" || t == "and" || t == "or" || t == "add" || t == "eq" || t == "ne" || t == "lt" || t == "gt" || t == "le" ||
            t == "ge";
 }
 
@@ -462,6 +462,7 @@ private:
                     Next();
                     NodePtr e = Expression();
                     if (!e || !Expect(")")) return nullptr;
+                    e->parenthesized = true;
                     return e;
                 }
                 if (t.text == "[") return ArrayLiteral();
