@@ -21,7 +21,8 @@ using cli::Str;
 // A folder of our own under the temporary folder, removed with the object.
 class ScratchFolder {
 public:
-    ScratchFolder() {
+    explicit ScratchFolder(bool wanted) {
+        if (!wanted) return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnel-scan-XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;
@@ -105,8 +106,8 @@ void ReadHeader(cli::EngineClient& engine, MovieRow& row) {
     row.compression = cli::CompressionName(compression);
 }
 
-void ReadContents(cli::EngineClient& engine, MovieRow& row) {
-    ScratchFolder scratch;
+void ReadContents(cli::EngineClient& engine, MovieRow& row, bool assetHashes) {
+    ScratchFolder scratch(assetHashes);
     AddItems<IFlashImage>(engine, "image", &IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashImageItem,
                           &IFlashImage::ExportImage, ".bin", scratch, row);
     AddItems<IFlashShape>(engine, "shape", &IFlashMain::get_FlashShapeCount, &IFlashMain::get_FlashShapeItem, nullptr,
@@ -147,14 +148,74 @@ void ReadContents(cli::EngineClient& engine, MovieRow& row) {
 
 } // namespace
 
-bool IsMovieFile(const std::string& path) {
-    cli::EngineClient engine;
+bool IsMovieFile(const std::string& path, IClassFactory* factory) {
+    cli::EngineClient engine(factory);
     Bstr bpath = Bstr::FromUtf8(path);
     int32_t kind = 0;
     return engine.Ext()->get_FileKind(bpath.Get(), &kind) == S_OK && (kind == 1 || kind == 2);
 }
 
-MovieRow ReadMovieRow(const std::string& path) {
+MovieSession::MovieSession(const std::string& path, IClassFactory* factory)
+    : engine_(std::make_unique<cli::EngineClient>(factory)), path_(path) {
+    engine_->ShowProgress(false);
+    engine_->Open(path);
+}
+
+MovieSession::~MovieSession() = default;
+
+void MovieSession::Fill(MovieRow& row, bool assetHashes) {
+    row.source = engine_->MovieKind(path_) == 2 ? "projector" : "swf";
+    ReadHeader(*engine_, row);
+    ReadContents(*engine_, row, assetHashes);
+}
+
+namespace {
+
+// The list numbers of IFlashMainExt::ExportItemSWF.
+int ListNumber(const std::string& kind) {
+    static const char* kKinds[] = {"", "image", "shape", "morph", "sound", "video", "font", "text", "button", "sprite"};
+    for (int i = 1; i < 10; ++i)
+        if (kind == kKinds[i]) return i;
+    return kind == "frame" ? 11 : kind == "other" ? 12 : 0;
+}
+
+} // namespace
+
+bool MovieSession::Export(const std::string& kind, int index, const std::string& out, std::string* error) {
+    const int list = ListNumber(kind);
+    if (list == 0) {
+        *error = "no list named \"" + kind + "\"";
+        return false;
+    }
+    Bstr target = Bstr::FromUtf8(out);
+    HRESULT hr = S_FALSE;
+    IFlashMain* main = engine_->Get();
+    if (kind == "image" || kind == "sound" || kind == "video") {
+        ComPtr<IFlashImage> image;
+        ComPtr<IFlashSound> sound;
+        ComPtr<IFlashVideo> video;
+        if (kind == "image" && main->get_FlashImageItem(index, image.Put()) == S_OK) hr = image->ExportImage(target.Get());
+        if (kind == "sound" && main->get_FlashSoundItem(index, sound.Put()) == S_OK) hr = sound->ExportSound(target.Get());
+        if (kind == "video" && main->get_FlashVideoItem(index, video.Put()) == S_OK) hr = video->ExportFLV(target.Get());
+    } else {
+        hr = engine_->Ext()->ExportItemSWF(list, index, target.Get());
+    }
+    const std::vector<uint32_t> errors = engine_->TakeErrors();
+    if (hr == S_OK && errors.empty()) return true;
+    *error = errors.empty() ? "nothing was written"
+                            : "error " + std::to_string(errors.front()) + ": " + cli::ErrorMeaning(errors.front());
+    return false;
+}
+
+bool MovieSession::ExportAll(const std::string& folder, std::string* error) {
+    Bstr target = Bstr::FromUtf8(folder);
+    const std::vector<uint32_t> errors = engine_->RunExport(engine_->Get()->ExportAllRes(target.Get()));
+    if (errors.empty()) return true;
+    *error = "error " + std::to_string(errors.front()) + ": " + cli::ErrorMeaning(errors.front());
+    return false;
+}
+
+MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory) {
     MovieRow row;
     std::error_code ec;
     row.path = fs::absolute(path, ec).lexically_normal().string();
@@ -169,15 +230,16 @@ MovieRow ReadMovieRow(const std::string& path) {
         return row;
     }
     try {
-        cli::EngineClient engine;
-        engine.ShowProgress(false);
-        row.source = engine.MovieKind(path) == 2 ? "projector" : "swf";
-        Bstr bpath = Bstr::FromUtf8(path);
-        if (engine->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(engine, row);
-        engine.TakeErrors();
-        engine.Open(path);
-        ReadHeader(engine, row);
-        ReadContents(engine, row);
+        // The header alone first: a movie that then fails to open keeps what it says.
+        {
+            cli::EngineClient engine(factory);
+            engine.ShowProgress(false);
+            row.source = engine.MovieKind(path) == 2 ? "projector" : "swf";
+            Bstr bpath = Bstr::FromUtf8(path);
+            if (engine->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(engine, row);
+        }
+        MovieSession session(path, factory);
+        session.Fill(row, true);
     } catch (const cli::CommandError& e) {
         // "PATH: error N: meaning": the path is the row's own.
         std::string why = e.message;
