@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <thread>
@@ -138,6 +139,24 @@ private:
             Warn(path + ": cannot be read");
             return;
         }
+        // Copies of one movie met at once are read once: the others wait
+        // for that read and then only add their paths.
+        {
+            std::unique_lock lock(flightMutex_);
+            flightCv_.wait(lock, [&] { return inFlight_.count(*hash) == 0; });
+            inFlight_.insert(*hash);
+        }
+        struct Landed {
+            Scan* scan;
+            const std::string& hash;
+            ~Landed() {
+                {
+                    std::lock_guard lock(scan->flightMutex_);
+                    scan->inFlight_.erase(hash);
+                }
+                scan->flightCv_.notify_all();
+            }
+        } landed{this, *hash};
         if (db_.AddPathIfKnown(*hash, path, st.st_size, st.st_mtime)) {
             ++counts_.known;
             return;
@@ -198,7 +217,9 @@ private:
     Counts counts_;
     std::atomic<bool> failed_{false};
     const bool tty_ = isatty(STDERR_FILENO) == 1;
-    std::mutex printMutex_, doneMutex_;
+    std::mutex printMutex_, doneMutex_, flightMutex_;
+    std::condition_variable flightCv_;
+    std::set<std::string> inFlight_;  // hashes being read now
     std::condition_variable doneCv_;
     bool done_ = false;
 };
