@@ -60,10 +60,11 @@ private:
     EngineClient* client_;
 };
 
-EngineClient::EngineClient() {
+EngineClient::EngineClient(IClassFactory* factory) {
     initialized_ = SUCCEEDED(CoInitialize());
     if (!initialized_) throw CommandError{"cannot initialise the COM layer"};
-    HRESULT hr = CreateInstanceByProgId("Tarnel.FlashMain", &main_);
+    HRESULT hr = factory ? factory->CreateInstance(nullptr, com::IFlashMain::kIid, main_.PutVoid())
+                         : CreateInstanceByProgId("Tarnel.FlashMain", &main_);
     if (FAILED(hr) || !main_) throw CommandError{"cannot create Tarnel.FlashMain (is libTarnel.so installed?)"};
     if (FAILED(main_.As(&ext_)) || !ext_) throw CommandError{"the Tarnel server lacks its extension interface"};
     ComPtr<IConnectionPointContainer> container;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/com/flash_interfaces.h"
+#include "platform/class_factory.h"
 #include "platform/com_ptr.h"
 
 namespace tarnel::cli {
@@ -17,7 +18,10 @@ class EngineClient {
 public:
     // Initialises this thread's apartment, creates the engine object and
     // connects the sink; throws CommandError when the engine cannot be had.
-    EngineClient();
+    // Without a factory the object comes by its ProgID (registered, or a
+    // server beside the program); a host that is no program of ours (the
+    // Python module) passes the class factory of the server it loaded.
+    explicit EngineClient(IClassFactory* factory = nullptr);
     ~EngineClient();
     EngineClient(const EngineClient&) = delete;
     EngineClient& operator=(const EngineClient&) = delete;

@@ -8,6 +8,8 @@
 #include "cli/cmd_render.h"
 #include "cli/cmd_rebuild.h"
 #include "cli/commands.h"
+#include "cli/scan_commands.h"
+#include "cli/scan_reader_process.h"
 
 int main(int argc, char** argv) {
     using namespace tarnel::cli;
@@ -136,6 +138,31 @@ int main(int argc, char** argv) {
     rebuild->add_option("OUTDIR", outDir, "Output folder")->required();
     rebuild->add_option("--template", rebuildTemplate, "Starting authoring document to copy");
 
+    ScanSettings scanSettings;
+    std::vector<std::string> importFiles;
+    auto* scan = app.add_subcommand("scan", "Index every movie under files and folders into an SQLite file");
+    scan->add_option("PATH", scanSettings.paths, "Files and folders to walk (movies are found by content)");
+    scan->add_option("--db", scanSettings.db, "The index file (made when missing; a second scan goes on from it)")
+        ->required();
+    scan->add_option("--jobs", scanSettings.jobs, "Movies read at once (default: one per core)")
+        ->check(CLI::Range(1u, 256u));
+    scan->add_option("--time-limit", scanSettings.timeLimitSeconds,
+                     "Seconds one movie may take before it gets an error row (default 120)")
+        ->check(CLI::Range(1, 86400));
+    scan->add_option("--max-body", maxBodyMB, "Movies whose body inflates to more MB get an error row (default 512)")
+        ->check(CLI::Range(1u, 4095u));
+    scan->add_option("--import", importFiles, "Merge rows from these JSON Lines files instead of walking");
+    // The reader process of a scan; not for people.
+    auto* scanWorker = app.add_subcommand("scan-worker", "")->group("");
+    std::string searchDb, searchQuery, searchAsset, searchCalls;
+    auto* search = app.add_subcommand("search", "Search an index: script text, an asset's hash, or call arguments");
+    search->add_option("INDEX", searchDb, "The index file of tarnel scan")->required();
+    search->add_option("QUERY", searchQuery, "Full-text query over the scripts (words, \"phrases\", prefix*, OR, NOT)");
+    search->add_option("--asset", searchAsset, "Items whose exported bytes have this SHA-256");
+    search->add_option("--calls", searchCalls, "Calls (getURL, URLRequest, ExternalInterface.call, ...) whose "
+                                               "argument or name holds this text");
+    search->add_flag("--json", json, "Machine-readable output");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -146,6 +173,22 @@ int main(int argc, char** argv) {
     // The engine object reads its load limit when it is made.
     if (maxBodyMB != 0) ::setenv("TARNEL_MAX_BODY_MB", std::to_string(maxBodyMB).c_str(), 1);
     try {
+        if (*scanWorker) return RunScanWorker();
+        if (*scan) {
+            if (!importFiles.empty()) {
+                if (!scanSettings.paths.empty()) throw UsageError("scan takes PATHs or --import FILES, not both");
+                return RunImport(importFiles, scanSettings.db);
+            }
+            if (scanSettings.paths.empty()) throw UsageError("scan needs at least one PATH (or --import FILES)");
+            return RunScan(scanSettings);
+        }
+        if (*search) {
+            const int given = !searchQuery.empty() + !searchAsset.empty() + !searchCalls.empty();
+            if (given != 1) throw UsageError("search takes one of QUERY, --asset HASH or --calls TEXT");
+            if (!searchAsset.empty()) return RunSearch(searchDb, SearchKind::Asset, searchAsset, json);
+            if (!searchCalls.empty()) return RunSearch(searchDb, SearchKind::Calls, searchCalls, json);
+            return RunSearch(searchDb, SearchKind::Scripts, searchQuery, json);
+        }
         if (*rebuild) return RunRebuild(file, outDir, rebuildTemplate);
         if (*info) return RunInfo(file, json);
         if (*tags) return RunTags(file, json);

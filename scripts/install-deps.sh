@@ -8,13 +8,16 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libgif-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libsqlite3-dev
+  python3-dev pybind11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libavcodec-dev libcairo2-dev
   qt6-base-dev qt6-webengine-dev
 )
 if [ "${1:-}" != "build" ]; then
   PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth xdotool)
+  # The cluster path of the collection scan is tested on a local Dask cluster.
+  PACKAGES+=(python3-dask python3-distributed)
   # The player check runs a small node project, and the rebuild tests replay
   # their scripts under node and fetch the types-for-adobe typings with npm
   # into the build folder; the machine's own node serves when there is one.

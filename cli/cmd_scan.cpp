@@ -1,0 +1,265 @@
+// tarnel scan: walks files and folders, reads every movie found by its
+// content into the collection index, N at a time; tarnel scan --import
+// merges rows written elsewhere (JSON Lines, one row per movie).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "cli/cli_common.h"
+#include "cli/scan_commands.h"
+#include "cli/scan_reader_process.h"
+#include "index/index_db.h"
+#include "index/movie_reader.h"
+#include "index/sha256.h"
+
+namespace tarnel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<index::IndexDb> OpenIndex(const std::string& file) {
+    std::string error;
+    auto db = index::IndexDb::Open(file, &error);
+    if (!db) throw CommandError{error};
+    return db;
+}
+
+// Paths from the walk to the workers; the walk waits while it is full.
+class PathQueue {
+public:
+    void Push(std::string path) {
+        std::unique_lock lock(mutex_);
+        notFull_.wait(lock, [&] { return queue_.size() < 256; });
+        queue_.push_back(std::move(path));
+        notEmpty_.notify_one();
+    }
+    void Close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        notEmpty_.notify_all();
+    }
+    bool Pop(std::string* path) {
+        std::unique_lock lock(mutex_);
+        notEmpty_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+        if (queue_.empty()) return false;
+        *path = std::move(queue_.front());
+        queue_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable notEmpty_, notFull_;
+    std::deque<std::string> queue_;
+    bool closed_ = false;
+};
+
+struct Counts {
+    std::atomic<uint64_t> read{0}, added{0}, errors{0}, known{0}, skipped{0}, bytesRead{0};
+};
+
+class Scan {
+public:
+    Scan(index::IndexDb& db, const ScanSettings& settings) : db_(db), settings_(settings) {}
+
+    int Run() {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < settings_.jobs; ++i) workers.emplace_back([this] { Work(); });
+        std::thread progress([&] { ShowProgress(start); });
+        for (const std::string& p : settings_.paths) Walk(p);
+        queue_.Close();
+        for (std::thread& t : workers) t.join();
+        {
+            std::lock_guard lock(doneMutex_);
+            done_ = true;
+        }
+        doneCv_.notify_all();
+        progress.join();
+        PrintLine(start, true);
+        return failed_ ? exit_status::kError : exit_status::kDone;
+    }
+
+private:
+    void Walk(const std::string& given) {
+        // Paths are kept absolute, so a later scan from elsewhere finds them.
+        std::error_code ec;
+        const std::string root = fs::absolute(given, ec).lexically_normal().string();
+        const fs::file_status st = fs::status(root, ec);
+        if (ec || !fs::exists(st)) {
+            Warn(given + ": no such file or folder");
+            return;
+        }
+        if (!fs::is_directory(st)) {
+            if (fs::is_regular_file(st)) queue_.Push(root);
+            return;
+        }
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        if (ec) {
+            Warn(root + ": " + ec.message());
+            return;
+        }
+        for (; it != end; it.increment(ec)) {
+            if (ec) {
+                Warn(root + ": " + ec.message());
+                break;
+            }
+            std::error_code fileEc;
+            if (it->is_regular_file(fileEc)) queue_.Push(it->path().string());
+        }
+    }
+
+    void Work() {
+        ReaderProcess reader;
+        std::string path;
+        while (queue_.Pop(&path)) Examine(path, reader);
+    }
+
+    void Examine(const std::string& path, ReaderProcess& reader) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return;
+        if (db_.KnownPath(path, st.st_size, st.st_mtime)) {
+            ++counts_.skipped;
+            return;
+        }
+        if (!index::IsMovieFile(path)) return;
+        const std::optional<std::string> hash = index::Sha256OfFile(path);
+        if (!hash) {
+            Warn(path + ": cannot be read");
+            return;
+        }
+        // Copies of one movie met at once are read once: the others wait
+        // for that read and then only add their paths.
+        {
+            std::unique_lock lock(flightMutex_);
+            flightCv_.wait(lock, [&] { return inFlight_.count(*hash) == 0; });
+            inFlight_.insert(*hash);
+        }
+        struct Landed {
+            Scan* scan;
+            const std::string& hash;
+            ~Landed() {
+                {
+                    std::lock_guard lock(scan->flightMutex_);
+                    scan->inFlight_.erase(hash);
+                }
+                scan->flightCv_.notify_all();
+            }
+        } landed{this, *hash};
+        if (db_.AddPathIfKnown(*hash, path, st.st_size, st.st_mtime)) {
+            ++counts_.known;
+            return;
+        }
+        index::MovieRow row = reader.Read(path, settings_.timeLimitSeconds);
+        // The reader's failure rows carry no identity: the file's is ours.
+        if (row.sha256.empty()) row.sha256 = *hash;
+        row.path = path;
+        row.fileSize = st.st_size;
+        row.mtime = st.st_mtime;
+        if (row.source.empty()) row.source = "swf";
+        bool added = false;
+        std::string error;
+        if (!db_.AddMovie(row, &added, &error)) {
+            Warn(path + ": the index refused the movie: " + error);
+            failed_ = true;
+            return;
+        }
+        ++counts_.read;
+        counts_.bytesRead += static_cast<uint64_t>(st.st_size);
+        if (row.error) ++counts_.errors;
+        else if (added) ++counts_.added;
+        else ++counts_.known;
+    }
+
+    void Warn(const std::string& text) {
+        std::lock_guard lock(printMutex_);
+        if (tty_) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "tarnel: %s\n", text.c_str());
+    }
+
+    void ShowProgress(std::chrono::steady_clock::time_point start) {
+        // A terminal sees the line change twice a second; a log gets a line every 10 s.
+        const auto every = tty_ ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
+        std::unique_lock lock(doneMutex_);
+        while (!doneCv_.wait_for(lock, every, [&] { return done_; })) PrintLine(start, false);
+    }
+
+    void PrintLine(std::chrono::steady_clock::time_point start, bool last) {
+        const double seconds =
+            std::max(1e-3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const uint64_t read = counts_.read;
+        std::lock_guard lock(printMutex_);
+        std::fprintf(stderr, "%s%llu movies read (%llu new, %llu errors), %llu known, %llu unchanged; "
+                             "%.1f movies/s, %.1f MB/s%s",
+                     tty_ ? "\r\033[K" : "", static_cast<unsigned long long>(read),
+                     static_cast<unsigned long long>(counts_.added.load()),
+                     static_cast<unsigned long long>(counts_.errors.load()),
+                     static_cast<unsigned long long>(counts_.known.load()),
+                     static_cast<unsigned long long>(counts_.skipped.load()), read / seconds,
+                     counts_.bytesRead / seconds / 1e6, tty_ && !last ? "" : "\n");
+        std::fflush(stderr);
+    }
+
+    index::IndexDb& db_;
+    const ScanSettings& settings_;
+    PathQueue queue_;
+    Counts counts_;
+    std::atomic<bool> failed_{false};
+    const bool tty_ = isatty(STDERR_FILENO) == 1;
+    std::mutex printMutex_, doneMutex_, flightMutex_;
+    std::condition_variable flightCv_;
+    std::set<std::string> inFlight_;  // hashes being read now
+    std::condition_variable doneCv_;
+    bool done_ = false;
+};
+
+} // namespace
+
+int RunScan(const ScanSettings& settings) {
+    auto db = OpenIndex(settings.db);
+    ScanSettings s = settings;
+    if (s.jobs == 0) s.jobs = std::max(1u, std::thread::hardware_concurrency());
+    return Scan(*db, s).Run();
+}
+
+int RunImport(const std::vector<std::string>& files, const std::string& dbFile) {
+    auto db = OpenIndex(dbFile);
+    uint64_t added = 0, known = 0, bad = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        if (!in) throw CommandError{file + ": cannot be read"};
+        std::string line;
+        for (size_t number = 1; std::getline(in, line); ++number) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            index::MovieRow row;
+            try {
+                row = index::MovieRowFromJson(nlohmann::json::parse(line));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "tarnel: %s:%zu: not a movie row: %s\n", file.c_str(), number, e.what());
+                ++bad;
+                continue;
+            }
+            bool isNew = false;
+            std::string error;
+            if (!db->AddMovie(row, &isNew, &error)) throw CommandError{file + ": the index refused a row: " + error};
+            ++(isNew ? added : known);
+        }
+    }
+    std::fprintf(stderr, "imported %llu movies (%llu already indexed), %llu bad lines\n",
+                 static_cast<unsigned long long>(added), static_cast<unsigned long long>(known),
+                 static_cast<unsigned long long>(bad));
+    return bad ? exit_status::kError : exit_status::kDone;
+}
+
+} // namespace tarnel::cli

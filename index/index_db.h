@@ -1,0 +1,74 @@
+#pragma once
+// The collection index in SQLite: movies by the SHA-256 of their bytes, the
+// paths they were found at, their items, scripts (with a full-text index)
+// and calls. Every statement is prepared with bound values. One object is
+// one connection; its calls are serialised, so threads may share it.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "index/movie_row.h"
+
+struct sqlite3;
+
+namespace tarnel::index {
+
+// The layout this program reads and writes; see the README's schema section.
+inline constexpr int kSchemaVersion = 1;
+
+struct ScriptHit {
+    std::string path, script;
+    int64_t line = 0;   // from 1
+    std::string text;   // the line
+};
+struct AssetHit {
+    std::string path, kind, record, name;
+    int64_t id = 0;
+};
+struct CallHit {
+    std::string path, script, function, argument;
+    int64_t line = 0;
+};
+
+class IndexDb {
+public:
+    // Opens or creates the file; a file of another schema version, or no
+    // index at all, is refused. Errors as text in *error.
+    static std::unique_ptr<IndexDb> Open(const std::string& file, std::string* error);
+    ~IndexDb();
+    IndexDb(const IndexDb&) = delete;
+    IndexDb& operator=(const IndexDb&) = delete;
+
+    // Whether this path was indexed with this size and modification time.
+    bool KnownPath(const std::string& path, int64_t size, int64_t mtime);
+    // Whether a movie with these bytes is indexed; if so, records the path
+    // (its own transaction) and returns true.
+    bool AddPathIfKnown(const std::string& sha256, const std::string& path, int64_t size, int64_t mtime);
+    // The movie with its path in one transaction; a movie already there
+    // (same bytes) only gains the path. Returns false with *error on failure.
+    bool AddMovie(const MovieRow& row, bool* added, std::string* error);
+
+    // Full-text search of the scripts (FTS5 query syntax); each matching line.
+    bool SearchScripts(const std::string& query, std::vector<ScriptHit>* hits, std::string* error);
+    // Items whose exported bytes have this hash.
+    std::vector<AssetHit> FindAsset(const std::string& sha256);
+    // Calls whose argument or function contains the text (case-insensitive).
+    std::vector<CallHit> FindCalls(const std::string& text);
+
+    int64_t MovieCount();
+
+private:
+    explicit IndexDb(sqlite3* db) : db_(db) {}
+    bool Exec(const char* sql, std::string* error);
+    bool InsertMovie(const MovieRow& row, int64_t* movieId, std::string* error);
+    bool InsertPath(int64_t movieId, const MovieRow& row, std::string* error);
+    std::optional<int64_t> MovieId(const std::string& sha256);
+
+    sqlite3* db_;
+    std::mutex mutex_;
+};
+
+} // namespace tarnel::index
