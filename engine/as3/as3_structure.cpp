@@ -299,39 +299,9 @@ private:
         into.declaredSlots.insert(from.declaredSlots.begin(), from.declaredSlots.end());
     }
 
-    // Where two branches meet again when one of them may leave (break,
-    // return): the first block in code order that both reach inside the
-    // region. Bounded; -1 when there is none.
+    // Where two branches meet again when one of them may leave (break, return).
     int CommonSuccessor(int b, int x, int y) {
-        if (x < 0 || y < 0) return -1;
-        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
-        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
-        constexpr size_t kLimit = 4000;
-        auto reach = [&](int start, std::vector<int>& seen) {
-            std::unordered_set<int> marked{start};
-            std::vector<int> work{start};
-            seen.push_back(start);
-            while (!work.empty() && seen.size() < kLimit) {
-                int v = work.back();
-                work.pop_back();
-                ++ctx_.steps;
-                for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
-                    if (s == header || !g_.InLoop(s, loop) || !marked.insert(s).second) continue;
-                    seen.push_back(s);
-                    work.push_back(s);
-                }
-            }
-            std::sort(seen.begin(), seen.end());
-            return seen.size() < kLimit;
-        };
-        std::vector<int> a, c;
-        if (!reach(x, a) || !reach(y, c)) return -1;
-        std::vector<int> both;
-        std::set_intersection(a.begin(), a.end(), c.begin(), c.end(), std::back_inserter(both));
-        int best = -1;
-        for (int v : both)
-            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
-        return R(best);
+        return R(tarnel::flow::CommonSuccessor(g_, g_.blocks[static_cast<size_t>(b)].loop, x, y, ctx_.steps));
     }
 
     // enclosing: where the sequence around the if goes on; branches that get
@@ -442,19 +412,17 @@ private:
         return false;
     }
 
+    // The exit a loop's break goes to: the first after the header in code order.
     int ChooseExit(int loop) {
-        const FlowLoop& l = g_.loops[static_cast<size_t>(loop)];
-        const uint32_t headerOffset = g_.blocks[static_cast<size_t>(l.header)].offset;
+        const uint32_t headerOffset = g_.blocks[static_cast<size_t>(g_.loops[static_cast<size_t>(loop)].header)].offset;
         int best = -1, fallback = -1;
-        for (int v : l.body)
-            for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
-                if (g_.InLoop(s, loop)) continue;
-                int r = R(s);
-                if (r < 0 || g_.InLoop(r, loop)) continue;
-                uint32_t off = g_.blocks[static_cast<size_t>(r)].offset;
-                if (off > headerOffset && (best < 0 || off < g_.blocks[static_cast<size_t>(best)].offset)) best = r;
-                if (fallback < 0 || off < g_.blocks[static_cast<size_t>(fallback)].offset) fallback = r;
-            }
+        for (int s : tarnel::flow::LoopExits(g_, loop)) {
+            int r = R(s);
+            if (r < 0 || g_.InLoop(r, loop)) continue;
+            uint32_t off = g_.blocks[static_cast<size_t>(r)].offset;
+            if (off > headerOffset && (best < 0 || off < g_.blocks[static_cast<size_t>(best)].offset)) best = r;
+            if (fallback < 0 || off < g_.blocks[static_cast<size_t>(fallback)].offset) fallback = r;
+        }
         return best >= 0 ? best : fallback;
     }
 
@@ -532,7 +500,7 @@ private:
     // body's problem.
     BlockExit ProbeBlock(int b, const SimState& st) {
         SimState probe = st;
-        const int depth = g_.blocks[static_cast<size_t>(b)].entryDepth;
+        const int depth = g_.entryDepth[static_cast<size_t>(b)];
         while (depth >= 0 && probe.stack.size() < static_cast<size_t>(depth) && probe.stack.size() < 4096)
             probe.stack.insert(probe.stack.begin(), MakeLeaf("undefined"));
         const bool incomplete = ctx_.incomplete;
@@ -663,7 +631,7 @@ private:
             if (l.latches.size() == 1) {
                 const int latch = l.latches[0];
                 if (latch != h && latch != inside && g_.blocks[static_cast<size_t>(latch)].pred.size() >= 2 &&
-                    g_.blocks[static_cast<size_t>(latch)].entryDepth == 0 &&
+                    g_.entryDepth[static_cast<size_t>(latch)] == 0 &&
                     g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
                     update = latch;
             }
