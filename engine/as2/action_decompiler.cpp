@@ -1648,9 +1648,9 @@ DecompileResult Decoder::Run() {
     const bool scanned = ScanActions(bytes_, acts_, stop);
     endAll_ = acts_.empty() ? 0 : acts_.back().Next();
     budget_ = 64 * static_cast<uint64_t>(acts_.size()) + 100000;
+    // A graph too large for the flow core has no loops: its back branches print as unstructured.
     std::string flowError;
-    const bool flowed = BuildActionFlow(acts_, endAll_, options_.swfVersion, flow_, flowError);
-    if (!flowed) flow_.loopCloses.assign(acts_.size() + 1, {});
+    BuildActionFlow(acts_, endAll_, options_.swfVersion, flow_, flowError);
     targeted_.assign(acts_.size() + 1, false);
     for (size_t j = 0; j < acts_.size(); ++j) {
         uint32_t t = 0;
@@ -1676,10 +1676,6 @@ DecompileResult Decoder::Run() {
     Stack stack;
     StmtList out = Block(r, stack);
     if (options_.classes) RestoreClasses(out);
-    if (!flowed) {
-        complete_ = false;
-        out.insert(out.begin(), LineStmt("// [loops not recognised: " + flowError + "]", nullptr, "", StmtKind::Marker));
-    }
     if (!scanned && top == endAll_) {
         complete_ = false;
         out.push_back(LineStmt("// [action list cut short]", nullptr, "", StmtKind::Marker));

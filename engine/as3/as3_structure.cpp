@@ -752,55 +752,17 @@ private:
         return true;
     }
 
-    // Where the cases of a switch go on when some of them leave (return,
-    // throw, break or continue to an outer construct), so that no block
-    // post-dominates the switch: the first block in code order that two
-    // cases reach, each followed until it meets another case. -1 when at
-    // most one case goes on.
+    // Where the cases of a switch go on when some of them leave; the targets
+    // of enclosing loops and switches count as leaving, not going on.
     int SwitchFollow(int b, const std::vector<int>& targets) {
-        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
-        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
-        std::unordered_set<int> starts(targets.begin(), targets.end());
-        std::unordered_set<int> outer;  // targets of enclosing loops and switches: leaving, not going on
+        std::unordered_set<int> outer;
         for (const Frame& f : frames_) {
             outer.insert(R(f.continueTarget));
             outer.insert(R(f.breakTarget));
             outer.insert(R(f.header));
         }
-        std::map<int, int> reachedBy;
-        constexpr size_t kLimit = 4000;
-        std::vector<int> distinct(targets.begin(), targets.end());
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        size_t total = 0;  // all the walks together stay bounded on huge tables
-        for (int t : distinct) {
-            if (t < 0) continue;
-            if (total > 50 * kLimit) return -1;
-            std::unordered_set<int> marked{t};
-            std::vector<int> work{t};
-            ++reachedBy[t];
-            while (!work.empty() && marked.size() < kLimit) {
-                ++total;
-                const int v = work.back();
-                work.pop_back();
-                ++ctx_.steps;
-                for (int raw : g_.blocks[static_cast<size_t>(v)].succ) {
-                    const int s = R(raw);
-                    if (s < 0 || s == header || !g_.InLoop(s, loop) || outer.count(s) || !marked.insert(s).second)
-                        continue;
-                    ++reachedBy[s];
-                    if (!starts.count(s)) work.push_back(s);  // another case's code: that case goes on from there
-                }
-            }
-        }
-        int best = -1;
-        for (const auto& [v, n] : reachedBy) {
-            // A case reached by the one before it is a fall-through, not the follow; the
-            // default may be the follow (a switch without default clause).
-            if (n < 2 || v == b || (starts.count(v) && v != targets[0])) continue;
-            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
-        }
-        return best;
+        return tarnel::flow::SwitchFollow(g_, g_.blocks[static_cast<size_t>(b)].loop, b, targets,
+                                          [this](int v) { return R(v); }, outer, ctx_.steps);
     }
 
     int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out, int enclosing = -1) {
@@ -882,20 +844,7 @@ private:
     }
 
     int TryFollow(const TryGroup& t) {
-        int best = -1;
-        for (size_t v = 0; v < g_.blocks.size(); ++v) {
-            const FlowBlock& fb = g_.blocks[v];
-            if (fb.offset < t.from || fb.offset >= t.to) continue;
-            for (int s : fb.succ) {
-                const uint32_t off = g_.blocks[static_cast<size_t>(s)].offset;
-                if (off >= t.from && off < t.to) continue;
-                int r = R(s);
-                if (r < 0) continue;
-                if (best < 0 || g_.blocks[static_cast<size_t>(r)].offset < g_.blocks[static_cast<size_t>(best)].offset)
-                    best = r;
-            }
-        }
-        return best;
+        return tarnel::flow::RangeFollow(g_, t.from, t.to, [this](int v) { return R(v); });
     }
 
     // The compiler's finally: a catch-all handler without a variable that

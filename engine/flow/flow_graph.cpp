@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <unordered_set>
 
 namespace tarnel::flow {
@@ -222,23 +223,19 @@ bool Loops(Graph& g, std::string& error) {
             return false;
         }
     }
-    // Parents: the smallest other loop holding the header.
-    for (size_t li = 0; li < g.loops.size(); ++li) {
-        size_t best = 0;
-        for (size_t lj = 0; lj < g.loops.size(); ++lj) {
-            if (li == lj || g.loops[lj].body.size() <= g.loops[li].body.size()) continue;
-            if (!g.InLoop(g.loops[li].header, static_cast<int>(lj))) continue;
-            if (best == 0 || g.loops[lj].body.size() < best) {
-                best = g.loops[lj].body.size();
-                g.loops[li].parent = static_cast<int>(lj);
-            }
-        }
+    // From the largest loop to the smallest, each block remembers the last
+    // (smallest) loop holding it: that loop is the parent of a loop headed
+    // there, and at the end each block's innermost loop. Natural loops with
+    // different headers are nested or apart, so sizes order them.
+    std::vector<size_t> order(g.loops.size());
+    for (size_t li = 0; li < order.size(); ++li) order[li] = li;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return g.loops[a].body.size() > g.loops[b].body.size(); });
+    for (size_t li : order) {
+        Loop& l = g.loops[li];
+        l.parent = g.blocks[Z(l.header)].loop;
+        for (int v : l.body) g.blocks[Z(v)].loop = static_cast<int>(li);
     }
-    for (size_t li = 0; li < g.loops.size(); ++li)
-        for (int v : g.loops[li].body) {
-            int& cur = g.blocks[Z(v)].loop;
-            if (cur < 0 || g.loops[Z(cur)].body.size() > g.loops[li].body.size()) cur = static_cast<int>(li);
-        }
     return true;
 }
 
@@ -350,6 +347,58 @@ std::vector<int> LoopExits(const Graph& g, int loop) {
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+int SwitchFollow(const Graph& g, int loop, int from, const std::vector<int>& arms, const Resolve& resolve,
+                 const std::unordered_set<int>& stops, size_t& steps) {
+    const int header = loop >= 0 ? g.loops[Z(loop)].header : -1;
+    const std::unordered_set<int> starts(arms.begin(), arms.end());
+    std::map<int, int> reachedBy;
+    constexpr size_t kLimit = 4000;
+    std::vector<int> distinct(arms.begin(), arms.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    size_t total = 0;  // all the walks together stay bounded on huge tables
+    for (int t : distinct) {
+        if (t < 0) continue;
+        if (total > 50 * kLimit) return -1;
+        std::unordered_set<int> marked{t};
+        std::vector<int> work{t};
+        ++reachedBy[t];
+        while (!work.empty() && marked.size() < kLimit) {
+            ++total;
+            const int v = work.back();
+            work.pop_back();
+            ++steps;
+            for (int raw : g.blocks[Z(v)].succ) {
+                const int s = resolve(raw);
+                if (s < 0 || s == header || !g.InLoop(s, loop) || stops.count(s) || !marked.insert(s).second) continue;
+                ++reachedBy[s];
+                if (!starts.count(s)) work.push_back(s);  // another arm's code: that arm goes on from there
+            }
+        }
+    }
+    int best = -1;
+    for (const auto& [v, n] : reachedBy) {
+        // An arm reached by the one before it is a fall-through, not the follow.
+        if (n < 2 || v == from || (starts.count(v) && v != arms[0])) continue;
+        if (best < 0 || v < best) best = v;
+    }
+    return best;
+}
+
+int RangeFollow(const Graph& g, uint32_t from, uint32_t to, const Resolve& resolve) {
+    int best = -1;
+    for (const Block& fb : g.blocks) {
+        if (fb.offset < from || fb.offset >= to) continue;
+        for (int s : fb.succ) {
+            const uint32_t off = g.blocks[Z(s)].offset;
+            if (off >= from && off < to) continue;
+            const int r = resolve(s);
+            if (r >= 0 && (best < 0 || r < best)) best = r;
+        }
+    }
+    return best;
 }
 
 }  // namespace tarnel::flow

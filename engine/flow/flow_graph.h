@@ -7,7 +7,9 @@
 // and try.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnel::flow {
@@ -88,5 +90,23 @@ int CommonSuccessor(const Graph& graph, int loop, int x, int y, size_t& steps, s
 
 // The blocks outside a loop that its body branches to, in code order.
 std::vector<int> LoopExits(const Graph& graph, int loop);
+
+// Maps a block to the one it stands for (a structurer skips blocks that only
+// jump on); -1 for none.
+using Resolve = std::function<int(int)>;
+
+// Where the arms of a switch at block from go on when some of them leave
+// (return, throw, break or continue to an outer construct), so that no
+// block post-dominates it: the block first in code order that two arms
+// reach, each followed until it meets another arm's start, without leaving
+// the region of loop or passing a block of stops (the targets of enclosing
+// constructs). arms[0] is the default, which may itself be the follow.
+// -1 when at most one arm goes on.
+int SwitchFollow(const Graph& graph, int loop, int from, const std::vector<int>& arms, const Resolve& resolve,
+                 const std::unordered_set<int>& stops, size_t& steps);
+
+// Where code in [from, to) goes on: the first block in code order that a
+// block there branches to outside the range. -1 when none does.
+int RangeFollow(const Graph& graph, uint32_t from, uint32_t to, const Resolve& resolve);
 
 }  // namespace tarnel::flow

@@ -127,6 +127,26 @@ TEST(FlowGraph, ArmsOfABranchInALoopMeetWhereOneBreaks) {
     EXPECT_EQ(RegionPostDominators(g, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1}));
 }
 
+TEST(FlowGraph, SwitchWithAReturningCaseGoesOnWhereTwoCasesMeet) {
+    // switch: default B4 and case B1 go on to B5, case B2 returns; nothing post-dominates the switch.
+    std::vector<Instruction> code{I(Kind::Switch, {5, 1, 3}), I(Kind::Fall), I(Kind::Jump, {7}), I(Kind::End),
+                                  I(Kind::Fall), I(Kind::Fall), I(Kind::Jump, {7}), I(Kind::End)};
+    for (size_t i = 0; i < code.size(); ++i) code[i].offset = static_cast<uint32_t>(i);
+    Graph g;
+    std::string error;
+    ASSERT_TRUE(BuildGraph(code, {}, g, error));
+    ASSERT_EQ(g.blocks.size(), 6u);
+    EXPECT_EQ(RegionPostDominators(g, -1)[0], -1);
+    const Resolve same = [](int v) { return v; };
+    size_t steps = 0;
+    EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 1, 2}, same, {}, steps), 5);
+    EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 1, 2}, same, {5}, steps), -1);  // B5 belongs to an enclosing construct
+    // Only one case goes on: no follow.
+    EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 2}, same, {}, steps), -1);
+    EXPECT_EQ(RangeFollow(g, 1, 3, same), 5);
+    EXPECT_EQ(RangeFollow(g, 0, 8, same), -1);
+}
+
 TEST(FlowGraph, EmptyCodeAndTargetsOutsideTheCode) {
     Graph g;
     std::string error;
