@@ -10,16 +10,22 @@
 set(TARNEL_LAYER_ROWS
   "tarnel_platform|platform|"
   "tarnel_core|engine/core|"
-  "tarnel_as2|engine/as2|tarnel_core"
+  "tarnel_flow|engine/flow|"
+  "tarnel_as2|engine/as2|tarnel_flow tarnel_core"
   "tarnel_as2_compile|engine/as2/compile|tarnel_as2"
-  "tarnel_as3|engine/as3|tarnel_as2"
+  "tarnel_as3|engine/as3|tarnel_as2 tarnel_flow"
   "tarnel_timeline|engine/SWF/timeline|tarnel_core"
   "tarnel_export|engine/export|tarnel_core tarnel_platform tarnel_as2 tarnel_as2_compile tarnel_as3"
   "tarnel_render|engine/render|tarnel_core tarnel_export"
   "tarnel_flarebuild|engine/flarebuild|tarnel_timeline tarnel_export tarnel_as2 tarnel_as3 tarnel_core"
   "tarnel_com|engine/com|tarnel_core tarnel_platform tarnel_export tarnel_as2 tarnel_as3 tarnel_render tarnel_flarebuild"
-  "Tarnel|engine/com|tarnel_com tarnel_core tarnel_platform"
-  "tarnel|cli|tarnel_platform"
+  "Tarnel|engine/com|tarnel_com"
+  "tarnel_client|cli|tarnel_platform"
+  "tarnel|cli|tarnel_platform tarnel_client tarnel_index_db tarnel_index_reader"
+  "tarnel_index_rows|index|"
+  "tarnel_index_db|index|tarnel_index_rows"
+  "tarnel_index_reader|index|tarnel_index_rows tarnel_client"
+  "tarnel_python|python|tarnel_index_reader tarnel_index_rows"
   "pelgrave_ui|frontend|tarnel_platform"
   "tarnel_projector_stub|projector|tarnel_core")
 
@@ -63,25 +69,29 @@ function(_tarnel_layer_reach target out)
   set(${out} "${reach}" PARENT_SCOPE)
 endfunction()
 
-# The project library whose folder holds an included header ("" when none).
-function(_tarnel_layer_owner header out)
-  set(best "")
-  set(best_len 0)
+# Whether a header of the project may be included by a target that may
+# reach the libraries in `reach`: its folder belongs to one of them (or to the
+# target), or to no library of the project at all.
+function(_tarnel_layer_header_allowed target reach header out)
+  get_filename_component(dir "${header}" DIRECTORY)
+  set(owned FALSE)
   foreach(row ${TARNEL_LAYER_ROWS})
     string(REGEX REPLACE "[| ]+" ";" cells "${row}")
     list(GET cells 0 name)
     list(GET cells 1 folder)
-    if(name STREQUAL "Tarnel")
-      continue()
-    endif()
-    get_filename_component(dir "${header}" DIRECTORY)
-    string(LENGTH "${folder}" len)
-    if(dir STREQUAL folder AND len GREATER best_len)
-      set(best ${name})
-      set(best_len ${len})
+    if(dir STREQUAL folder)
+      set(owned TRUE)
+      if(name STREQUAL target OR name IN_LIST reach)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
     endif()
   endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
+  if(owned)
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(tarnel_check_layers)
@@ -98,7 +108,6 @@ function(tarnel_check_layers)
     if(NOT TARGET ${target})
       continue()
     endif()
-    _tarnel_layer_row(${target} folder allowed)
     _tarnel_layer_reach(${target} reach)
     get_target_property(links ${target} LINK_LIBRARIES)
     if(links)
@@ -108,23 +117,57 @@ function(tarnel_check_layers)
         endif()
       endforeach()
     endif()
-    file(GLOB files ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    # The target's sources, and the header beside each.
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(files "")
+    foreach(src ${sources})
+      if(src MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(src "${src}" ABSOLUTE BASE_DIR "${source_dir}")
+      list(APPEND files "${src}")
+      string(REGEX REPLACE "\\.cpp$" ".h" header "${src}")
+      if(NOT header STREQUAL src AND EXISTS "${header}")
+        list(APPEND files "${header}")
+      endif()
+    endforeach()
+    # Headers with no source beside them count for the folder's first library.
+    _tarnel_layer_row(${target} folder allowed_unused)
+    set(first "")
+    foreach(other ${TARNEL_LAYER_ROWS})
+      string(REGEX REPLACE "[| ]+" ";" other_cells "${other}")
+      list(GET other_cells 1 other_folder)
+      if(other_folder STREQUAL folder)
+        list(GET other_cells 0 first)
+        break()
+      endif()
+    endforeach()
+    if(first STREQUAL target)
+      file(GLOB lone_headers ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+      foreach(header ${lone_headers})
+        string(REGEX REPLACE "\\.h$" ".cpp" beside "${header}")
+        if(NOT EXISTS "${beside}")
+          list(APPEND files "${header}")
+        endif()
+      endforeach()
+    endif()
+    list(REMOVE_DUPLICATES files)
     foreach(file ${files})
+      if(NOT EXISTS "${file}")
+        continue()
+      endif()
       file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
       foreach(line ${includes})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
-        _tarnel_layer_owner("${header}" owner)
-        if(owner STREQUAL "" OR owner STREQUAL target OR owner IN_LIST reach)
+        if(header MATCHES "${TARNEL_INTERFACE_HEADER_REGEX}")
           continue()
         endif()
-        if(owner STREQUAL "tarnel_com" AND header MATCHES "${TARNEL_INTERFACE_HEADER_REGEX}")
-          continue()
+        _tarnel_layer_header_allowed(${target} "${reach}" "${header}" allowed)
+        if(NOT allowed)
+          file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+          list(APPEND problems "${rel} (${target}) includes ${header}")
         endif()
-        if(target STREQUAL "Tarnel" AND owner STREQUAL "tarnel_com")
-          continue()
-        endif()
-        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
-        list(APPEND problems "${rel} includes ${header} (${owner})")
       endforeach()
     endforeach()
   endforeach()

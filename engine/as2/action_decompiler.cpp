@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/as2/action_expression.h"
+#include "engine/as2/action_flow.h"
 #include "engine/as2/class_source.h"
 #include "engine/as2/action_names.h"
 #include "engine/as2/action_operands.h"
@@ -273,7 +274,7 @@ private:
     DecompileOptions options_;
     std::vector<ActionView> acts_;
     uint32_t endAll_ = 0;
-    std::vector<std::vector<uint32_t>> backSources_;  // per action: indexes of backward branches to it
+    ActionFlow flow_;                                  // blocks and loops of the whole list
     std::vector<bool> targeted_;                       // per action: some branch lands on it
     std::vector<std::string> pool_;
     Registers regs_ = Registers(256);
@@ -402,11 +403,11 @@ private:
         return ExprStmt(e);
     }
 
-    // The furthest backward branch to action i inside the region: i heads a
-    // loop. A jump back to the head of the loop being decoded is its
+    // The furthest branch inside the region that closes a loop starting at
+    // action i. A jump back to the head of the loop being decoded is its
     // continue, not a loop of its own.
     size_t LoopSource(size_t i, const Region& r) const {
-        const auto& src = backSources_[i];
+        const auto& src = flow_.loopCloses[i];
         const bool continueHead = r.IsContinue(acts_[i].position);
         for (size_t k = src.size(); k-- > 0;) {
             if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
@@ -1216,7 +1217,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
     auto statement = [&](const char* fn, std::vector<ExprPtr> args) { sink.Emit(ExprStmt(CallExpr(fn, std::move(args)))); };
     auto nextIs = [&](uint8_t code) {
         return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
-               backSources_[i + 1].empty();
+               flow_.loopCloses[i + 1].empty();
     };
 
     switch (a.code) {
@@ -1660,14 +1661,13 @@ DecompileResult Decoder::Run() {
     const bool scanned = ScanActions(bytes_, acts_, stop);
     endAll_ = acts_.empty() ? 0 : acts_.back().Next();
     budget_ = 64 * static_cast<uint64_t>(acts_.size()) + 100000;
-    backSources_.assign(acts_.size() + 1, {});
+    // A graph too large for the flow core has no loops: its back branches print as unstructured.
+    std::string flowError;
+    BuildActionFlow(acts_, endAll_, options_.swfVersion, flow_, flowError);
     targeted_.assign(acts_.size() + 1, false);
     for (size_t j = 0; j < acts_.size(); ++j) {
         uint32_t t = 0;
-        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t)) {
-            targeted_[IndexAt(t)] = true;
-            if (t <= acts_[j].position) backSources_[IndexAt(t)].push_back(static_cast<uint32_t>(j));
-        }
+        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t)) targeted_[IndexAt(t)] = true;
     }
     // The script runs to the first end action; code after it counts only
     // when a branch before it leads there.

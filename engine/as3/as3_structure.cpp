@@ -299,39 +299,9 @@ private:
         into.declaredSlots.insert(from.declaredSlots.begin(), from.declaredSlots.end());
     }
 
-    // Where two branches meet again when one of them may leave (break,
-    // return): the first block in code order that both reach inside the
-    // region. Bounded; -1 when there is none.
+    // Where two branches meet again when one of them may leave (break, return).
     int CommonSuccessor(int b, int x, int y) {
-        if (x < 0 || y < 0) return -1;
-        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
-        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
-        constexpr size_t kLimit = 4000;
-        auto reach = [&](int start, std::vector<int>& seen) {
-            std::unordered_set<int> marked{start};
-            std::vector<int> work{start};
-            seen.push_back(start);
-            while (!work.empty() && seen.size() < kLimit) {
-                int v = work.back();
-                work.pop_back();
-                ++ctx_.steps;
-                for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
-                    if (s == header || !g_.InLoop(s, loop) || !marked.insert(s).second) continue;
-                    seen.push_back(s);
-                    work.push_back(s);
-                }
-            }
-            std::sort(seen.begin(), seen.end());
-            return seen.size() < kLimit;
-        };
-        std::vector<int> a, c;
-        if (!reach(x, a) || !reach(y, c)) return -1;
-        std::vector<int> both;
-        std::set_intersection(a.begin(), a.end(), c.begin(), c.end(), std::back_inserter(both));
-        int best = -1;
-        for (int v : both)
-            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
-        return R(best);
+        return R(tarnel::flow::CommonSuccessor(g_, g_.blocks[static_cast<size_t>(b)].loop, x, y, ctx_.steps));
     }
 
     // enclosing: where the sequence around the if goes on; branches that get
@@ -442,19 +412,17 @@ private:
         return false;
     }
 
+    // The exit a loop's break goes to: the first after the header in code order.
     int ChooseExit(int loop) {
-        const FlowLoop& l = g_.loops[static_cast<size_t>(loop)];
-        const uint32_t headerOffset = g_.blocks[static_cast<size_t>(l.header)].offset;
+        const uint32_t headerOffset = g_.blocks[static_cast<size_t>(g_.loops[static_cast<size_t>(loop)].header)].offset;
         int best = -1, fallback = -1;
-        for (int v : l.body)
-            for (int s : g_.blocks[static_cast<size_t>(v)].succ) {
-                if (g_.InLoop(s, loop)) continue;
-                int r = R(s);
-                if (r < 0 || g_.InLoop(r, loop)) continue;
-                uint32_t off = g_.blocks[static_cast<size_t>(r)].offset;
-                if (off > headerOffset && (best < 0 || off < g_.blocks[static_cast<size_t>(best)].offset)) best = r;
-                if (fallback < 0 || off < g_.blocks[static_cast<size_t>(fallback)].offset) fallback = r;
-            }
+        for (int s : tarnel::flow::LoopExits(g_, loop)) {
+            int r = R(s);
+            if (r < 0 || g_.InLoop(r, loop)) continue;
+            uint32_t off = g_.blocks[static_cast<size_t>(r)].offset;
+            if (off > headerOffset && (best < 0 || off < g_.blocks[static_cast<size_t>(best)].offset)) best = r;
+            if (fallback < 0 || off < g_.blocks[static_cast<size_t>(fallback)].offset) fallback = r;
+        }
         return best >= 0 ? best : fallback;
     }
 
@@ -532,7 +500,7 @@ private:
     // body's problem.
     BlockExit ProbeBlock(int b, const SimState& st) {
         SimState probe = st;
-        const int depth = g_.blocks[static_cast<size_t>(b)].entryDepth;
+        const int depth = g_.entryDepth[static_cast<size_t>(b)];
         while (depth >= 0 && probe.stack.size() < static_cast<size_t>(depth) && probe.stack.size() < 4096)
             probe.stack.insert(probe.stack.begin(), MakeLeaf("undefined"));
         const bool incomplete = ctx_.incomplete;
@@ -663,7 +631,7 @@ private:
             if (l.latches.size() == 1) {
                 const int latch = l.latches[0];
                 if (latch != h && latch != inside && g_.blocks[static_cast<size_t>(latch)].pred.size() >= 2 &&
-                    g_.blocks[static_cast<size_t>(latch)].entryDepth == 0 &&
+                    g_.entryDepth[static_cast<size_t>(latch)] == 0 &&
                     g_.blocks[static_cast<size_t>(latch)].succ.size() == 1)
                     update = latch;
             }
@@ -784,55 +752,17 @@ private:
         return true;
     }
 
-    // Where the cases of a switch go on when some of them leave (return,
-    // throw, break or continue to an outer construct), so that no block
-    // post-dominates the switch: the first block in code order that two
-    // cases reach, each followed until it meets another case. -1 when at
-    // most one case goes on.
+    // Where the cases of a switch go on when some of them leave; the targets
+    // of enclosing loops and switches count as leaving, not going on.
     int SwitchFollow(int b, const std::vector<int>& targets) {
-        const int loop = g_.blocks[static_cast<size_t>(b)].loop;
-        const int header = loop >= 0 ? g_.loops[static_cast<size_t>(loop)].header : -1;
-        std::unordered_set<int> starts(targets.begin(), targets.end());
-        std::unordered_set<int> outer;  // targets of enclosing loops and switches: leaving, not going on
+        std::unordered_set<int> outer;
         for (const Frame& f : frames_) {
             outer.insert(R(f.continueTarget));
             outer.insert(R(f.breakTarget));
             outer.insert(R(f.header));
         }
-        std::map<int, int> reachedBy;
-        constexpr size_t kLimit = 4000;
-        std::vector<int> distinct(targets.begin(), targets.end());
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        size_t total = 0;  // all the walks together stay bounded on huge tables
-        for (int t : distinct) {
-            if (t < 0) continue;
-            if (total > 50 * kLimit) return -1;
-            std::unordered_set<int> marked{t};
-            std::vector<int> work{t};
-            ++reachedBy[t];
-            while (!work.empty() && marked.size() < kLimit) {
-                ++total;
-                const int v = work.back();
-                work.pop_back();
-                ++ctx_.steps;
-                for (int raw : g_.blocks[static_cast<size_t>(v)].succ) {
-                    const int s = R(raw);
-                    if (s < 0 || s == header || !g_.InLoop(s, loop) || outer.count(s) || !marked.insert(s).second)
-                        continue;
-                    ++reachedBy[s];
-                    if (!starts.count(s)) work.push_back(s);  // another case's code: that case goes on from there
-                }
-            }
-        }
-        int best = -1;
-        for (const auto& [v, n] : reachedBy) {
-            // A case reached by the one before it is a fall-through, not the follow; the
-            // default may be the follow (a switch without default clause).
-            if (n < 2 || v == b || (starts.count(v) && v != targets[0])) continue;
-            if (best < 0 || g_.blocks[static_cast<size_t>(v)].offset < g_.blocks[static_cast<size_t>(best)].offset) best = v;
-        }
-        return best;
+        return tarnel::flow::SwitchFollow(g_, g_.blocks[static_cast<size_t>(b)].loop, b, targets,
+                                          [this](int v) { return R(v); }, outer, ctx_.steps);
     }
 
     int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out, int enclosing = -1) {
@@ -914,20 +844,7 @@ private:
     }
 
     int TryFollow(const TryGroup& t) {
-        int best = -1;
-        for (size_t v = 0; v < g_.blocks.size(); ++v) {
-            const FlowBlock& fb = g_.blocks[v];
-            if (fb.offset < t.from || fb.offset >= t.to) continue;
-            for (int s : fb.succ) {
-                const uint32_t off = g_.blocks[static_cast<size_t>(s)].offset;
-                if (off >= t.from && off < t.to) continue;
-                int r = R(s);
-                if (r < 0) continue;
-                if (best < 0 || g_.blocks[static_cast<size_t>(r)].offset < g_.blocks[static_cast<size_t>(best)].offset)
-                    best = r;
-            }
-        }
-        return best;
+        return tarnel::flow::RangeFollow(g_, t.from, t.to, [this](int v) { return R(v); });
     }
 
     // The compiler's finally: a catch-all handler without a variable that

@@ -1,0 +1,104 @@
+#include "engine/as2/action_flow.h"
+
+#include <algorithm>
+
+#include "engine/as2/action_operands.h"
+
+namespace tarnel::as2 {
+
+namespace {
+
+using tarnel::flow::Kind;
+
+enum : uint8_t {
+    kEnd = 0x00, kThrow = 0x2A, kReturn = 0x3E, kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kDefineFunction2 = 0x8E,
+    kTry = 0x8F, kJump = 0x99, kDefineFunction = 0x9B, kIf = 0x9D,
+};
+
+bool BranchTarget(const ActionView& a, uint32_t& t) {
+    int16_t off = 0;
+    if (!ReadBranchOffset(a.operands, off)) return false;
+    const int64_t target = static_cast<int64_t>(a.Next()) + off;
+    if (target < 0 || target > UINT32_MAX) return false;
+    t = static_cast<uint32_t>(target);
+    return true;
+}
+
+tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i, uint32_t end, uint8_t swfVersion,
+                                   std::vector<tarnel::flow::HandlerRange>& handlers) {
+    const ActionView& a = acts[i];
+    tarnel::flow::Instruction out{a.position, a.Next() - a.position, Kind::Fall, {}};
+    uint32_t t = 0;
+    switch (a.code) {
+        case kEnd: case kThrow: case kReturn: out.kind = Kind::End; break;
+        case kJump:
+            out.kind = Kind::Jump;
+            if (BranchTarget(a, t)) out.targets.push_back(t);
+            break;
+        case kIf:
+            out.kind = Kind::Branch;
+            if (BranchTarget(a, t)) out.targets.push_back(t);
+            break;
+        case kDefineFunction: case kDefineFunction2: {
+            // The body runs when called: here it is a branch into it or past it.
+            FunctionOperands f;
+            const bool ok = a.code == kDefineFunction ? ReadDefineFunction(a.operands, swfVersion, f)
+                                                      : ReadDefineFunction2(a.operands, swfVersion, f);
+            if (ok && f.codeSize > 0) {
+                out.kind = Kind::Branch;
+                out.targets.push_back(a.Next() + f.codeSize);
+            }
+            break;
+        }
+        case kTry: {
+            TryOperands op;
+            if (!ReadTry(a.operands, swfVersion, op)) break;
+            const uint32_t p1 = a.Next() + op.trySize, p2 = p1 + op.catchSize;
+            if (op.catchSize > 0) handlers.push_back({a.Next(), p1, p1});
+            if (op.finallySize > 0) handlers.push_back({a.Next(), p2, p2});
+            break;
+        }
+        case kWaitForFrame: case kWaitForFrame2: {
+            WaitForFrameOperands w;
+            const bool ok = a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
+            if (!ok) break;
+            const size_t skipTo = i + 1 + w.skip;
+            out.kind = Kind::Branch;
+            out.targets.push_back(skipTo < acts.size() ? acts[skipTo].position : end);
+            break;
+        }
+        default: break;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t swfVersion, ActionFlow& out,
+                     std::string& error) {
+    out.loopCloses.assign(acts.size() + 1, {});
+    if (acts.empty()) return true;
+    std::vector<tarnel::flow::Instruction> code;
+    std::vector<tarnel::flow::HandlerRange> handlers;
+    code.reserve(acts.size());
+    for (size_t i = 0; i < acts.size(); ++i) code.push_back(Abstract(acts, i, end, swfVersion, handlers));
+    if (!tarnel::flow::BuildGraph(code, handlers, out.graph, error)) return false;
+    const tarnel::flow::Graph& g = out.graph;
+    for (const tarnel::flow::Loop& l : g.loops) {
+        // Blocks are in code order: the body's first is where the loop's code starts.
+        const tarnel::flow::Block& first = g.blocks[static_cast<size_t>(l.body.front())];
+        std::vector<uint32_t>& closes = out.loopCloses[first.first];
+        for (int v : l.body) {
+            const uint32_t j = g.blocks[static_cast<size_t>(v)].end - 1;
+            if (acts[j].code != kJump && acts[j].code != kIf) continue;
+            if (!code[j].targets.empty() && code[j].targets[0] == first.offset && j >= first.first) closes.push_back(j);
+        }
+    }
+    for (auto& closes : out.loopCloses) {
+        std::sort(closes.begin(), closes.end());
+        closes.erase(std::unique(closes.begin(), closes.end()), closes.end());
+    }
+    return true;
+}
+
+}  // namespace tarnel::as2
