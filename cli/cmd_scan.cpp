@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cli/cli_common.h"
+#include "cli/engine_client.h"
 #include "cli/scan_commands.h"
 #include "cli/scan_reader_process.h"
 #include "index/index_db.h"
@@ -122,18 +123,31 @@ private:
 
     void Work() {
         ReaderProcess reader;
+        std::unique_ptr<EngineClient> probe;  // tells movies from other files
         std::string path;
-        while (queue_.Pop(&path)) Examine(path, reader);
+        while (queue_.Pop(&path)) {
+            try {
+                if (!probe) probe = std::make_unique<EngineClient>();
+                Examine(path, reader, *probe);
+            } catch (const CommandError& e) {
+                // The engine could not be had here: nothing more can be read.
+                Warn(e.message);
+                failed_ = true;
+            } catch (const std::exception& e) {
+                Warn(path + ": " + e.what());
+                failed_ = true;
+            }
+        }
     }
 
-    void Examine(const std::string& path, ReaderProcess& reader) {
+    void Examine(const std::string& path, ReaderProcess& reader, EngineClient& probe) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return;
         if (db_.KnownPath(path, st.st_size, st.st_mtime)) {
             ++counts_.skipped;
             return;
         }
-        if (!index::IsMovieFile(path)) return;
+        if (!index::IsMovieFile(probe, path)) return;
         const std::optional<std::string> hash = index::Sha256OfFile(path);
         if (!hash) {
             Warn(path + ": cannot be read");

@@ -1,6 +1,9 @@
 #include "cli/scan_reader_process.h"
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -19,7 +22,17 @@ extern char** environ;
 
 namespace tarnel::cli {
 
-ReaderProcess::~ReaderProcess() { Stop(); }
+ReaderProcess::~ReaderProcess() {
+    // An idle reader ends when its input does; one that does not is killed.
+    if (fd_ >= 0) {
+        shutdown(fd_, SHUT_WR);
+        pollfd p{fd_, POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 5000) > 0 && read(fd_, &c, 1) > 0) {
+        }
+    }
+    Stop();
+}
 
 bool ReaderProcess::Start(std::string* error) {
     int pair[2];
@@ -33,15 +46,28 @@ bool ReaderProcess::Start(std::string* error) {
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     // The reader's own messages would break the progress line.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Exports for the asset hashes go into a folder of ours, removed even
+    // when the reader is killed in the middle of one.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnel-reader-XXXXXX";
+    if (mkdtemp(scratch.data())) scratch_ = scratch;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    if (!scratch_.empty()) env.push_back("TMPDIR=" + scratch_);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::string program = "/proc/self/exe";
     char arg0[] = "tarnel", arg1[] = "scan-worker";
     char* argv[] = {arg0, arg1, nullptr};
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pair[1]);
     if (rc != 0) {
         close(pair[0]);
         pid_ = -1;
+        RemoveScratch();
         *error = "cannot start the reader process";
         return false;
     }
@@ -59,6 +85,13 @@ void ReaderProcess::Stop() {
         }
     }
     pid_ = -1;
+    RemoveScratch();
+}
+
+void ReaderProcess::RemoveScratch() {
+    std::error_code ec;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+    scratch_.clear();
 }
 
 std::string ReaderProcess::Ended() {
@@ -69,6 +102,7 @@ std::string ReaderProcess::Ended() {
     while ((done = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+    RemoveScratch();
     if (done > 0 && WIFSIGNALED(status))
         return "the reader stopped on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
                ")";

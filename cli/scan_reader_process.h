@@ -24,9 +24,11 @@ public:
 private:
     bool Start(std::string* error);
     void Stop();
+    void RemoveScratch();
     std::string Ended();  // why the process ended, after it did
 
     pid_t pid_ = -1;
+    std::string scratch_; // the reader's TMPDIR: what a killed reader was writing goes with it
     int fd_ = -1;         // our end of the socket pair (the reader's stdin and stdout)
     std::string pending_; // bytes after the last line read
 };

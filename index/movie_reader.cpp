@@ -150,6 +150,10 @@ void ReadContents(cli::EngineClient& engine, MovieRow& row, bool assetHashes) {
 
 bool IsMovieFile(const std::string& path, IClassFactory* factory) {
     cli::EngineClient engine(factory);
+    return IsMovieFile(engine, path);
+}
+
+bool IsMovieFile(cli::EngineClient& engine, const std::string& path) {
     Bstr bpath = Bstr::FromUtf8(path);
     int32_t kind = 0;
     return engine.Ext()->get_FileKind(bpath.Get(), &kind) == S_OK && (kind == 1 || kind == 2);

@@ -21,6 +21,8 @@ namespace tarnel::index {
 // Whether a file is a movie by its content (SWF signature or projector
 // trailer), as the engine decides.
 bool IsMovieFile(const std::string& path, IClassFactory* factory = nullptr);
+// The same with an engine object the caller keeps for many files.
+bool IsMovieFile(cli::EngineClient& engine, const std::string& path);
 
 // The whole row. Exported bytes go through a private temporary folder
 // removed afterwards.
