@@ -357,9 +357,14 @@ private:
         if (regs_[r].enumeration) e.args.push_back(regs_[r].enumeration);
         return MakeExpr(std::move(e));
     }
+    // A property's name (_x) alone stands for the property of the clip the
+    // script runs in; as a variable it goes through eval/set, which look it
+    // up in scope (a with block's object first).
     ExprPtr VariableRef(const ExprPtr& name) const {
-        if (name->kind == ExprKind::String && PlainName(name->text)) return NameExpr(name->text);
-        return nullptr;
+        if (name->kind != ExprKind::String || !PlainName(name->text)) return nullptr;
+        for (const char* p : kProperties)
+            if (name->text == p) return nullptr;
+        return NameExpr(name->text);
     }
     ExprPtr VariableValue(const ExprPtr& name) const {
         if (ExprPtr ref = VariableRef(name)) return ref;

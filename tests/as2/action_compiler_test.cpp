@@ -195,6 +195,13 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
              a.Push({C(0)}).Op(kDelete2).Op(kTrace);
          },
          "trace(eval(\"o.a\"));\nset(\"o.a\", 1);\ntrace(delete eval(\"o.a\"));\n"},
+        {"a property's name as a variable: looked up in scope, a with block's object first",
+         [&](Asm& a) {
+             a.Constants({"_x"});
+             get(a, 0).Op(kTrace);
+             a.Push({C(0), I(50)}).Op(kSetVariable);
+         },
+         "trace(eval(\"_x\"));\nset(\"_x\", 50);\n"},
         {"Flash 4's untyped operators in a later movie",
          [&](Asm& a) {
              a.Constants({"a", "b"});
