@@ -265,6 +265,7 @@ TEST(CompileActions, BadSourceGetsItsPlace) {
         const char* error;
     } cases[] = {
         {"a = ;", "1:5: expected an expression but found ';'"},
+        {"try {} catch (e) {} catch (f:Error) {}", "1:21: this catch is never reached: the one before catches everything"},
         {"if (a) {\n\tb();\n", "3:1: expected '}' but found the end of the script"},
         {"x = \"abc", "1:5: string is not closed"},
         {"a = 1 b = 2;", "1:7: expected ';' but found 'b'"},
@@ -349,6 +350,12 @@ TEST(CompileActions, DecompilesToEquivalentSource) {
          "function f() {\n\treturn arguments[0] + this.x;\n}\n", 6},
         {"#initclip\ntrace(1);\n#endinitclip", "trace(1);\n"},
         {"a = b\nc = d", "a = b;\nc = d;\n"},
+        // Typed catches try each type in turn; with no untyped one the value is thrown on.
+        {"try { f(); } catch (e:String) { g(e); } catch (n:a.Num) { h(n); } catch (x) { k(x); }",
+         "try {\n\tf();\n} catch (e) {\n\tif (e as String != null) {\n\t\tg(e);\n\t} else if (e as a.Num != null) {\n"
+         "\t\tvar n = e;\n\t\th(n);\n\t} else {\n\t\tvar x = e;\n\t\tk(x);\n\t}\n}\n"},
+        {"try { f(); } catch (e:Error) { g(e); }",
+         "try {\n\tf();\n} catch (e) {\n\tif (e as Error != null) {\n\t\tg(e);\n\t} else {\n\t\tthrow e;\n\t}\n}\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundTrip(c.source, c.version), c.decompiled) << c.source;
 }
