@@ -1388,7 +1388,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3D: {
             ExprPtr name = Pop(st);
             std::vector<ExprPtr> args = PopArgs(st, sink);
-            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
+            // A function named like an action (gotoAndStop found in scope) is called through eval.
+            if (name->kind == ExprKind::String && (!PlainName(name->text) || IsActionCallName(name->text)))
+                name = CallExpr("eval", {name});
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::Call, "", std::move(args)));
             return i + 1;

@@ -181,6 +181,9 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
              get(a, 0).Op(kIncrement).Op(kSetVariable).Op(kTrace);
          },
          "trace(n++);\n", 8, false},
+        {"a function found by a name the compiler takes for an action",
+         [](Asm& a) { a.Constants({"gotoAndStop"}).Push({I(3), I(1), C(0)}).Op(kCallFunction).Op(kPop); },
+         "eval(\"gotoAndStop\")(3);\n"},
         {"a function called with no this",
          [](Asm& a) { a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop); },
          "(f)();\n"},
