@@ -1232,8 +1232,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case kStop: statement("stop", {}); return i + 1;
         case 0x08: statement("toggleHighQuality", {}); return i + 1;
         case 0x09: statement("stopAllSounds", {}); return i + 1;
-        // The untyped Flash 4 +, == and < print as such only where the
-        // compiler takes them for them (before version 5).
+        // Flash 4's untyped +, == and < print as those operators only before
+        // version 5: later the operators compile to the typed actions.
         case 0x0A: ver >= 5 ? call2("flash4Add") : binary("+"); return i + 1;
         case 0x47: binary("+"); return i + 1;
         case 0x0B: binary("-"); return i + 1;
