@@ -358,9 +358,14 @@ private:
         if (regs_[r].enumeration) e.args.push_back(regs_[r].enumeration);
         return MakeExpr(std::move(e));
     }
+    // A property's name (_x) alone stands for the property of the clip the
+    // script runs in; as a variable it goes through eval/set, which look it
+    // up in scope (a with block's object first).
     ExprPtr VariableRef(const ExprPtr& name) const {
-        if (name->kind == ExprKind::String && PlainName(name->text)) return NameExpr(name->text);
-        return nullptr;
+        if (name->kind != ExprKind::String || !PlainName(name->text)) return nullptr;
+        for (const char* p : kProperties)
+            if (name->text == p) return nullptr;
+        return NameExpr(name->text);
     }
     ExprPtr VariableValue(const ExprPtr& name) const {
         if (ExprPtr ref = VariableRef(name)) return ref;
@@ -1228,8 +1233,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case kStop: statement("stop", {}); return i + 1;
         case 0x08: statement("toggleHighQuality", {}); return i + 1;
         case 0x09: statement("stopAllSounds", {}); return i + 1;
-        // The untyped Flash 4 +, == and < print as such only where the
-        // compiler takes them for them (before version 5).
+        // Flash 4's untyped +, == and < print as those operators only before
+        // version 5: later the operators compile to the typed actions.
         case 0x0A: ver >= 5 ? call2("flash4Add") : binary("+"); return i + 1;
         case 0x47: binary("+"); return i + 1;
         case 0x0B: binary("-"); return i + 1;
@@ -1384,7 +1389,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x3D: {
             ExprPtr name = Pop(st);
             std::vector<ExprPtr> args = PopArgs(st, sink);
-            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
+            // A function named like an action (gotoAndStop found in scope) is called through eval.
+            if (name->kind == ExprKind::String && (!PlainName(name->text) || IsActionCallName(name->text)))
+                name = CallExpr("eval", {name});
             args.insert(args.begin(), name);
             push(NodeExpr(ExprKind::Call, "", std::move(args)));
             return i + 1;

@@ -56,4 +56,17 @@ std::string ActionNameTable::Text(uint8_t code) {
     return buf;
 }
 
+bool IsActionCallName(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "play", "stop", "nextFrame", "prevFrame", "toggleHighQuality", "stopAllSounds", "stopDrag", "getTimer",
+        "trace", "removeMovieClip", "call", "int", "length", "random", "ord", "chr", "mbord", "mbchr", "mblength",
+        "targetPath", "eval", "flash4Add", "flash4Equals", "flash4Less", "set", "substring", "mbsubstring",
+        "duplicateMovieClip", "getProperty", "setProperty", "startDrag", "gotoAndPlay", "gotoAndStop", "getURL",
+        "loadMovie", "loadMovieNum", "loadVariables", "loadVariablesNum", "unloadMovie", "unloadMovieNum",
+    };
+    for (std::string_view n : kNames)
+        if (n == name) return true;
+    return false;
+}
+
 } // namespace tarnel::as2

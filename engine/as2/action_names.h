@@ -14,4 +14,8 @@ public:
     static std::string Text(uint8_t code);
 };
 
+// Whether a call of this name is written as its own action (gotoAndStop,
+// trace, getURL, ...) rather than a call of a function by that name.
+bool IsActionCallName(std::string_view name);
+
 } // namespace tarnel::as2

@@ -261,6 +261,11 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
         as2::ClipActionsBlock block;
         std::string error;
         if (!as2::ReadClipActionsBlock(place.clipActions, version, block, error)) block = {};
+        // The block's own summary of its events stays as the movie had it
+        // (a player may go by it) unless the handlers' events change.
+        const uint32_t storedAll = block.allEvents;
+        uint32_t storedUnion = 0;
+        for (const as2::ClipEvent& e : block.events) storedUnion |= e.events;
         block.events.clear();
         block.allEvents = 0;
         for (const CompiledPart* h : mine) {
@@ -282,6 +287,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
             }
             block.allEvents |= bits;
         }
+        if (block.allEvents == storedUnion) block.allEvents = storedAll;
         changes.push_back({s.record, as2::WriteClipActions(block, version)});
     }
     for (Change& c : changes) SetRecordBytes(parser, *c.record, std::move(c.bytes));

@@ -181,6 +181,9 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
              get(a, 0).Op(kIncrement).Op(kSetVariable).Op(kTrace);
          },
          "trace(n++);\n", 8, false},
+        {"a function found by a name the compiler takes for an action",
+         [](Asm& a) { a.Constants({"gotoAndStop"}).Push({I(3), I(1), C(0)}).Op(kCallFunction).Op(kPop); },
+         "eval(\"gotoAndStop\")(3);\n"},
         {"a function called with no this",
          [](Asm& a) { a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop); },
          "(f)();\n"},
@@ -195,6 +198,13 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
              a.Push({C(0)}).Op(kDelete2).Op(kTrace);
          },
          "trace(eval(\"o.a\"));\nset(\"o.a\", 1);\ntrace(delete eval(\"o.a\"));\n"},
+        {"a property's name as a variable: looked up in scope, a with block's object first",
+         [&](Asm& a) {
+             a.Constants({"_x"});
+             get(a, 0).Op(kTrace);
+             a.Push({C(0), I(50)}).Op(kSetVariable);
+         },
+         "trace(eval(\"_x\"));\nset(\"_x\", 50);\n"},
         {"Flash 4's untyped operators in a later movie",
          [&](Asm& a) {
              a.Constants({"a", "b"});
@@ -258,6 +268,7 @@ TEST(CompileActions, BadSourceGetsItsPlace) {
         const char* error;
     } cases[] = {
         {"a = ;", "1:5: expected an expression but found ';'"},
+        {"try {} catch (e) {} catch (f:Error) {}", "1:21: this catch is never reached: the one before catches everything"},
         {"if (a) {\n\tb();\n", "3:1: expected '}' but found the end of the script"},
         {"x = \"abc", "1:5: string is not closed"},
         {"a = 1 b = 2;", "1:7: expected ';' but found 'b'"},
@@ -342,6 +353,12 @@ TEST(CompileActions, DecompilesToEquivalentSource) {
          "function f() {\n\treturn arguments[0] + this.x;\n}\n", 6},
         {"#initclip\ntrace(1);\n#endinitclip", "trace(1);\n"},
         {"a = b\nc = d", "a = b;\nc = d;\n"},
+        // Typed catches try each type in turn; with no untyped one the value is thrown on.
+        {"try { f(); } catch (e:String) { g(e); } catch (n:a.Num) { h(n); } catch (x) { k(x); }",
+         "try {\n\tf();\n} catch (e) {\n\tif (e as String != null) {\n\t\tg(e);\n\t} else if (e as a.Num != null) {\n"
+         "\t\tvar n = e;\n\t\th(n);\n\t} else {\n\t\tvar x = e;\n\t\tk(x);\n\t}\n}\n"},
+        {"try { f(); } catch (e:Error) { g(e); }",
+         "try {\n\tf();\n} catch (e) {\n\tif (e as Error != null) {\n\t\tg(e);\n\t} else {\n\t\tthrow e;\n\t}\n}\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundTrip(c.source, c.version), c.decompiled) << c.source;
 }

@@ -22,10 +22,11 @@ Bytes TraceList(char c) { return {0x96, 0x03, 0x00, 0x00, uint8_t(c), 0x00, 0x26
 
 // Frame 1: stop(); a clip placed with one record for load and enterFrame;
 // frame 2: play().
-Bytes Movie() {
+// allEvents: the block's summary of its events (as a movie may store it).
+Bytes Movie(uint32_t allEvents = as2::clipevent::Load | as2::clipevent::EnterFrame) {
     const Bytes list = TraceList('a');
     as2::ClipActionsBlock block;
-    block.allEvents = as2::clipevent::Load | as2::clipevent::EnterFrame;
+    block.allEvents = allEvents;
     block.events = {{as2::clipevent::Load | as2::clipevent::EnterFrame, 0, list}};
     Bytes place{0x82, 0x01, 0x00, 0x05, 0x00};  // HasClipActions | HasCharacter, depth 1, id 5
     const Bytes actions = as2::WriteClipActions(block, 10);
@@ -87,6 +88,27 @@ TEST(ReplaceScriptSource, ChangesReachTheRecordsAndTheSavedMovie) {
     auto again = CreateDocument(path, SourceKind::Swf);
     ASSERT_TRUE(LoadDocument(*again));
     EXPECT_EQ(MainText(*again), expected);
+}
+
+// A summary that differs from the records' events stays as the movie had it
+// while the handlers keep their events (players may go by it); new events
+// make a new one.
+TEST(ReplaceScriptSource, TheBlocksEventSummaryStaysUnlessTheEventsChange) {
+    auto summary = [](const MovieDocument& doc) {
+        const auto* place = doc.parser->catalog.mainTags[2]->As<PlaceObject2Rec>();
+        as2::ClipActionsBlock block;
+        std::string error;
+        EXPECT_TRUE(place && as2::ReadClipActionsBlock(place->clipActions, 10, block, error)) << error;
+        return block.allEvents;
+    };
+    auto doc = test::LoadMovieBytes(Movie(0));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(ReplaceScriptSource(*doc, 0, MainText(*doc)).ok);
+    EXPECT_EQ(summary(*doc), 0u);
+    const ScriptReplaceResult r = ReplaceScriptSource(
+        *doc, 0, "//frame 1 (DOACTION)\nonClipEvent (load)\n{\n}\nonClipEvent (mouseDown)\n{\n}\n//frame 2 (DOACTION)\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(summary(*doc), as2::clipevent::Load | as2::clipevent::MouseDown);
 }
 
 TEST(ReplaceScriptSource, SourceThatDoesNotFitChangesNothing) {

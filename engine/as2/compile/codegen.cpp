@@ -86,6 +86,7 @@ struct BodyUse {
             case NodeKind::Prefix:
             case NodeKind::Postfix:
             case NodeKind::Unary: {
+                if (n->kids.empty()) break;
                 const compile::Node& t = *n->kids[0];
                 if (t.kind == NodeKind::Name && (n->kind != NodeKind::Unary || n->text == "delete")) {
                     writesRoot |= t.text == "_root";

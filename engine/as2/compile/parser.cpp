@@ -857,14 +857,19 @@ private:
         StmtPtr s = NewStmt(StmtKind::Try, Next().pos);
         if (!Block(s->body)) return false;
         bool any = false;
-        if (IsWord("catch")) {
-            Next();
+        std::vector<CatchClause> clauses;
+        while (IsWord("catch")) {
+            CatchClause c;
+            c.pos = Next().pos;
             any = true;
-            if (!Expect("(") || !Identifier(s->catchName, "a variable name") || !SkipType() || !Expect(")") ||
-                !Block(s->catchBody))
-                return false;
-            if (IsWord("catch")) return Fail(Peek().pos, "only one catch block is supported");
+            if (!clauses.empty() && clauses.back().type.empty())
+                return Fail(c.pos, "this catch is never reached: the one before catches everything");
+            if (!Expect("(") || !Identifier(c.name, "a variable name")) return false;
+            if (Accept(":") && !Accept("*") && !DottedPath(c.type)) return false;
+            if (!Expect(")") || !Block(c.body)) return false;
+            clauses.push_back(std::move(c));
         }
+        if (!clauses.empty()) LowerCatches(*s, clauses);
         if (IsWord("finally")) {
             Next();
             any = true;
@@ -874,6 +879,51 @@ private:
         if (!any) return Fail(Peek().pos, "expected 'catch' or 'finally' but found " + Describe(Peek()));
         out.push_back(std::move(s));
         return true;
+    }
+
+    struct CatchClause {
+        std::string name;
+        std::vector<std::string> type;  // empty: catches everything
+        StmtList body;
+        SourcePos pos;
+    };
+    // Typed catch clauses become one catch that tries each type in turn:
+    // if ((e as T) != null) { ... } else ..., and throws the value on when
+    // no clause takes it. A clause with another name declares its own.
+    void LowerCatches(Stmt& s, std::vector<CatchClause>& clauses) {
+        const std::string& name = clauses[0].name;
+        s.catchName = name;
+        const auto bodyOf = [&](CatchClause& c) {
+            StmtList body;
+            if (c.name != name) {
+                StmtPtr v = NewStmt(StmtKind::Var, c.pos);
+                v->vars.push_back({c.name, Make(NodeKind::Name, c.pos, {}, name), c.pos});
+                body.push_back(std::move(v));
+            }
+            for (StmtPtr& st : c.body) body.push_back(std::move(st));
+            return body;
+        };
+        StmtList tail;
+        size_t typed = clauses.size();
+        if (clauses.back().type.empty()) {
+            tail = bodyOf(clauses.back());
+            --typed;
+        } else {
+            StmtPtr t = NewStmt(StmtKind::Throw, clauses.back().pos);
+            t->expr = Make(NodeKind::Name, clauses.back().pos, {}, name);
+            tail.push_back(std::move(t));
+        }
+        for (size_t i = typed; i-- > 0;) {
+            CatchClause& c = clauses[i];
+            NodePtr cast = Make(NodeKind::Binary, c.pos, Kids(Make(NodeKind::Name, c.pos, {}, name), PathNode(c.type, c.pos)), "as");
+            StmtPtr test = NewStmt(StmtKind::If, c.pos);
+            test->expr = Make(NodeKind::Binary, c.pos, Kids(std::move(cast), Make(NodeKind::Null, c.pos)), "!=");
+            test->body = bodyOf(c);
+            test->elseBody = std::move(tail);
+            tail.clear();
+            tail.push_back(std::move(test));
+        }
+        s.catchBody = std::move(tail);
     }
 
     bool DottedPath(std::vector<std::string>& path, bool allowStar = false) {
