@@ -98,6 +98,14 @@ HRESULT FlashRenderExt::RenderThumbnailPNG(int32_t characterId, int32_t size, BS
     return WritePicture(r, bpath);
 }
 
+HRESULT FlashRenderExt::RenderGlyphGridPNG(int32_t fontId, int32_t cellSize, int32_t columns, BSTR bpath) {
+    DocumentRef doc = Parsed();
+    if (!doc) return S_FALSE;
+    const render::RenderResult r =
+        RendererFor(doc).GlyphGrid(static_cast<uint32_t>(std::max(fontId, 0)), cellSize, columns, Options(1.0));
+    return WritePicture(r, bpath);
+}
+
 HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer,
                                         int64_t capacity) {
     DocumentRef doc = Parsed();
@@ -156,6 +164,7 @@ std::span<const Member> FlashRenderExt::Members() const {
         Get<&X::get_RenderError>("RenderError", render_id::RenderError),
         Get<&X::get_MaxCanvasPixels>("MaxCanvasPixels", render_id::MaxCanvasPixels),
         Put<&X::put_MaxCanvasPixels>("MaxCanvasPixels", render_id::MaxCanvasPixels),
+        Call<&X::RenderGlyphGridPNG>("RenderGlyphGridPNG", render_id::RenderGlyphGridPNG),
     };
     return kTable;
 }

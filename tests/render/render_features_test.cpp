@@ -2,6 +2,7 @@
 // follows from the feature alone.
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "export/shape_test_util.h"
 #include "engine/render/text_content.h"
@@ -356,6 +357,28 @@ TEST(RenderTimelines, ASpritesOwnFrameOnItsBounds) {
     EXPECT_EQ(r.picture.width, 100);
     EXPECT_TRUE(PixelNear(r.picture, 50, 50, kGreen, 0)) << PixelText(r.picture, 50, 50);
     EXPECT_FALSE(render::RenderFrame(*doc->parser, 10, 4, {}).ok);
+}
+
+// A font's glyphs in a grid of cells: the glyph black on 70% of its cell
+// above the baseline, white around it; what is no font, or sizes out of
+// range, fail with a reason.
+TEST(RenderGlyphs, GridDrawsEachGlyphInItsCell) {
+    auto doc = LoadMovie(GlyphText());
+    ASSERT_TRUE(doc);
+    const render::RenderResult r = render::RenderGlyphGrid(*doc->parser, 4, 40, 8, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.picture.width, 40);  // one glyph: one cell, not a row of eight
+    EXPECT_EQ(r.picture.height, 40);
+    const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    EXPECT_TRUE(PixelNear(r.picture, 20, 20, black, 0)) << PixelText(r.picture, 20, 20);
+    EXPECT_TRUE(PixelNear(r.picture, 36, 20, white, 0)) << PixelText(r.picture, 36, 20);
+    EXPECT_TRUE(PixelNear(r.picture, 20, 36, white, 0)) << PixelText(r.picture, 20, 36);
+    EXPECT_FALSE(PixelNear(r.picture, 0, 20, white, 0)) << "the cell has a border";
+    for (const auto& [id, cell, columns] : {std::tuple{6, 40, 8}, {99, 40, 8}, {4, 4, 8}, {4, 40, 0}}) {
+        const render::RenderResult bad = render::RenderGlyphGrid(*doc->parser, id, cell, columns, {});
+        EXPECT_FALSE(bad.ok) << id << " " << cell << " " << columns;
+        EXPECT_FALSE(bad.error.empty());
+    }
 }
 
 TEST(RenderText, WordWrapBreaksBetweenWords) {
