@@ -5,8 +5,10 @@
 #include <tuple>
 
 #include "export/shape_test_util.h"
+#include "engine/render/morph_svg.h"
 #include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
+#include "support/test_support.h"
 
 namespace tarnel::test {
 namespace {
@@ -379,6 +381,29 @@ TEST(RenderGlyphs, GridDrawsEachGlyphInItsCell) {
         EXPECT_FALSE(bad.ok) << id << " " << cell << " " << columns;
         EXPECT_FALSE(bad.error.empty());
     }
+}
+
+// A morph as SVG at a ratio: the view box is where the morph is then, the
+// fill its colour then; what is no morph is refused.
+TEST(RenderMorphSvg, TheShapeAtTheRatio) {
+    auto doc = LoadMovie(Morph(0));
+    ASSERT_TRUE(doc);
+    const Record* morph = doc->parser->catalog.Lookup(1);
+    ASSERT_TRUE(morph);
+    TempDir dir;
+    std::string why;
+    const std::string path = (dir / "m.svg").string();
+    ASSERT_TRUE(render::WriteMorphSvg(*morph, 65535, path, why)) << why;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string svg(bytes.begin(), bytes.end());
+    EXPECT_NE(svg.find("viewBox=\"60.00 60.00 20.00 20.00\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("#0000FF"), std::string::npos) << svg;
+    ASSERT_TRUE(render::WriteMorphSvg(*morph, 0, path, why)) << why;
+    const std::vector<uint8_t> start = ReadFileBytes(path);
+    EXPECT_NE(std::string(start.begin(), start.end()).find("#FF0000"), std::string::npos);
+    const Record* placement = doc->parser->catalog.mainTags.at(1).get();
+    EXPECT_FALSE(render::WriteMorphSvg(*placement, 0, (dir / "p.svg").string(), why));
+    EXPECT_EQ(why, "not a morph shape");
 }
 
 TEST(RenderText, WordWrapBreaksBetweenWords) {
