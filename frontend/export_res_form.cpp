@@ -30,13 +30,15 @@ struct KindFormats {
     FormatEntry entries[3];
 };
 constexpr int kPngLossless = 100;
-// Pictures drawn by the renderer; the engine's batch gets none of these items.
-constexpr int kRenderedPng = 200;
+// Pictures drawn by the renderer and morphs as SVG; the engine's batch gets
+// none of these items.
+constexpr int kRenderedPng = 200, kMorphSvg = 300;
 constexpr KindFormats kFormats[TExportResForm::KindCount] = {
     {"IDS_TreeView_Resource_Image",
      {{"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_ImagePng_Format", 2 + kPngLossless}}},
     {"IDS_TreeView_Resource_Shape", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_Svg_Format", 3}, {}}},
-    {"IDS_TreeView_Resource_Morph", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
+    {"IDS_TreeView_Resource_Morph",
+     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {"IDS_EXPORTFORM_MorphSvg_Format", kMorphSvg}}},
     {"IDS_TreeView_Resource_Sound", {{"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Video", {{"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Font", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
@@ -119,8 +121,10 @@ bool TExportResForm::OpenFolderAfterExport() const { return openFolder_->isCheck
 int TExportResForm::TypeCode(Kind kind) const {
     if (kind < 0 || kind >= KindCount) return 1;
     const int code = formats_[kind]->currentData().toInt();
-    return code == kRenderedPng ? 1 : code % kPngLossless;
+    return code == kRenderedPng || code == kMorphSvg ? 1 : code % kPngLossless;
 }
+
+bool TExportResForm::MorphsAsSvg() const { return formats_[Morph]->currentData().toInt() == kMorphSvg; }
 
 bool TExportResForm::RenderedPng(Kind kind) const {
     return kind >= 0 && kind < KindCount && formats_[kind]->currentData().toInt() == kRenderedPng;

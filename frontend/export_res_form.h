@@ -27,6 +27,8 @@ public:
     // Pictures of a kind's items drawn by the renderer (morphs, buttons,
     // sprites, frames) instead of the engine's format.
     bool RenderedPng(Kind kind) const;
+    // Morphs written as SVG of their start shape.
+    bool MorphsAsSvg() const;
     // Lossless images written as PNG rather than BMP.
     bool LosslessAsPng() const;
     QComboBox* FormatBox(Kind kind) const { return formats_[kind]; }

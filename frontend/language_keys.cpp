@@ -219,6 +219,7 @@ constexpr LanguageKey kKeys[] = {
     {"IDS_EXPORTFORM_ImagePng_Format", "Image, lossless ones as PNG (*.jpg;*.png)"},
     {"IDS_EXPORTFORM_Svg_Format", "SVG (*.svg)"},
     {"IDS_EXPORTFORM_RenderedPng_Format", "PNG picture, drawn (*.png)"},
+    {"IDS_EXPORTFORM_MorphSvg_Format", "SVG of the start shape (*.svg)"},
     {"IDS_StatusBar_Status_Pictures", "%d of %d pictures written"},
     {"IDS_EXPORTFORM_CheckBox_OpenDir", "Open directory after exporting"},
     {"IDS_EXPORTFORM_Label_Others", "Others"},

@@ -864,7 +864,7 @@ void TMainForm::ExportResources() {
     QVector<RenderedPicture> pictures;
     const auto drawn = [&form](int kindCode) {
         switch (kindCode) {
-            case kind::Morph: return form.RenderedPng(TExportResForm::Morph);
+            case kind::Morph: return form.RenderedPng(TExportResForm::Morph) || form.MorphsAsSvg();
             case kind::Button: return form.RenderedPng(TExportResForm::Button);
             case kind::Sprite: return form.RenderedPng(TExportResForm::Sprite);
             case kind::Frame: return form.RenderedPng(TExportResForm::Frame);
@@ -878,6 +878,13 @@ void TMainForm::ExportResources() {
             pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(number), QStringLiteral("frame %1").arg(number),
                                 [number](IFlashRenderExt* render, const Bstr& path) {
                                     return render->RenderFramePNG(0, number, 1.0, path.Get());
+                                }});
+            continue;
+        }
+        if (kindCode == kind::Morph && form.MorphsAsSvg()) {
+            pictures.push_back({output + QStringLiteral("/morph/morph%1.svg").arg(number), QStringLiteral("morph%1").arg(number),
+                                [number](IFlashRenderExt* render, const Bstr& path) {
+                                    return render->WriteMorphSVG(number, 0, path.Get());
                                 }});
             continue;
         }

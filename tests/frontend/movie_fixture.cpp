@@ -267,6 +267,48 @@ bool WriteGlyphFontMovie(const QString& path) {
     return WriteBytes(path, BuildMovie(layout, records));
 }
 
+bool WriteMorphMovie(const QString& path) {
+    // A 40 px square moving from (0, 0) red to (60, 60) blue.
+    auto edges = [](BitWriter& w, bool styles, int32_t at) {
+        w.UB(styles ? 1 : 0, 4);  // fill bits (none in the end edges)
+        w.UB(0, 4);
+        w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(styles ? 1 : 0, 1); w.UB(1, 1);  // (fill 0 and) move
+        const unsigned bits = std::max(2u, SignedBitCount(at));
+        w.UB(bits, 5); w.SB(at, bits); w.SB(at, bits);
+        if (styles) w.UB(1, 1);
+        for (const auto& [vertical, delta] : {std::pair{false, 800}, {true, 800}, {false, -800}, {true, -800}}) {
+            const unsigned n = std::max(2u, SignedBitCount(delta));
+            w.UB(1, 1); w.UB(1, 1); w.UB(n - 2, 4); w.UB(0, 1); w.UB(vertical, 1); w.SB(delta, n);
+        }
+        w.UB(0, 6);
+    };
+    BitWriter styles;
+    styles.UI8(1);     // one fill
+    styles.UI8(0x00);  // solid
+    styles.Bytes(std::vector<uint8_t>{0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF});
+    styles.UI8(0);     // no lines
+    edges(styles, true, 0);
+    BitWriter end;
+    edges(end, false, 1200);
+    const std::vector<uint8_t> start = styles.Take(), finish = end.Take();
+    BitWriter morph;
+    morph.UI16(kMorph);
+    WriteRect(morph, {0, 800, 0, 800});
+    WriteRect(morph, {1200, 2000, 1200, 2000});
+    morph.UI32(static_cast<uint32_t>(start.size()));
+    morph.Bytes(start);
+    morph.Bytes(finish);
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineMorphShape, morph.Take()},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
 bool WriteManyFramesMovie(const QString& path, int frames) {
     std::vector<RawRecord> records = {
         {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},

@@ -30,6 +30,10 @@ constexpr int kClassSprite = 7;
 bool WriteGlyphFontMovie(const QString& path);
 constexpr int kGlyphFont = 9;
 
+// One morph shape: a 40 pixel square moving from (0, 0) red to (60, 60) blue.
+bool WriteMorphMovie(const QString& path);
+constexpr int kMorph = 4;
+
 // One shape moved in each of many frames (slow to export frame by frame).
 bool WriteManyFramesMovie(const QString& path, int frames);
 

@@ -1041,6 +1041,35 @@ private slots:
         QCOMPARE(QImage(out + QStringLiteral("/fixture/sprite/sprite5.png")).size(), QSize(100, 60));
     }
 
+    // Morphs chosen as SVG are written as the SVG of their start shape.
+    void exportWritesMorphsAsSvg() {
+        const QString path = home_->path() + QStringLiteral("/morph.swf");
+        QVERIFY(WriteMorphMovie(path));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Morph(1)"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->FormatBox(TExportResForm::Morph)->setCurrentIndex(2);
+            QVERIFY(form->FormatBox(TExportResForm::Morph)->currentText().startsWith(QStringLiteral("SVG")));
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QTRY_COMPARE(FilesUnder(out + QStringLiteral("/morph")), QStringList{QStringLiteral("morph/morph%1.svg").arg(kMorph)});
+        QFile svg(out + QStringLiteral("/morph/morph/morph%1.svg").arg(kMorph));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray text = svg.readAll();
+        QVERIFY2(text.contains("viewBox=\"0.00 0.00 40.00 40.00\"") && text.contains("#FF0000"), text.constData());
+    }
+
     // ActionScript 1/2 is edited in the script view and compiled into the
     // movie: an error names its line and changes nothing, an uncompiled text
     // waits while another script is shown, a good one marks the movie
