@@ -23,26 +23,30 @@ namespace pelgrave {
 namespace {
 struct FormatEntry {
     const char* key;  // null: no entry
-    int code;         // the engine's export code, + kPngLossless for lossless images as PNG
+    int code;         // the engine's export code, + kPngLossless for lossless images as PNG, kRenderedPng
 };
 struct KindFormats {
     const char* label;
     FormatEntry entries[3];
 };
 constexpr int kPngLossless = 100;
+// Pictures drawn by the renderer and morphs as SVG; the engine's batch gets
+// none of these items.
+constexpr int kRenderedPng = 200, kMorphSvg = 300;
 constexpr KindFormats kFormats[TExportResForm::KindCount] = {
     {"IDS_TreeView_Resource_Image",
      {{"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_ImagePng_Format", 2 + kPngLossless}}},
     {"IDS_TreeView_Resource_Shape", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_Svg_Format", 3}, {}}},
-    {"IDS_TreeView_Resource_Morph", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Morph",
+     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {"IDS_EXPORTFORM_MorphSvg_Format", kMorphSvg}}},
     {"IDS_TreeView_Resource_Sound", {{"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Video", {{"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Font", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
     {"IDS_TreeView_Resource_Text", {{"IDS_EXPORTFORM_Text_Format", 6}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
-    {"IDS_TreeView_Resource_Button", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
-    {"IDS_TreeView_Resource_Sprite", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Button", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
+    {"IDS_TreeView_Resource_Sprite", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
     {"IDS_TreeView_Resource_Script", {{"IDS_EXPORTFORM_Script_Format", 7}, {"IDS_EXPORTFORM_Text_Format", 6}, {}}},
-    {"IDS_TreeView_Resource_Frame", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
+    {"IDS_TreeView_Resource_Frame", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
     {"IDS_TreeView_Resource_Others", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
 };
 } // namespace
@@ -106,6 +110,8 @@ TExportResForm::TExportResForm(const LanguageTexts& texts, const QString& startP
         path_->setText(startPath);
         folders_->setCurrentIndex(model_->index(startPath));
     }
+    // The folder is what is chosen most: it has the keyboard first.
+    path_->setFocus();
     resize(720, 480);
 }
 
@@ -114,7 +120,14 @@ bool TExportResForm::OpenFolderAfterExport() const { return openFolder_->isCheck
 
 int TExportResForm::TypeCode(Kind kind) const {
     if (kind < 0 || kind >= KindCount) return 1;
-    return formats_[kind]->currentData().toInt() % kPngLossless;
+    const int code = formats_[kind]->currentData().toInt();
+    return code == kRenderedPng || code == kMorphSvg ? 1 : code % kPngLossless;
+}
+
+bool TExportResForm::MorphsAsSvg() const { return formats_[Morph]->currentData().toInt() == kMorphSvg; }
+
+bool TExportResForm::RenderedPng(Kind kind) const {
+    return kind >= 0 && kind < KindCount && formats_[kind]->currentData().toInt() == kRenderedPng;
 }
 
 bool TExportResForm::LosslessAsPng() const { return formats_[Image]->currentData().toInt() >= kPngLossless; }

@@ -24,6 +24,11 @@ public:
     bool OpenFolderAfterExport() const;
     // The engine's export code chosen for a kind (Image ... Frame).
     int TypeCode(Kind kind) const;
+    // Pictures of a kind's items drawn by the renderer (morphs, buttons,
+    // sprites, frames) instead of the engine's format.
+    bool RenderedPng(Kind kind) const;
+    // Morphs written as SVG of their start shape.
+    bool MorphsAsSvg() const;
     // Lossless images written as PNG rather than BMP.
     bool LosslessAsPng() const;
     QComboBox* FormatBox(Kind kind) const { return formats_[kind]; }

@@ -1,5 +1,6 @@
 #include "frontend/frame_pictures.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -54,6 +55,39 @@ bool RenderThumbnailFile(IFlashRenderExt* render, uint32_t characterId, int size
     if (render->RenderThumbnailPNG(static_cast<int32_t>(characterId), size, ToBstr(path).Get()) == S_OK) return true;
     if (why) *why = LastError(render);
     return false;
+}
+
+QImage GlyphGridImage(IFlashRenderExt* render, uint32_t fontId, const QString& codes, int cellSize, int columns,
+                      const QString& path, QString* why) {
+    if (!render) {
+        *why = QStringLiteral("the renderer is missing");
+        return {};
+    }
+    if (render->RenderGlyphGridPNG(static_cast<int32_t>(fontId), cellSize, columns, ToBstr(path).Get()) != S_OK) {
+        *why = LastError(render);
+        return {};
+    }
+    QImage grid(path);
+    if (grid.isNull()) {
+        *why = QStringLiteral("the picture could not be read");
+        return {};
+    }
+    grid = grid.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&grid);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, cellSize / 5));
+    painter.setFont(font);
+    painter.setPen(QColor(40, 90, 200));
+    const QList<uint> characters = codes.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const int x = static_cast<int>(i % columns) * cellSize, y = static_cast<int>(i / columns) * cellSize;
+        if (y >= grid.height()) break;
+        const uint c = characters[i];
+        const QString label = c >= 0x20 && c != 0x7F ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
+                                                     : QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0'));
+        painter.drawText(QRect(x + 2, y + 1, cellSize - 4, cellSize / 4), Qt::AlignLeft | Qt::AlignTop, label);
+    }
+    return grid;
 }
 
 } // namespace pelgrave

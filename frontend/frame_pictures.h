@@ -21,4 +21,11 @@ QImage RenderFrameImage(tarnel::com::IFlashRenderExt* render, int timelineId, in
 bool RenderThumbnailFile(tarnel::com::IFlashRenderExt* render, uint32_t characterId, int size, const QString& path,
                          QString* why);
 
+// Every glyph of a font in a grid of cellSize pixel cells, `columns` to a
+// row, each cell marked in its corner with its character from `codes` (the
+// font's code table, one character per glyph). Written through `path`; a
+// null image with the renderer's reason in *why.
+QImage GlyphGridImage(tarnel::com::IFlashRenderExt* render, uint32_t fontId, const QString& codes, int cellSize,
+                      int columns, const QString& path, QString* why);
+
 } // namespace pelgrave

@@ -6,10 +6,12 @@
 
 #include "frontend/app_settings.h"
 #include "frontend/main_form.h"
+#include "frontend/sound_panel.h"
 
 int main(int argc, char** argv) {
     // The web player shares the window's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    pelgrave::ChooseSoundBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelgrave"));
     QApplication::setApplicationVersion(QStringLiteral(PELGRAVE_VERSION));

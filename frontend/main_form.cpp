@@ -47,6 +47,7 @@
 #include "frontend/player_choice.h"
 #include "frontend/resource_tree.h"
 #include "frontend/script_highlighter.h"
+#include "frontend/sound_panel.h"
 #ifdef PELGRAVE_HAVE_PLAYER
 #include "frontend/ruffle_player.h"
 #endif
@@ -108,6 +109,7 @@ void TMainForm::BuildActions() {
     actSaveAs_ = NewAction(this, "actSaveAs");
     actExit_ = NewAction(this, "actExit");
     actExportRes_ = NewAction(this, "actExportRes");
+    actExportRes_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     actExportFla_ = NewAction(this, "actExportFla", true);
     actConvert_ = NewAction(this, "actConvert", true);
     actEditTexts_ = NewAction(this, "actEditTexts", true);
@@ -119,6 +121,9 @@ void TMainForm::BuildActions() {
     actResources_ = NewAction(this, "actResources", true);
     actOriginalSize_ = NewAction(this, "actOriginalSize", true);
     actAutoFit_ = NewAction(this, "actAutoFit", true);
+    actCompile_ = NewAction(this, "actCompile");
+    actCompile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    actCompile_->setEnabled(false);
     actHelp_ = NewAction(this, "actHelp");
     actHelp_->setShortcut(QKeySequence(Qt::Key_F1));
     actAbout_ = NewAction(this, "actAbout");
@@ -159,6 +164,7 @@ void TMainForm::BuildActions() {
     connect(actReplace_, &QAction::triggered, this, &TMainForm::ReplaceImages);
     connect(actOriginalSize_, &QAction::triggered, this, [this] { SetScaleMode(true, true); });
     connect(actAutoFit_, &QAction::triggered, this, [this] { SetScaleMode(false, true); });
+    connect(actCompile_, &QAction::triggered, this, &TMainForm::CompileScript);
     connect(actHelp_, &QAction::triggered, this, &TMainForm::ShowHelp);
     connect(actAbout_, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
@@ -175,7 +181,7 @@ void TMainForm::BuildMenus() {
     fileMenu_->addSeparator();
     fileMenu_->addAction(actExit_);
     actionMenu_ = menuBar()->addMenu(QString());
-    actionMenu_->addActions({actConvert_, actExportRes_, actExportFla_, actReplace_, actEditTexts_});
+    actionMenu_->addActions({actConvert_, actExportRes_, actExportFla_, actReplace_, actEditTexts_, actCompile_});
     viewMenu_ = menuBar()->addMenu(QString());
     viewMenu_->addActions({actToolbar_, actStatusBar_, actExplorer_, actResources_, actInfo_});
     languagesMenu_ = viewMenu_->addMenu(QString());
@@ -448,6 +454,25 @@ void TMainForm::BuildCentre() {
     highlighter_ = new ScriptHighlighter(script_->document());
     sv->addWidget(findEdit_);
     sv->addWidget(script_, 1);
+    auto* stateRow = new QHBoxLayout;
+    scriptState_ = new QLabel;
+    scriptState_->setObjectName(QStringLiteral("scriptState"));
+    scriptState_->setWordWrap(true);
+    scriptState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    compileButton_ = new QPushButton;
+    compileButton_->setObjectName(QStringLiteral("scriptCompile"));
+    compileButton_->setEnabled(false);
+    connect(compileButton_, &QPushButton::clicked, this, &TMainForm::CompileScript);
+    stateRow->addWidget(scriptState_, 1);
+    stateRow->addWidget(compileButton_);
+    sv->addLayout(stateRow);
+    connect(script_->document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
+        if (scriptIndex_ < 0) return;
+        if (changed) {
+            script_->setExtraSelections({});
+            scriptState_->setText(texts_.Text("IDS_Script_Edited"));
+        }
+    });
     auto find = [this] {
         const QString what = findEdit_->text();
         if (what.isEmpty()) return;
@@ -465,6 +490,9 @@ void TMainForm::BuildCentre() {
     auto* findNext = new QShortcut(QKeySequence::FindNext, scriptPage_);
     connect(findNext, &QShortcut::activated, this, find);
     pages_->addWidget(scriptPage_);
+
+    soundPanel_ = new SoundPanel(texts_, [this](const QUrl& url) { openUrl_(url); });
+    pages_->addWidget(soundPanel_);
 
     imageScroll_ = new QScrollArea;
     imagePreview_ = new QLabel;
@@ -519,6 +547,11 @@ void TMainForm::BuildStatusBar() {
     statusBar()->addPermanentWidget(backgroundLabel_);
     statusBar()->addPermanentWidget(backgroundField_);
     connect(cancelExport_, &QPushButton::clicked, this, &TMainForm::CancelExport);
+    // Escape stops a running export wherever the keyboard is in the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (cancelExport_->isVisible()) CancelExport();
+    });
     connect(backgroundField_, &QPushButton::clicked, this, &TMainForm::ChooseBackground);
     connect(actStatusBar_, &QAction::triggered, this, [this] { TogglePanel(actStatusBar_, statusBar(), config_key::StatusBar); });
 }
@@ -547,6 +580,9 @@ void TMainForm::ApplyTexts() {
     actInfo_->setText(t.Text("IDS_MAINFORM_MENU_Item_TagInfo"));
     actResources_->setText(t.Text("IDS_MAINFORM_MENU_Item_Resourcebar"));
     actHelp_->setText(t.Text("IDS_MAINFORM_MENU_Item_HelpContent"));
+    actCompile_->setText(t.Text("IDS_MAINFORM_MENU_Item_CompileScript"));
+    compileButton_->setText(t.Text("IDS_MAINFORM_MENU_Item_CompileScript"));
+    soundPanel_->ApplyTexts();
     reopenMenu_->setTitle(t.Text("IDS_MAINFORM_MENU_Item_Reopen"));
     actAbout_->setText(t.Text("IDS_MAINFORM_MENU_Item_About"));
     actOriginalSize_->setText(t.Text("IDS_MAINFORM_Panel_NoScale_Hint"));

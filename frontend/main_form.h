@@ -2,6 +2,7 @@
 // The main window: file explorer, resource tree, centre panel (player,
 // thumbnails, script view, image preview), information panel and status bar.
 // It drives the engine only through its COM interfaces.
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ class DynamicTextPanel;
 class RufflePlayer;
 class RebuildBar;
 class ScriptHighlighter;
+class SoundPanel;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     QTreeWidget* InfoList() const { return info_; }
     QTreeWidget* FrameList() const { return frames_; }
     QPlainTextEdit* ScriptView() const { return script_; }
+    // The line under the script view: editable or not, compiled, or the
+    // compiler's error with its line.
+    QLabel* ScriptState() const { return scriptState_; }
     QListWidget* Thumbnails() const { return thumbs_; }
     QListWidget* ItemThumbnails() const { return itemThumbs_; }
     // The still frame shown while stepping, and the play bar.
@@ -63,6 +68,7 @@ public:
     QToolButton* NextFrameButton() const { return forwardButton_; }
     QToolButton* PreviousFrameButton() const { return backButton_; }
     QLabel* ImagePreview() const { return imagePreview_; }
+    SoundPanel* Sound() const { return soundPanel_; }
     QTreeView* FileList() const { return fileReport_; }
     QLineEdit* TreeFilter() const { return filter_; }
     QProgressBar* Gauge() const { return gauge_; }
@@ -114,6 +120,9 @@ public slots:
     void ExportResources();
     void ReplaceImages();
     void ChooseLanguage(const QString& fileName);
+    // Compiles the shown ActionScript 1/2 text into the movie in place of
+    // the script item's actions; false with the error shown when it fails.
+    bool CompileScript();
     void ShowAbout();
 
 signals:
@@ -204,6 +213,24 @@ private:
     // PNG pictures of main-timeline frames through the renderer, into
     // output/frame/; false when nothing could be written.
     bool WriteFramePictures(const QVector<int>& frames, const QString& output);
+    // One picture the renderer draws into a file.
+    struct RenderedPicture {
+        QString file;   // the path written
+        QString label;  // how a failure names it
+        std::function<tarnel::HRESULT(tarnel::com::IFlashRenderExt*, const tarnel::Bstr&)> draw;
+    };
+    // Draws the pictures with the gauge running, says "k of N" with the
+    // status text, and lists failures; false when the renderer is missing
+    // or a folder cannot be made.
+    bool WritePictures(const QVector<RenderedPicture>& pictures, const char* statusKey);
+    // script editing (main_form_script.cpp)
+    // Shows a script item: ActionScript 1/2 editable (with its uncompiled
+    // draft, if any), ActionScript 3 read-only.
+    void ShowScript(int index, bool editable, tarnel::com::IFlashScript* item);
+    // Keeps the uncompiled text of the shown script before another is shown.
+    void StashScriptDraft();
+    void ShowCompileError(const QString& error);
+    void UpdateModifiedMark();
     void ChooseBackground();
     void RefreshBackground();
     void AddRecent(const QString& path);
@@ -221,6 +248,7 @@ private:
     QString openPath_;
     QString previewPath_;
     QString movieName_;
+    QString titleName_;  // the movie's file name in the title, "" without a movie
     QStringList recent_;
     bool parsing_ = false;
     bool hasDynamicText_ = false;
@@ -257,6 +285,7 @@ private:
     QAction* actResources_ = nullptr;
     QAction* actOriginalSize_ = nullptr;
     QAction* actAutoFit_ = nullptr;
+    QAction* actCompile_ = nullptr;
     QAction* actHelp_ = nullptr;
     QAction* actAbout_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
@@ -316,6 +345,11 @@ private:
     QPlainTextEdit* script_ = nullptr;
     ScriptHighlighter* highlighter_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
+    QLabel* scriptState_ = nullptr;
+    QPushButton* compileButton_ = nullptr;
+    int scriptIndex_ = -1;  // the editable script item shown, -1 when none
+    QHash<int, QString> scriptDrafts_;  // uncompiled texts by script item
+    SoundPanel* soundPanel_ = nullptr;
     QScrollArea* imageScroll_ = nullptr;
     QLabel* imagePreview_ = nullptr;
 

@@ -42,6 +42,7 @@
 #include "frontend/item_info.h"
 #include "frontend/main_form.h"
 #include "frontend/resource_tree.h"
+#include "frontend/sound_panel.h"
 #ifdef PELGRAVE_HAVE_PLAYER
 #include "frontend/ruffle_player.h"
 #endif
@@ -58,6 +59,7 @@ constexpr int kImageIndexRole = Qt::UserRole + 1;
 constexpr int kCharacterIdRole = Qt::UserRole + 2;
 constexpr double kMaxStepScale = 4.0;
 constexpr int kSaveTimeoutMs = 60000;
+constexpr int kGlyphCell = 48, kGlyphColumns = 16;
 
 QColor FromOle(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 // The kinds the renderer draws for thumbnails and previews.
@@ -123,6 +125,7 @@ bool TMainForm::SaveAndWait() {
     // is no longer modified or its failure has arrived.
     if (ok) ok = WaitFor([this] { return saveFailed_ || !IsModified(); }, kSaveTimeoutMs) && !saveFailed_;
     if (!ok) ShowMessage(texts_.Format("IDS_MessageBox_SaveFailed", {openPath_}));
+    UpdateModifiedMark();
     return ok;
 }
 
@@ -158,6 +161,7 @@ void TMainForm::SaveMovieAs() {
         return saveFailed_ || (f.exists() && f.lastModified() != before);
     }, kSaveTimeoutMs) && !saveFailed_;
     if (!ok) ShowMessage(texts_.Format("IDS_MessageBox_SaveFailed", {path}));
+    UpdateModifiedMark();
 }
 
 bool TMainForm::PreviewMovie(const QString& path) {
@@ -313,10 +317,13 @@ void TMainForm::FinishParse() {
     main->get_FileName(fileName.Put());
     const QString name = QFileInfo(FromBstr(fileName)).fileName();
     movieName_ = name.contains(QLatin1Char('.')) ? name.left(name.lastIndexOf(QLatin1Char('.'))) : name;
-    setWindowTitle(QStringLiteral("%1 - Pelgrave").arg(name));
+    titleName_ = name;
+    UpdateModifiedMark();
     FillMovieInfo(QString());
     BuildResourceTree(tree_, main, texts_);
     FilterResourceTree(tree_, filter_->text());
+    // The keyboard walks the items at once (type a caption's start to jump).
+    tree_->setFocus();
     textPanel_->Fill(main);
     AddRecent(openPath_);
     const QString cut = CutShortReason(openPath_);
@@ -382,7 +389,13 @@ void TMainForm::ResetMovieViews() {
     thumbs_->clear();
     itemThumbs_->clear();
     script_->clear();
+    scriptIndex_ = -1;
+    scriptDrafts_.clear();
+    scriptState_->clear();
+    compileButton_->setEnabled(false);
+    actCompile_->setEnabled(false);
     imagePreview_->clear();
+    soundPanel_->Show(nullptr, 0, QString());
     renderFrames_ = 0;
     SetStepping(false);
     for (QAction* a : {actExportFla_, actExportRes_, actSave_, actSaveAs_, actEditTexts_, actReplace_}) a->setEnabled(false);
@@ -406,6 +419,7 @@ bool TMainForm::CloseMovie() {
     backgroundField_->setStyleSheet(QString());
     status_->setText(texts_.Text("IDS_StatusBar_Status_Ready"));
     SetCaption({});
+    titleName_.clear();
     setWindowTitle(QStringLiteral("Pelgrave"));
     ShowEmptyPlayArea();
     return true;
@@ -665,6 +679,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
     IFlashMain* main = session_->Main();
     const int level = node->data(0, tree_role::Level).toInt();
     const int kindCode = node->data(0, tree_role::Kind).toInt();
+    soundPanel_->Stop();
     switch (level) {
         case 0:
             if (actEditTexts_->isChecked()) actEditTexts_->setChecked(false);
@@ -682,7 +697,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             } else if (IsDrawnItem(kindCode) && BuildItemThumbnails(node)) {
                 ShowPage(itemThumbs_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
-                script_->clear();
+                ShowScript(-1, false, nullptr);
                 ShowPage(scriptPage_);
             } else {
                 ShowPage(playerPage_);
@@ -702,8 +717,24 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 actReplace_->setEnabled(true);
             } else if (IsDrawnItem(kindCode) && ShowItemPicture(static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()))) {
                 ShowPage(imageScroll_);
+            } else if (kindCode == kind::Font) {
+                // The glyphs in a grid, each marked with its character.
+                QDir().mkpath(ItemThumbnailFolder());
+                const uint32_t id = static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong());
+                QString why;
+                const QImage grid = GlyphGridImage(session_->Render(), id, Str(static_cast<IFlashFont*>(item.Get()), &IFlashFont::get_CodeTable),
+                                                   kGlyphCell, kGlyphColumns, ItemThumbnailFolder() + QStringLiteral("/glyphs%1.png").arg(id), &why);
+                if (grid.isNull()) imagePreview_->setText(why);
+                else imagePreview_->setPixmap(QPixmap::fromImage(grid));
+                ShowPage(imageScroll_);
+            } else if (kindCode == kind::Sound) {
+                soundPanel_->Show(static_cast<IFlashSound*>(item.Get()),
+                                  static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()),
+                                  tempDir_.path() + QStringLiteral("/sounds"));
+                ShowPage(soundPanel_);
             } else if (kindCode == kind::Script || kindCode == kind::AbcScript) {
-                script_->setPlainText(Str(static_cast<IFlashScript*>(item.Get()), &IFlashScript::get_ScriptText));
+                ShowScript(index, node->data(0, tree_role::ExportKind).toInt() == kind::Script,
+                           static_cast<IFlashScript*>(item.Get()));
                 ShowPage(scriptPage_);
             } else if (kindCode == kind::Frame) {
                 frames_->clear();
@@ -771,6 +802,7 @@ void TMainForm::ReplaceImageAt(int imageIndex) {
     WritePreview([image](const Bstr& path) { return image->ExportSWF(path.Get()); });
     ForgetItemPictures();
     StartThumbnailExport();
+    UpdateModifiedMark();
 }
 
 void TMainForm::WritePreview(const std::function<HRESULT(const Bstr&)>& exportSwf) {
@@ -827,6 +859,49 @@ void TMainForm::ExportResources() {
     }
     if (IFlashMainExt* ext = session_->Ext()) ext->put_LosslessImageFormat(form.LosslessAsPng() ? 2 : 0);
     ExportChoice choice = CheckedResources(tree_);
+    // Morphs, buttons, sprites and frames chosen as pictures are drawn by the
+    // renderer here; the engine's batch gets the rest.
+    QVector<RenderedPicture> pictures;
+    const auto drawn = [&form](int kindCode) {
+        switch (kindCode) {
+            case kind::Morph: return form.RenderedPng(TExportResForm::Morph) || form.MorphsAsSvg();
+            case kind::Button: return form.RenderedPng(TExportResForm::Button);
+            case kind::Sprite: return form.RenderedPng(TExportResForm::Sprite);
+            case kind::Frame: return form.RenderedPng(TExportResForm::Frame);
+            default: return false;
+        }
+    };
+    for (const auto& [id, kindCode] : choice.items) {
+        if (!drawn(kindCode)) continue;
+        const int number = static_cast<int>(id);
+        if (kindCode == kind::Frame) {
+            pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(number), QStringLiteral("frame %1").arg(number),
+                                [number](IFlashRenderExt* render, const Bstr& path) {
+                                    return render->RenderFramePNG(0, number, 1.0, path.Get());
+                                }});
+            continue;
+        }
+        if (kindCode == kind::Morph && form.MorphsAsSvg()) {
+            pictures.push_back({output + QStringLiteral("/morph/morph%1.svg").arg(number), QStringLiteral("morph%1").arg(number),
+                                [number](IFlashRenderExt* render, const Bstr& path) {
+                                    return render->WriteMorphSVG(number, 0, path.Get());
+                                }});
+            continue;
+        }
+        const QString stem = QString::fromLatin1(kindCode == kind::Morph ? "morph" : kindCode == kind::Button ? "button" : "sprite");
+        pictures.push_back({output + QStringLiteral("/%1/%1%2.png").arg(stem).arg(number), stem + QString::number(number),
+                            [number](IFlashRenderExt* render, const Bstr& path) {
+                                return render->RenderItemPNG(number, 1.0, path.Get());
+                            }});
+    }
+    if (!pictures.isEmpty()) {
+        if (!WritePictures(pictures, "IDS_StatusBar_Status_Pictures")) return;
+        choice.everything = false;
+        choice.items.erase(std::remove_if(choice.items.begin(), choice.items.end(),
+                                          [&drawn](const auto& item) { return drawn(item.second); }),
+                           choice.items.end());
+        if (choice.items.isEmpty()) return;
+    }
     // Each frame written as a SWF carries every record before it: a long
     // movie's frames can fill a disk. Above the limit, offer pictures.
     QVector<int> frames;
@@ -881,9 +956,20 @@ qint64 TMainForm::FrameExportEstimate(const QVector<int>& frames) const {
 }
 
 bool TMainForm::WriteFramePictures(const QVector<int>& frames, const QString& output) {
+    QVector<RenderedPicture> pictures;
+    for (int frame : frames)
+        pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(frame), QStringLiteral("frame %1").arg(frame),
+                            [frame](IFlashRenderExt* render, const Bstr& path) {
+                                return render->RenderFramePNG(0, frame, 1.0, path.Get());
+                            }});
+    return WritePictures(pictures, "IDS_StatusBar_Status_FramePictures");
+}
+
+bool TMainForm::WritePictures(const QVector<RenderedPicture>& pictures, const char* statusKey) {
     IFlashRenderExt* render = session_->Render();
-    const QString folder = output + QStringLiteral("/frame");
-    if (!render || !QDir().mkpath(folder)) {
+    bool folders = render != nullptr;
+    for (const RenderedPicture& p : pictures) folders = folders && QDir().mkpath(QFileInfo(p.file).path());
+    if (!folders) {
         ShowMessage(texts_.Text("IDS_MessageBox_SelectFolder"));
         return false;
     }
@@ -892,23 +978,23 @@ bool TMainForm::WriteFramePictures(const QVector<int>& frames, const QString& ou
     gauge_->show();
     QStringList failures;
     int written = 0;
-    for (int i = 0; i < frames.size(); ++i) {
-        const QString file = folder + QStringLiteral("/frame%1.png").arg(frames[i]);
-        if (render->RenderFramePNG(0, frames[i], 1.0, ToBstr(file).Get()) == S_OK) {
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].draw(render, ToBstr(pictures[i].file)) == S_OK) {
             ++written;
         } else {
             Bstr why;
             render->get_RenderError(why.Put());
-            failures << QStringLiteral("frame %1: %2").arg(frames[i]).arg(FromBstr(why));
+            failures << QStringLiteral("%1: %2").arg(pictures[i].label, FromBstr(why));
         }
-        gauge_->setValue(100 * (i + 1) / std::max<qsizetype>(frames.size(), 1));
+        gauge_->setValue(static_cast<int>(100 * (i + 1) / std::max<qsizetype>(pictures.size(), 1)));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     gauge_->hide();
     SetBusy(false);
-    status_->setText(texts_.Format("IDS_StatusBar_Status_FramePictures", {QString::number(written), QString::number(frames.size())}));
+    const QString total = QString::number(pictures.size());
+    status_->setText(texts_.Format(statusKey, {QString::number(written), total}));
     if (!failures.isEmpty())
-        ShowMessage(texts_.Format("IDS_MessageBox_ExportFailedCount", {QString::number(failures.size()), QString::number(frames.size())}),
+        ShowMessage(texts_.Format("IDS_MessageBox_ExportFailedCount", {QString::number(failures.size()), total}),
                     failures.join(QLatin1Char('\n')));
     return true;
 }
@@ -1011,6 +1097,7 @@ void TMainForm::ApplyTextEdit() {
         return;  // the reason arrives as an error event
     WritePreview([text](const Bstr& path) { return text->ExportSWF(path.Get()); });
     ForgetItemPictures();
+    UpdateModifiedMark();
     if (textPanel_->List()->currentItem()) SetCaption({movieName_, textPanel_->List()->currentItem()->text()});
 }
 

@@ -173,8 +173,11 @@ void BuildResourceTree(QTreeWidget* tree, IFlashMain* main, const LanguageTexts&
             long long id = 0;
             int exportKind = k;
             const QString caption = ItemCaption(k, item.Get(), t, &id, &exportKind);
-            // ActionScript 3 classes sit in the tree of their packages, as the export writes them.
-            QStringList path = exportKind == kind::AbcScript ? PackagePath(caption) : QStringList{caption};
+            // Classes sit in the tree of their packages, as the export writes them: ActionScript 3
+            // ones by their qualified names, ActionScript 2 ones by theirs ("a.b.C"; frame scripts
+            // and handlers go by names without dots).
+            const bool isClass = exportKind == kind::AbcScript || caption.contains(QLatin1Char('.'));
+            QStringList path = isClass ? PackagePath(caption) : QStringList{caption};
             const QString name = path.takeLast();
             QTreeWidgetItem* node = NewNode(PackageNode(category, path, categoryKind), name, 2, categoryKind, id, i);
             node->setData(0, tree_role::ExportKind, exportKind);

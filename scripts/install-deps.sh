@@ -12,7 +12,7 @@ PACKAGES=(
   python3-dev pybind11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libavcodec-dev libcairo2-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
 )
 if [ "${1:-}" != "build" ]; then
   PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth xdotool)

@@ -537,6 +537,12 @@ const std::string* ScriptObject::MadeText() {
     return &*text_;
 }
 
+void ScriptObject::ForgetText() {
+    std::lock_guard<std::mutex> lock(textLock_);
+    text_.reset();
+    lineCount_ = 0;
+}
+
 HRESULT ScriptObject::get_ScriptText(BSTR* out) {
     const std::string* text = MadeText();
     const HRESULT hr = GiveText(out, text ? *text : std::string());

@@ -235,6 +235,9 @@ public:
     HRESULT get_ScriptName(BSTR* out) override;
     // Writes the script's text to path.
     HRESULT ExportAS(BSTR path) override;
+    // Drops the kept text after the item's actions were replaced, so that the
+    // next request decompiles what is there now.
+    void ForgetText();
 
 protected:
     std::span<const Member> Members() const override;

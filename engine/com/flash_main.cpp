@@ -500,6 +500,11 @@ TARNEL_LIST(Script, scripts, ScriptObject, IFlashScript)
 TARNEL_LIST(Other, others, OtherObject, IFlashOther)
 #undef TARNEL_LIST
 
+void FlashMain::ForgetScriptText(size_t index) {
+    if (index < scripts_.size() && scripts_[index])
+        static_cast<ScriptObject*>(scripts_[index].Get())->ForgetText();
+}
+
 HRESULT FlashMain::get_Config(IConfig** out) {
     if (!out) return E_POINTER;
     return ComPtr<IConfig>(config_).CopyTo(out);

@@ -121,6 +121,9 @@ private:
     // The parsed document a change applies to, or null after raising error 1.
     // Waits for running saves, which read the movie.
     MovieDocument* RequireParsed();
+    // The script item object at an index, if one was handed out, forgets its
+    // text (its actions were replaced).
+    void ForgetScriptText(size_t index);
     HRESULT Open(BSTR path, SourceKind kind);
     HRESULT StartSave(const std::string& path, bool asProjector, bool clearsModified);
     void StopParse();

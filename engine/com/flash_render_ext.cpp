@@ -1,7 +1,9 @@
 #include "engine/com/flash_render_ext.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/render/morph_svg.h"
 #include "engine/render/render_frame.h"
 
 namespace tarnel::com {
@@ -98,6 +100,28 @@ HRESULT FlashRenderExt::RenderThumbnailPNG(int32_t characterId, int32_t size, BS
     return WritePicture(r, bpath);
 }
 
+HRESULT FlashRenderExt::RenderGlyphGridPNG(int32_t fontId, int32_t cellSize, int32_t columns, BSTR bpath) {
+    DocumentRef doc = Parsed();
+    if (!doc) return S_FALSE;
+    const render::RenderResult r =
+        RendererFor(doc).GlyphGrid(static_cast<uint32_t>(std::max(fontId, 0)), cellSize, columns, Options(1.0));
+    return WritePicture(r, bpath);
+}
+
+HRESULT FlashRenderExt::WriteMorphSVG(int32_t characterId, int32_t ratio, BSTR bpath) {
+    DocumentRef doc = Parsed();
+    if (!doc) return S_FALSE;
+    lastWidth_ = lastHeight_ = 0;
+    const Record* rec = characterId >= 0 && characterId <= 0xFFFF ? doc->parser->catalog.Lookup(uint32_t(characterId)) : nullptr;
+    if (!rec) {
+        lastError_ = "no character " + std::to_string(characterId);
+        return S_FALSE;
+    }
+    lastError_.clear();
+    const auto at = static_cast<uint16_t>(std::clamp(ratio, 0, 65535));
+    return render::WriteMorphSvg(*rec, at, Utf8FromBstr(bpath), lastError_) ? S_OK : S_FALSE;
+}
+
 HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer,
                                         int64_t capacity) {
     DocumentRef doc = Parsed();
@@ -156,6 +180,8 @@ std::span<const Member> FlashRenderExt::Members() const {
         Get<&X::get_RenderError>("RenderError", render_id::RenderError),
         Get<&X::get_MaxCanvasPixels>("MaxCanvasPixels", render_id::MaxCanvasPixels),
         Put<&X::put_MaxCanvasPixels>("MaxCanvasPixels", render_id::MaxCanvasPixels),
+        Call<&X::RenderGlyphGridPNG>("RenderGlyphGridPNG", render_id::RenderGlyphGridPNG),
+        Call<&X::WriteMorphSVG>("WriteMorphSVG", render_id::WriteMorphSVG),
     };
     return kTable;
 }

@@ -25,6 +25,8 @@ public:
     HRESULT get_RenderError(BSTR* out) override;
     HRESULT get_MaxCanvasPixels(int64_t* out) override;
     HRESULT put_MaxCanvasPixels(int64_t value) override;
+    HRESULT RenderGlyphGridPNG(int32_t fontId, int32_t cellSize, int32_t columns, BSTR path) override;
+    HRESULT WriteMorphSVG(int32_t characterId, int32_t ratio, BSTR path) override;
 
 protected:
     ~FlashRenderExt() override { main_->Release(); }

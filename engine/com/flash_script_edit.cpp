@@ -26,6 +26,7 @@ HRESULT FlashScriptEdit::ReplaceScript(int32_t index, BSTR source) {
     }
     const ScriptReplaceResult r = ReplaceScriptSource(*doc, static_cast<size_t>(index), Utf8FromBstr(source));
     lastError_ = r.ok ? std::string() : r.error;
+    if (r.ok) main_->ForgetScriptText(static_cast<size_t>(index));
     return r.ok ? S_OK : S_FALSE;
 }
 

@@ -10,7 +10,8 @@ constexpr IID kIidFlashRenderExt = GuidLiteral("{C4E1F2A7-6B3D-4E58-9A0C-7D2B91E
 
 namespace render_id {
 constexpr DISPID TimelineFrameCount = 1, RenderFramePNG = 2, RenderItemPNG = 3, RenderThumbnailPNG = 4,
-                 RenderFrameRGBA = 5, LastWidth = 6, LastHeight = 7, RenderError = 8, MaxCanvasPixels = 9;
+                 RenderFrameRGBA = 5, LastWidth = 6, LastHeight = 7, RenderError = 8, MaxCanvasPixels = 9,
+                 RenderGlyphGridPNG = 10, WriteMorphSVG = 11;
 }
 
 struct IFlashRenderExt : IDispatch {
@@ -39,6 +40,13 @@ struct IFlashRenderExt : IDispatch {
     // The largest canvas, in pixels (default 16777216).
     virtual HRESULT get_MaxCanvasPixels(int64_t* out) = 0;
     virtual HRESULT put_MaxCanvasPixels(int64_t value) = 0;
+    // Every glyph of a font (by character id) in black on white, cellSize x
+    // cellSize pixels each, `columns` to a row in glyph order: the order of
+    // the font's code table. LastWidth and LastHeight give the size.
+    virtual HRESULT RenderGlyphGridPNG(int32_t fontId, int32_t cellSize, int32_t columns, BSTR path) = 0;
+    // The SVG of a morph shape at a ratio (0 its start, 65535 its end),
+    // without its bitmap fills. S_FALSE with RenderError saying why.
+    virtual HRESULT WriteMorphSVG(int32_t characterId, int32_t ratio, BSTR path) = 0;
 };
 
 } // namespace tarnel::com

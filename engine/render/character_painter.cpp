@@ -298,6 +298,27 @@ namespace {
 double EmSquare(const Record* fontRec) { return fontRec && fontRec->Code() == tag::DefineFont3 ? 20480.0 : 1024.0; }
 } // namespace
 
+void CharacterPainter::DrawGlyphGrid(uint16_t fontId, double cell, uint32_t columns, double line) {
+    const Record* rec = parser_.catalog.Lookup(fontId);
+    const FontDef* font = rec ? rec->As<FontDef>() : nullptr;
+    if (!font || columns == 0 || cell <= 0) return;
+    cairo_t* cr = pc_.cr;
+    const double scale = cell * 0.7 / EmSquare(rec);
+    const ShapeColor black{0, 0, 0, 255};
+    for (size_t i = 0; i < font->GlyphCount() && !pc_.budgetSpent; ++i) {
+        const double x = double(i % columns) * cell, y = double(i / columns) * cell;
+        cairo_save(cr);
+        cairo_rectangle(cr, x + line / 2, y + line / 2, cell - line, cell - line);
+        cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+        cairo_set_line_width(cr, line);
+        cairo_stroke(cr);
+        cairo_translate(cr, x + cell * 0.15, y + cell * 0.8);
+        cairo_scale(cr, scale, scale);
+        if (pc_.SpendObject()) DrawGlyph(*font, fontId, static_cast<uint32_t>(i), black, ColorXf{});
+        cairo_restore(cr);
+    }
+}
+
 void CharacterPainter::DrawStaticText(const StaticTextDef& t, const ColorXf& xf) {
     cairo_t* cr = pc_.cr;
     cairo_save(cr);

@@ -23,6 +23,11 @@ public:
     void Draw(uint16_t id, const ColorXf& xf, uint16_t ratio, uint32_t frame, int nesting);
     // The display list of a timeline at a 0-based frame.
     void DrawTimeline(const std::vector<RecordPtr>& records, uint32_t frame, const ColorXf& xf, int nesting);
+    // Every glyph of a font in black, in cells of `cell` units (row by row,
+    // `columns` to a row) with grey cell borders `line` units wide: each
+    // glyph's em square takes 70% of its cell, its baseline at 80% down.
+    // Nothing for an id that is no font.
+    void DrawGlyphGrid(uint16_t fontId, double cell, uint32_t columns, double line);
 
     bool NestingCut() const { return nestingCut_; }
     bool GroupsCut() const { return groupsCut_; }

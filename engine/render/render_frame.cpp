@@ -190,6 +190,41 @@ RenderResult MovieRenderer::Item(uint32_t characterId, const RenderOptions& opti
     });
 }
 
+RenderResult MovieRenderer::GlyphGrid(uint32_t fontId, int32_t cellSize, int32_t columns, const RenderOptions& options) {
+    RenderResult res;
+    const Record* rec = fontId <= 0xFFFF ? parser_.catalog.Lookup(fontId) : nullptr;
+    const FontDef* font = rec ? rec->As<FontDef>() : nullptr;
+    if (!font) {
+        res.error = "no font " + std::to_string(fontId);
+        return res;
+    }
+    if (font->GlyphCount() == 0) {
+        res.error = "font " + std::to_string(fontId) + " has no glyphs (its text uses device fonts)";
+        return res;
+    }
+    if (cellSize < 8 || cellSize > 512 || columns < 1 || columns > 64) {
+        res.error = "cells must be 8 to 512 pixels, 1 to 64 to a row";
+        return res;
+    }
+    const auto count = static_cast<int64_t>(font->GlyphCount());
+    const int64_t shown = std::min<int64_t>(columns, count), rows = (count + columns - 1) / columns;
+    const int64_t cell = int64_t(cellSize) * 20;
+    if (rows * cell > INT32_MAX) {
+        res.error = "font " + std::to_string(fontId) + " has too many glyphs for one picture";
+        return res;
+    }
+    const Rect area{0, static_cast<int32_t>(shown * cell), 0, static_cast<int32_t>(rows * cell)};
+    const Rgba white{255, 255, 255, 255};
+    return Paint(parser_, *bitmaps_, area, 1.0, options, &white, [&](CharacterPainter& p) {
+        p.DrawGlyphGrid(static_cast<uint16_t>(fontId), double(cell), static_cast<uint32_t>(columns), 20.0);
+    });
+}
+
+RenderResult RenderGlyphGrid(const MovieParser& parser, uint32_t fontId, int32_t cellSize, int32_t columns,
+                             const RenderOptions& options) {
+    return MovieRenderer(parser).GlyphGrid(fontId, cellSize, columns, options);
+}
+
 RenderResult RenderThumbnail(const MovieParser& parser, uint32_t characterId, int32_t size) {
     RenderResult res;
     const Record* rec = characterId <= 0xFFFF ? parser.catalog.Lookup(characterId) : nullptr;

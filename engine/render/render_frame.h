@@ -47,6 +47,8 @@ public:
     // As RenderFrame and RenderItem below.
     RenderResult Frame(uint32_t timelineId, uint32_t frame, const RenderOptions& options);
     RenderResult Item(uint32_t characterId, const RenderOptions& options, uint16_t ratio = 0);
+    // As RenderGlyphGrid below.
+    RenderResult GlyphGrid(uint32_t fontId, int32_t cellSize, int32_t columns, const RenderOptions& options);
 
 private:
     const MovieParser& parser_;
@@ -66,6 +68,12 @@ RenderResult RenderFrame(const MovieParser& parser, uint32_t timelineId, uint32_
 // frame, bitmap) on its own bounds, transparent around it.
 RenderResult RenderItem(const MovieParser& parser, uint32_t characterId, const RenderOptions& options,
                         uint16_t ratio = 0);
+
+// Every glyph of a font in black on white, cellSize x cellSize pixels each
+// (8 to 512), `columns` to a row (1 to 64) in glyph order, grey cell borders.
+// Fails for an id that is no font, or a font without glyphs.
+RenderResult RenderGlyphGrid(const MovieParser& parser, uint32_t fontId, int32_t cellSize, int32_t columns,
+                             const RenderOptions& options);
 
 // A character scaled to fit a size x size square (never enlarged beyond 4x).
 RenderResult RenderThumbnail(const MovieParser& parser, uint32_t characterId, int32_t size);

@@ -1,5 +1,7 @@
 // IFlashRenderExt through the COM layer: reached by QueryInterface, refused
 // without a movie, and drawing frames and items to PNG files and to memory.
+#include <filesystem>
+
 #include "com/com_client.h"
 
 #include "engine/com/render_interfaces.h"
@@ -94,6 +96,15 @@ TEST(RenderExtension, DrawsFramesAndItemsOfTheOpenMovie) {
     const Bstr nowhere = Bstr::FromUtf8((dir / "no" / "f.png").string());
     EXPECT_EQ(render->put_MaxCanvasPixels(1 << 20), S_OK);
     EXPECT_EQ(render->RenderFramePNG(0, 1, 1.0, nowhere.Get()), S_FALSE);
+    // A shape is neither a font nor a morph; an id names nothing.
+    EXPECT_EQ(render->RenderGlyphGridPNG(1, 48, 16, png.Get()), S_FALSE);
+    EXPECT_EQ(ErrorText(render.Get()), "no font 1");
+    const Bstr svg = Bstr::FromUtf8((dir / "m.svg").string());
+    EXPECT_EQ(render->WriteMorphSVG(1, 0, svg.Get()), S_FALSE);
+    EXPECT_EQ(ErrorText(render.Get()), "not a morph shape");
+    EXPECT_EQ(render->WriteMorphSVG(9, 0, svg.Get()), S_FALSE);
+    EXPECT_EQ(ErrorText(render.Get()), "no character 9");
+    EXPECT_FALSE(std::filesystem::exists(dir / "m.svg"));
 }
 
 TEST(RenderExtension, ReachedFromTheOtherExtensionAndByName) {

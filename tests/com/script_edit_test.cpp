@@ -47,6 +47,7 @@ protected:
 };
 
 TEST_F(ScriptEditCalls, ReplacesTheScriptAndMarksTheMovie) {
+    ASSERT_EQ(Text(), "\n//frame 1 (DOACTION)\n\nstop();\n");  // the item object keeps the text it made
     Bstr source = Bstr::FromUtf8("//frame 1 (DOACTION)\ngotoAndPlay(2);\n");
     ASSERT_EQ(edit_->ReplaceScript(0, source.Get()), S_OK) << LastError();
     EXPECT_EQ(LastError(), "");

@@ -200,6 +200,115 @@ bool WriteMediaMovie(const QString& path) {
     return WriteBytes(path, BuildMovie(layout, records));
 }
 
+bool WriteScriptMovie(const QString& path) {
+    const std::string className = "__Packages.com.demo.Greeter";
+    BitWriter exports;
+    exports.UI16(1);
+    exports.UI16(kClassSprite);
+    exports.String(className);
+    BitWriter init;
+    init.UI16(kClassSprite);
+    init.Bytes(std::vector<uint8_t>{0x07, 0x00});  // stop: any actions make the class item
+    const std::vector<RawRecord> sprite = {{tag::ShowFrame, {}}, {tag::End, {}}};
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineShape, Rectangle(1, 2000, 1200, 0xFF, 0x00, 0x00)},
+        {tag::DefineSprite, EncodeSpriteBody(kClassSprite, 1, sprite)},
+        {tag::ExportAssets, exports.Take()},
+        {tag::DoInitAction, init.Take()},
+        {tag::PlaceObject2, Place(1, 1, 1000, 1000)},
+        {tag::DoAction, {0x07, 0x00}},  // stop
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteGlyphFontMovie(const QString& path) {
+    // One glyph: a block from (100, -700) to (700, 0) on the 1024-unit em square.
+    BitWriter glyph;
+    glyph.UB(1, 4);  // one fill bit
+    glyph.UB(0, 4);  // no line bits
+    glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(1, 1); glyph.UB(1, 1);  // fill 0, move
+    const unsigned moveBits = std::max(SignedBitCount(100), SignedBitCount(-700));
+    glyph.UB(moveBits, 5); glyph.SB(100, moveBits); glyph.SB(-700, moveBits);
+    glyph.UB(1, 1);
+    auto edge = [&glyph](bool vertical, int32_t delta) {
+        const unsigned n = std::max(2u, SignedBitCount(delta));
+        glyph.UB(1, 1); glyph.UB(1, 1); glyph.UB(n - 2, 4); glyph.UB(0, 1); glyph.UB(vertical, 1); glyph.SB(delta, n);
+    };
+    edge(false, 600);
+    edge(true, 700);
+    edge(false, -600);
+    edge(true, -700);
+    glyph.UB(0, 6);
+    const std::vector<uint8_t> shape = glyph.Take();
+    BitWriter font;
+    font.UI16(kGlyphFont);
+    font.UI8(0x04);  // wide codes
+    font.UI8(1);
+    font.UI8(4);
+    font.Bytes(std::vector<uint8_t>{'B', 'l', 'o', 'c'});
+    font.UI16(1);
+    font.UI16(4);  // the glyph follows the offset table and the code table offset
+    font.UI16(static_cast<uint16_t>(4 + shape.size()));
+    font.Bytes(shape);
+    font.UI16('A');
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineFont2, font.Take()},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
+bool WriteMorphMovie(const QString& path) {
+    // A 40 px square moving from (0, 0) red to (60, 60) blue.
+    auto edges = [](BitWriter& w, bool styles, int32_t at) {
+        w.UB(styles ? 1 : 0, 4);  // fill bits (none in the end edges)
+        w.UB(0, 4);
+        w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(styles ? 1 : 0, 1); w.UB(1, 1);  // (fill 0 and) move
+        const unsigned bits = std::max(2u, SignedBitCount(at));
+        w.UB(bits, 5); w.SB(at, bits); w.SB(at, bits);
+        if (styles) w.UB(1, 1);
+        for (const auto& [vertical, delta] : {std::pair{false, 800}, {true, 800}, {false, -800}, {true, -800}}) {
+            const unsigned n = std::max(2u, SignedBitCount(delta));
+            w.UB(1, 1); w.UB(1, 1); w.UB(n - 2, 4); w.UB(0, 1); w.UB(vertical, 1); w.SB(delta, n);
+        }
+        w.UB(0, 6);
+    };
+    BitWriter styles;
+    styles.UI8(1);     // one fill
+    styles.UI8(0x00);  // solid
+    styles.Bytes(std::vector<uint8_t>{0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF});
+    styles.UI8(0);     // no lines
+    edges(styles, true, 0);
+    BitWriter end;
+    edges(end, false, 1200);
+    const std::vector<uint8_t> start = styles.Take(), finish = end.Take();
+    BitWriter morph;
+    morph.UI16(kMorph);
+    WriteRect(morph, {0, 800, 0, 800});
+    WriteRect(morph, {1200, 2000, 1200, 2000});
+    morph.UI32(static_cast<uint32_t>(start.size()));
+    morph.Bytes(start);
+    morph.Bytes(finish);
+    const std::vector<RawRecord> records = {
+        {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
+        {tag::DefineMorphShape, morph.Take()},
+        {tag::ShowFrame, {}},
+        {tag::End, {}},
+    };
+    MovieLayout layout;
+    layout.frameCount = 1;
+    return WriteBytes(path, BuildMovie(layout, records));
+}
+
 bool WriteManyFramesMovie(const QString& path, int frames) {
     std::vector<RawRecord> records = {
         {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},

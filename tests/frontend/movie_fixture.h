@@ -21,6 +21,19 @@ bool WriteThreeColourMovie(const QString& path);
 bool WriteMediaMovie(const QString& path);
 constexpr int kMediaJpeg = 1, kMediaMp3 = 2, kMediaLossless = 3;
 
+// The red rectangle of one frame with the frame script "stop();" and the
+// ActionScript 2 class com.demo.Greeter (a sprite's init action).
+bool WriteScriptMovie(const QString& path);
+constexpr int kClassSprite = 7;
+
+// A font of one glyph, a black block, for the character 'A'.
+bool WriteGlyphFontMovie(const QString& path);
+constexpr int kGlyphFont = 9;
+
+// One morph shape: a 40 pixel square moving from (0, 0) red to (60, 60) blue.
+bool WriteMorphMovie(const QString& path);
+constexpr int kMorph = 4;
+
 // One shape moved in each of many frames (slow to export frame by frame).
 bool WriteManyFramesMovie(const QString& path, int frames);
 

@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QtEndian>
 #include <QFontMetricsF>
 
 #include "frontend/app_settings.h"
@@ -42,6 +43,7 @@
 #include "frontend/dynamic_text_panel.h"
 #include "frontend/engine_session.h"
 #include "frontend/export_res_form.h"
+#include "frontend/sound_panel.h"
 #include "frontend/ini_file.h"
 #include "frontend/language_keys.h"
 #include "frontend/language_texts.h"
@@ -958,6 +960,174 @@ private slots:
         for (QAction* a : w->findChildren<QAction*>()) QVERIFY(!a->objectName().contains(QStringLiteral("Home")));
     }
 
+    // Previews where the player shows nothing: a font's glyphs in a grid
+    // (a glyph-less font says why), an MP3 sound as a file to play.
+    void fontsShowGlyphsAndSoundsPlay() {
+        const QString fontMovie = home_->path() + QStringLiteral("/glyphs.swf");
+        QVERIFY(WriteGlyphFontMovie(fontMovie));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(fontMovie));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kGlyphFont)}));
+        QVERIFY(w->ImagePreview()->isVisible());
+        const QImage grid = w->ImagePreview()->pixmap().toImage();
+        QCOMPARE(grid.size(), QSize(48, 48));
+        QCOMPARE(QColor(grid.pixel(24, 30)), QColor(Qt::black));  // the block
+        QCOMPARE(QColor(grid.pixel(24, 44)), QColor(Qt::white));  // under the baseline
+        const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(w->grab().save(shots + QStringLiteral("/font_glyphs.png")));
+
+        QVERIFY(OpenFixture(*w));
+        ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kFont)}));
+        QVERIFY2(w->ImagePreview()->text().contains(QStringLiteral("no glyphs")), qPrintable(w->ImagePreview()->text()));
+
+        const QString mediaMovie = home_->path() + QStringLiteral("/media.swf");
+        QVERIFY(WriteMediaMovie(mediaMovie));
+        QSignalSpy again(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(mediaMovie));
+        QVERIFY(again.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidgetItem* sound = FindNode(w->ResourceTree(), {"Sound(1)"});
+        QVERIFY(sound && sound->childCount() == 1);
+        ClickNode(w->ResourceTree(), sound->child(0));
+        SoundPanel* panel = w->Sound();
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->PlayButton()->isEnabled());
+        QFile file(panel->File());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(panel->File()));
+        QVERIFY(file.readAll().startsWith("\xFF\xFB"));
+        QVERIFY(w->grab().save(shots + QStringLiteral("/sound_play.png")));
+        // Not pressed here: the media backend and the machine's sound server
+        // keep process-long state the leak checker of the sanitizer build reports.
+    }
+
+    // Uncompressed samples are played from a WAV file made around them.
+    void wavHeaderFitsTheSamples() {
+        const QByteArray samples(400, '\x10');
+        const QByteArray wav = WavAround(samples, 3, true, true);
+        QCOMPARE(wav.size(), 44 + 400);
+        QVERIFY(wav.startsWith("RIFF"));
+        QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 24), 44100u);  // sample rate
+        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 22), quint16(2));  // channels
+        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 34), quint16(16));  // bits
+        QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 40), 400u);
+        QCOMPARE(qFromLittleEndian<quint32>(WavAround(samples, 0, false, false).constData() + 24), 5512u);
+    }
+
+    // Sprites chosen as pictures are drawn by the renderer into PNG files.
+    void exportDrawsSpritesAsPng() {
+        auto w = NewWindow();
+        QVERIFY(OpenFixture(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Sprite(1)", QStringLiteral("Sprite %1").arg(kSprite)}));
+        ToggleCheck(tree, FindNode(tree, {"Shape(1)", "Shape 3"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->FormatBox(TExportResForm::Sprite)->setCurrentIndex(1);
+            QVERIFY(form->FormatBox(TExportResForm::Sprite)->currentText().startsWith(QStringLiteral("PNG")));
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/fixture")), (QStringList{"shape/shape3.swf", "sprite/sprite5.png"}));
+        QCOMPARE(QImage(out + QStringLiteral("/fixture/sprite/sprite5.png")).size(), QSize(100, 60));
+    }
+
+    // Morphs chosen as SVG are written as the SVG of their start shape.
+    void exportWritesMorphsAsSvg() {
+        const QString path = home_->path() + QStringLiteral("/morph.swf");
+        QVERIFY(WriteMorphMovie(path));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        ToggleCheck(tree, FindNode(tree, {"Morph(1)"}));
+        const QString out = home_->path() + QStringLiteral("/out");
+        OnNextModal([out](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            form->FormatBox(TExportResForm::Morph)->setCurrentIndex(2);
+            QVERIFY(form->FormatBox(TExportResForm::Morph)->currentText().startsWith(QStringLiteral("SVG")));
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
+        w->FindAction(QStringLiteral("actExportRes"))->trigger();
+        QTRY_COMPARE(FilesUnder(out + QStringLiteral("/morph")), QStringList{QStringLiteral("morph/morph%1.svg").arg(kMorph)});
+        QFile svg(out + QStringLiteral("/morph/morph/morph%1.svg").arg(kMorph));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray text = svg.readAll();
+        QVERIFY2(text.contains("viewBox=\"0.00 0.00 40.00 40.00\"") && text.contains("#FF0000"), text.constData());
+    }
+
+    // ActionScript 1/2 is edited in the script view and compiled into the
+    // movie: an error names its line and changes nothing, an uncompiled text
+    // waits while another script is shown, a good one marks the movie
+    // modified and Save writes it. Classes sit under their packages.
+    void scriptEditsCompileIntoTheMovie() {
+        const QString path = home_->path() + QStringLiteral("/script.swf");
+        QVERIFY(WriteScriptMovie(path));
+        auto w = NewWindow();
+        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
+        QVERIFY(w->OpenMovie(path));
+        QVERIFY(parsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*w));
+        QTreeWidget* tree = w->ResourceTree();
+        QTreeWidgetItem* cls = FindNode(tree, {"Action(2)", "com", "demo", "Greeter"});
+        QTreeWidgetItem* frameScript = FindNode(tree, {"Action(2)", "MainMovie"});
+        QVERIFY(cls && frameScript);
+        ClickNode(tree, frameScript);
+        QPlainTextEdit* view = w->ScriptView();
+        QVERIFY(!view->isReadOnly());
+        const QString original = view->toPlainText();
+        QVERIFY2(original.endsWith(QStringLiteral("stop();\n")), qPrintable(original));
+        const int errorLine = static_cast<int>(original.count(QLatin1Char('\n'))) + 1;
+
+        view->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view, QStringLiteral("trace(\"edited\";"));
+        QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY2(w->ScriptState()->text().startsWith(QStringLiteral("Line %1, column ").arg(errorLine)),
+                 qPrintable(w->ScriptState()->text()));
+        QCOMPARE(view->textCursor().blockNumber(), errorLine - 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("script.swf - Pelgrave"));
+
+        ClickNode(tree, cls);
+        QVERIFY(view->toPlainText().contains(QStringLiteral("stop();")));
+        ClickNode(tree, frameScript);
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("trace(\"edited\";")));
+        QCOMPARE(w->ScriptState()->text(), QStringLiteral("Changed, not compiled yet (Compile: Ctrl+B)."));
+
+        view->moveCursor(QTextCursor::End);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClicks(view, QStringLiteral(");"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("scriptCompile")), Qt::LeftButton);
+        QVERIFY2(w->ScriptState()->text().startsWith(QStringLiteral("Compiled")), qPrintable(w->ScriptState()->text()));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("trace(\"edited\");")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("script.swf* - Pelgrave"));
+        QVERIFY(w->SaveMovie());
+        QCOMPARE(w->windowTitle(), QStringLiteral("script.swf - Pelgrave"));
+        w.reset();
+
+        auto again = NewWindow();
+        QSignalSpy reparsed(again.get(), &TMainForm::ParseFinished);
+        QVERIFY(again->OpenMovie(path));
+        QVERIFY(reparsed.wait(kWaitMs));
+        QVERIFY(WaitIdle(*again));
+        ClickNode(again->ResourceTree(), FindNode(again->ResourceTree(), {"Action(2)", "MainMovie"}));
+        QVERIFY2(again->ScriptView()->toPlainText().contains(QStringLiteral("trace(\"edited\");")),
+                 qPrintable(again->ScriptView()->toPlainText()));
+    }
+
     void cleanup() {
         home_.reset();
     }
@@ -967,6 +1137,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web player has its own test under a display server.
     qputenv("PELGRAVE_NO_PLAYER", "1");
+    ChooseSoundBackend();
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(false);
     PelgraveTest test;

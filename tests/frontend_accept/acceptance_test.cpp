@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <cstdlib>
+#include <zlib.h>
 
 #include "movie_fixture.h"
 
@@ -76,11 +79,52 @@ int RedPixels(const QImage& shot) {
     return n;
 }
 
+int PixelsNear(const QImage& shot, const QColor& colour, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                 std::abs(c.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
+// A click at a point of a window (relative to its top left corner).
+void Click(const QString& window, int x, int y) {
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y)});
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The bytes of a movie file with its body inflated (FWS as stored).
+QByteArray MovieBody(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("CWS") || bytes.size() < 8) return bytes;
+    const auto length = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    QByteArray body(static_cast<qsizetype>(length), '\0');
+    uLongf size = length;
+    if (uncompress(reinterpret_cast<Bytef*>(body.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData() + 8),
+                   static_cast<uLong>(bytes.size() - 8)) != Z_OK)
+        return {};
+    return body.left(static_cast<qsizetype>(size));
+}
+
 // One run of the program with its own settings folders.
 class Program {
 public:
     explicit Program(const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Folders the program opens are noted by a stand-in for the desktop's handler.
+        QDir().mkpath(home_.path() + QStringLiteral("/bin"));
+        QFile opener(home_.path() + QStringLiteral("/bin/xdg-open"));
+        if (opener.open(QIODevice::WriteOnly)) {
+            opener.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        env.insert(QStringLiteral("PATH"), home_.path() + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -103,6 +147,11 @@ public:
         return said_;
     }
     QString Home() const { return home_.path(); }
+    // What the program asked the desktop to open, one line each.
+    QString Opened() const {
+        QFile file(home_.path() + QStringLiteral("/bin/opened"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
 private:
     QTemporaryDir home_;
@@ -186,6 +235,105 @@ private slots:
             QTest::qWait(300);
             QVERIFY2(program.Running(), name);
         }
+    }
+
+    // The script view edits ActionScript 1/2: the tree is walked by keys, a
+    // click puts the cursor into the text, Ctrl+B compiles. A fault marks
+    // its line; a good text marks the movie modified and Ctrl+S writes it.
+    void scriptIsEditedCompiledAndSaved() {
+        const QString movie = movies_.path() + QStringLiteral("/script.swf");
+        QVERIFY(pelgrave::test::WriteScriptMovie(movie));
+        Program program({movie});
+        const QString main = WaitForWindow(program.Pid(), QStringLiteral("^script.swf - Pelgrave$"));
+        QVERIFY2(!main.isEmpty(), qPrintable(program.Said()));
+        QTest::qWait(500);
+        Type(main, QStringLiteral("Act"));
+        Keys(main, {QStringLiteral("Right")});
+        QTest::qWait(500);  // a new search after the last letters
+        Type(main, QStringLiteral("Mai"));
+        QTest::qWait(300);
+        Click(main, 600, 300);
+        Keys(main, {QStringLiteral("ctrl+End")});
+        Type(main, QStringLiteral("trace(\"edited\";"));
+        Keys(main, {QStringLiteral("ctrl+b")});
+        const QColor errorMark(255, 205, 205);
+        QImage shot;
+        QVERIFY2(QTest::qWaitFor([&] {
+            shot = Screenshot(QStringLiteral("accept_script_error.png"));
+            return PixelsNear(shot, errorMark, 3) > 200;
+        }, kWaitMs), "the faulty line is not marked");
+        QVERIFY(Windows(program.Pid(), QStringLiteral("^script.swf\\* - Pelgrave$")).isEmpty());
+
+        Keys(main, {QStringLiteral("ctrl+End"), QStringLiteral("BackSpace")});
+        Type(main, QStringLiteral(");"));
+        Keys(main, {QStringLiteral("ctrl+b")});
+        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^script.swf\\* - Pelgrave$")).isEmpty(),
+                 "compiling did not mark the movie modified");
+        QTest::qWait(300);
+        shot = Screenshot(QStringLiteral("accept_script_compiled.png"));
+        QCOMPARE(PixelsNear(shot, errorMark, 3), 0);
+        Keys(main, {QStringLiteral("ctrl+s")});
+        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^script.swf - Pelgrave$")).isEmpty(), "Save left the mark");
+        QVERIFY2(MovieBody(movie).contains("edited"), "the saved movie lacks the new script");
+        QVERIFY(program.Running());
+    }
+
+    // Everything checked (Space on the movie), Ctrl+E, a folder typed and
+    // Enter: the files are written and the folder is opened.
+    void exportWritesItsFilesAndOpensTheFolder() {
+        const QString movie = movies_.path() + QStringLiteral("/fixture.swf");
+        QVERIFY(pelgrave::test::WriteFixtureMovie(movie));
+        Program program({movie});
+        const QString main = WaitForWindow(program.Pid(), QStringLiteral("^fixture.swf - Pelgrave$"));
+        QVERIFY2(!main.isEmpty(), qPrintable(program.Said()));
+        const QString out = program.Home() + QStringLiteral("/out");
+        QVERIFY(ExportEverything(program, main, out));
+        QVERIFY2(QTest::qWaitFor([&] { return program.Opened().contains(out); }, kWaitMs), qPrintable(program.Opened()));
+        const QString folder = out + QStringLiteral("/fixture");
+        for (const char* kind : {"image", "shape", "text", "sprite", "frame"})
+            QVERIFY2(!QDir(folder + QLatin1Char('/') + QLatin1String(kind)).entryList(QDir::Files).isEmpty(), kind);
+        QVERIFY(program.Running());
+    }
+
+    // A long export stopped with Escape keeps the movie open and has
+    // written only part of it.
+    void cancelledExportKeepsTheMovie() {
+        const QString movie = movies_.path() + QStringLiteral("/frames.swf");
+        constexpr int kFrames = 2500;
+        QVERIFY(pelgrave::test::WriteManyFramesMovie(movie, kFrames));
+        Program program({movie});
+        const QString main = WaitForWindow(program.Pid(), QStringLiteral("^frames.swf - Pelgrave$"));
+        QVERIFY2(!main.isEmpty(), qPrintable(program.Said()));
+        const QString out = program.Home() + QStringLiteral("/out");
+        QVERIFY(ExportEverything(program, main, out));
+        const QDir frames(out + QStringLiteral("/frames/frame"));
+        QVERIFY2(QTest::qWaitFor([&] { return frames.entryList(QDir::Files).size() >= 3; }, kWaitMs), "no frames written");
+        Keys(main, {QStringLiteral("Escape")});
+        QTest::qWait(1000);
+        Screenshot(QStringLiteral("accept_export_cancelled.png"));
+        const qsizetype written = frames.entryList(QDir::Files).size();
+        QTest::qWait(1000);
+        QCOMPARE(frames.entryList(QDir::Files).size(), written);  // it has stopped
+        QVERIFY2(written < kFrames, qPrintable(QString::number(written)));
+        QVERIFY(program.Running());
+        QVERIFY(!Windows(program.Pid(), QStringLiteral("^frames.swf - Pelgrave$")).isEmpty());
+        QVERIFY(program.Opened().isEmpty());
+    }
+
+private:
+    // Space on the movie node checks everything; Ctrl+E opens the export
+    // dialog, whose folder field has the keyboard; Enter starts.
+    bool ExportEverything(Program& program, const QString& main, const QString& out) {
+        QTest::qWait(1000);  // the image thumbnails are made first
+        Keys(main, {QStringLiteral("Home"), QStringLiteral("space"), QStringLiteral("ctrl+e")});
+        const QString dialog = WaitForWindow(program.Pid(), QStringLiteral("^Export"));
+        if (dialog.isEmpty()) return false;
+        QTest::qWait(300);
+        Keys(dialog, {QStringLiteral("ctrl+a")});
+        Type(dialog, out);
+        Screenshot(QStringLiteral("accept_export_dialog.png"));
+        Keys(dialog, {QStringLiteral("Return")});
+        return QTest::qWaitFor([&] { return Windows(program.Pid(), QStringLiteral("^Export")).isEmpty(); }, kWaitMs);
     }
 };
 

@@ -2,10 +2,13 @@
 // follows from the feature alone.
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "export/shape_test_util.h"
+#include "engine/render/morph_svg.h"
 #include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
+#include "support/test_support.h"
 
 namespace tarnel::test {
 namespace {
@@ -356,6 +359,51 @@ TEST(RenderTimelines, ASpritesOwnFrameOnItsBounds) {
     EXPECT_EQ(r.picture.width, 100);
     EXPECT_TRUE(PixelNear(r.picture, 50, 50, kGreen, 0)) << PixelText(r.picture, 50, 50);
     EXPECT_FALSE(render::RenderFrame(*doc->parser, 10, 4, {}).ok);
+}
+
+// A font's glyphs in a grid of cells: the glyph black on 70% of its cell
+// above the baseline, white around it; what is no font, or sizes out of
+// range, fail with a reason.
+TEST(RenderGlyphs, GridDrawsEachGlyphInItsCell) {
+    auto doc = LoadMovie(GlyphText());
+    ASSERT_TRUE(doc);
+    const render::RenderResult r = render::RenderGlyphGrid(*doc->parser, 4, 40, 8, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.picture.width, 40);  // one glyph: one cell, not a row of eight
+    EXPECT_EQ(r.picture.height, 40);
+    const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    EXPECT_TRUE(PixelNear(r.picture, 20, 20, black, 0)) << PixelText(r.picture, 20, 20);
+    EXPECT_TRUE(PixelNear(r.picture, 36, 20, white, 0)) << PixelText(r.picture, 36, 20);
+    EXPECT_TRUE(PixelNear(r.picture, 20, 36, white, 0)) << PixelText(r.picture, 20, 36);
+    EXPECT_FALSE(PixelNear(r.picture, 0, 20, white, 0)) << "the cell has a border";
+    for (const auto& [id, cell, columns] : {std::tuple{6, 40, 8}, {99, 40, 8}, {4, 4, 8}, {4, 40, 0}}) {
+        const render::RenderResult bad = render::RenderGlyphGrid(*doc->parser, id, cell, columns, {});
+        EXPECT_FALSE(bad.ok) << id << " " << cell << " " << columns;
+        EXPECT_FALSE(bad.error.empty());
+    }
+}
+
+// A morph as SVG at a ratio: the view box is where the morph is then, the
+// fill its colour then; what is no morph is refused.
+TEST(RenderMorphSvg, TheShapeAtTheRatio) {
+    auto doc = LoadMovie(Morph(0));
+    ASSERT_TRUE(doc);
+    const Record* morph = doc->parser->catalog.Lookup(1);
+    ASSERT_TRUE(morph);
+    TempDir dir;
+    std::string why;
+    const std::string path = (dir / "m.svg").string();
+    ASSERT_TRUE(render::WriteMorphSvg(*morph, 65535, path, why)) << why;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string svg(bytes.begin(), bytes.end());
+    EXPECT_NE(svg.find("viewBox=\"60.00 60.00 20.00 20.00\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("#0000FF"), std::string::npos) << svg;
+    ASSERT_TRUE(render::WriteMorphSvg(*morph, 0, path, why)) << why;
+    const std::vector<uint8_t> start = ReadFileBytes(path);
+    EXPECT_NE(std::string(start.begin(), start.end()).find("#FF0000"), std::string::npos);
+    const Record* placement = doc->parser->catalog.mainTags.at(1).get();
+    EXPECT_FALSE(render::WriteMorphSvg(*placement, 0, (dir / "p.svg").string(), why));
+    EXPECT_EQ(why, "not a morph shape");
 }
 
 TEST(RenderText, WordWrapBreaksBetweenWords) {
