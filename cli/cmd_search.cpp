@@ -15,7 +15,7 @@ int RunSearch(const std::string& dbFile, SearchKind kind, const std::string& que
     std::error_code ec;
     if (!std::filesystem::is_regular_file(dbFile, ec)) throw CommandError{dbFile + ": no such index"};
     std::string error;
-    auto db = index::IndexDb::Open(dbFile, &error);
+    auto db = index::IndexDb::Open(dbFile, &error, index::IndexDb::Access::ReadOnly);
     if (!db) throw CommandError{error};
     nlohmann::json out = nlohmann::json::array();
     if (kind == SearchKind::Scripts) {

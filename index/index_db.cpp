@@ -98,10 +98,12 @@ std::vector<std::string> QueryWords(const std::string& query) {
 
 } // namespace
 
-std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* error) {
+std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* error, Access access) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    const bool writing = access == Access::ReadWrite;
+    const int flags = (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         *error = file + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
         sqlite3_close(db);
         return nullptr;
@@ -109,7 +111,8 @@ std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* err
     std::unique_ptr<IndexDb> index(new IndexDb(db));
     sqlite3_busy_timeout(db, 10000);
     // Each movie is its own transaction; the write-ahead log keeps those cheap.
-    if (!index->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
+    if (writing &&
+        !index->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
         return nullptr;
     Stmt tables(db, "SELECT count(*) FROM sqlite_master");
     if (tables.Step() != SQLITE_ROW) {
@@ -117,6 +120,10 @@ std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* err
         return nullptr;
     }
     if (tables.Int(0) == 0) {
+        if (!writing) {
+            *error = file + ": not a tarnel index";
+            return nullptr;
+        }
         if (!index->Exec("BEGIN", error) || !index->Exec(kSchema, error)) return nullptr;
         Stmt version(db, "INSERT INTO meta(key, value) VALUES('schema_version', ?)");
         if (!version.Bind(1, std::to_string(kSchemaVersion)).Run() || !index->Exec("COMMIT", error)) {

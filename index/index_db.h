@@ -35,9 +35,13 @@ struct CallHit {
 
 class IndexDb {
 public:
-    // Opens or creates the file; a file of another schema version, or no
-    // index at all, is refused. Errors as text in *error.
-    static std::unique_ptr<IndexDb> Open(const std::string& file, std::string* error);
+    // Scanning opens or creates the file; searching only reads it and
+    // neither creates nor changes anything (the file may be read-only).
+    enum class Access { ReadWrite, ReadOnly };
+    // A file of another schema version, or no index at all, is refused.
+    // Errors as text in *error.
+    static std::unique_ptr<IndexDb> Open(const std::string& file, std::string* error,
+                                         Access access = Access::ReadWrite);
     ~IndexDb();
     IndexDb(const IndexDb&) = delete;
     IndexDb& operator=(const IndexDb&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -177,6 +178,17 @@ TEST_F(ScanCli, SearchErrorsAreOneLine) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// Searching only reads: an empty database is no index, and stays empty.
+TEST_F(ScanCli, SearchLeavesANonIndexAlone) {
+    const std::filesystem::path empty = dir_ / "empty.sqlite";
+    std::ofstream(empty).flush();
+    const test::RunResult r = Run({"search", empty.string(), "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a tarnel index"), std::string::npos) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "empty.sqlite-wal"));
 }
 
 TEST_F(ScanCli, ImportMergesRowsAndNamesBadLines) {
