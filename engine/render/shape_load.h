@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/records.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel::render {
 

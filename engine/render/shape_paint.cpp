@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 
 namespace tarnel::render {
 namespace {

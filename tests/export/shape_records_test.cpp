@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/svg_writer.h"
 #include "export/shape_test_util.h"
 

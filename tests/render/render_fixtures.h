@@ -8,7 +8,7 @@
 
 #include "engine/core/movie_builder.h"
 #include "engine/core/movie_document.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/render/render_frame.h"
 
 namespace tarnel::test {

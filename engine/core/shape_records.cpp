@@ -1,4 +1,4 @@
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 
 #include <functional>
 #include <unordered_map>
