@@ -14,7 +14,7 @@
 #include "engine/core/movie_builder.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/core/movie_file.h"
 #include "engine/core/tag_names.h"
 #include "engine/export/font_codes.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 #include "engine/export/sound_export.h"
 #include "engine/export/text_export.h"
 #include "engine/export/text_replace.h"

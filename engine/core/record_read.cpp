@@ -13,20 +13,6 @@ ByteVec Rest(BitReader& r) {
     return r.Bytes(r.Remaining());
 }
 
-Rgba ReadRgb(BitReader& r) {
-    Rgba c;
-    c.r = r.UI8();
-    c.g = r.UI8();
-    c.b = r.UI8();
-    return c;
-}
-
-Rgba ReadRgba(BitReader& r) {
-    Rgba c = ReadRgb(r);
-    c.a = r.UI8();
-    return c;
-}
-
 void ReadSoundInfo(BitReader& r, SoundInfo& s) {
     s.flags = r.UI8();
     if (s.flags & 0x01) s.inPoint = r.UI32();
@@ -119,7 +105,7 @@ bool ReadPlace2(uint16_t code, BitReader& r, PlaceObject2Rec& p) {
     if (p.Has(HasName)) p.name = r.String();
     if (p.Has(HasClipDepth)) p.clipDepth = r.UI16();
     if (code == tag::PlaceObject3) {
-        if (p.Has2(HasFilterList)) p.filters = ReadFilterList(r);
+        if (p.Has2(HasFilterList)) ReadFilterList(r, p.filters);
         if (p.Has2(HasBlendMode)) p.blendMode = r.UI8();
         if (p.Has2(HasCacheAsBitmap)) p.bitmapCache = r.UI8();
         if (p.Has2(HasVisible)) p.visible = r.UI8();
@@ -149,7 +135,7 @@ bool ReadButton(uint16_t code, BitReader& r, ButtonDef& b) {
         ReadMatrix(r, br.matrix);
         if (v2) {
             ReadCxForm(r, br.colorTransform, true);
-            if (flags & buttonstate::HasFilterList) br.filters = ReadFilterList(r);
+            if (flags & buttonstate::HasFilterList) ReadFilterList(r, br.filters);
             if (flags & buttonstate::HasBlendMode) br.blendMode = r.UI8();
         }
         b.records.push_back(std::move(br));
@@ -512,40 +498,6 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
 }
 
 } // namespace
-
-ByteVec ReadFilterList(BitReader& r) {
-    r.Align();
-    const size_t start = r.BytePos();
-    unsigned n = r.UI8();
-    for (unsigned i = 0; i < n && !r.Overrun(); ++i) {
-        uint8_t id = r.UI8();
-        size_t skip = 0;
-        switch (id) {
-            case 0: skip = 23; break;  // drop shadow
-            case 1: skip = 9; break;   // blur
-            case 2: skip = 15; break;  // glow
-            case 3: skip = 27; break;  // bevel
-            case 4: case 7: {          // gradient glow, gradient bevel
-                size_t colors = r.UI8();
-                skip = colors * 5 + 19;
-                break;
-            }
-            case 5: {  // convolution
-                size_t x = r.UI8(), y = r.UI8();
-                skip = 8 + 4 * x * y + 4 + 1;
-                break;
-            }
-            case 6: skip = 80; break;  // colour matrix
-            default:
-                r.SeekByte(r.Size());
-                r.Skip(1);  // unknown filter: the structure cannot be measured
-                return {};
-        }
-        r.Skip(skip);
-    }
-    if (r.Overrun()) return {};
-    return ByteVec(r.Data() + start, r.Data() + r.BytePos());
-}
 
 uint64_t LosslessInflatedSize(uint8_t format, uint16_t width, uint16_t height, uint8_t colorTableSize,
                               bool withAlpha) {

@@ -23,9 +23,6 @@ RecordPtr ParseRecord(const TagRecord& header, uint32_t imageOffset, const uint8
 // Whether a code has a structure reader of its own.
 bool HasStructureReader(uint16_t code);
 
-// FILTERLIST (PlaceObject3, DefineButton2): measured and copied as stored.
-ByteVec ReadFilterList(BitReader& r);
-
 // The inflated data of a lossless bitmap: the colour table (format 3), then
 // padded rows. Never more than the image can hold nor than the data could
 // inflate to; data cut short gives what there is.

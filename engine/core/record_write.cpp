@@ -5,15 +5,9 @@
 namespace tarnel {
 namespace {
 
-void WriteRgb(BitWriter& w, const Rgba& c) {
-    w.UI8(c.r);
-    w.UI8(c.g);
-    w.UI8(c.b);
-}
-
-void WriteRgba(BitWriter& w, const Rgba& c) {
-    WriteRgb(w, c);
-    w.UI8(c.a);
+// A list that cannot be stored leaves an empty one, so the record stays whole.
+void WriteFilters(BitWriter& w, const std::vector<Filter>& filters) {
+    if (!WriteFilterList(w, filters)) w.UI8(0);
 }
 
 void WriteSoundInfo(BitWriter& w, const SoundInfo& s) {
@@ -127,7 +121,7 @@ struct BodyWriter {
         if (p.Has(HasName)) WriteCString(w, p.name);
         if (p.Has(HasClipDepth)) w.UI16(p.clipDepth);
         if (code == tag::PlaceObject3) {
-            if (p.Has2(HasFilterList)) WriteFilterList(w, p.filters);
+            if (p.Has2(HasFilterList)) WriteFilters(w, p.filters);
             if (p.Has2(HasBlendMode)) w.UI8(p.blendMode);
             if (p.Has2(HasCacheAsBitmap)) w.UI8(p.bitmapCache);
             if (p.Has2(HasVisible)) w.UI8(p.visible);
@@ -154,7 +148,7 @@ struct BodyWriter {
                 CxForm cx = br.colorTransform;
                 cx.hasAlpha = true;
                 WriteCxForm(recs, cx);
-                if (flags & buttonstate::HasFilterList) WriteFilterList(recs, br.filters);
+                if (flags & buttonstate::HasFilterList) WriteFilters(recs, br.filters);
                 if (flags & buttonstate::HasBlendMode) recs.UI8(br.blendMode);
             }
         }
@@ -429,11 +423,6 @@ struct BodyWriter {
 };
 
 } // namespace
-
-void WriteFilterList(BitWriter& w, const ByteVec& filters) {
-    if (filters.empty()) w.UI8(0);
-    else w.Bytes(filters);
-}
 
 ByteVec EncodeRecordBody(const Record& rec) {
     BitWriter w(rec.header.length + 32);

@@ -14,7 +14,4 @@ ByteVec EncodeRecordBody(const Record& rec);
 // rule; DefineSprite is written in place with a long header patched at the end.
 void WriteRecord(BitWriter& w, const Record& rec);
 
-// FILTERLIST bytes as kept, or an empty list (a count of 0) when none.
-void WriteFilterList(BitWriter& w, const ByteVec& filters);
-
 } // namespace tarnel

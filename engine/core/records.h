@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/color.h"
+#include "engine/core/filters.h"
 #include "engine/core/geometry.h"
 #include "engine/core/tag_record.h"
 
@@ -19,11 +21,6 @@ namespace tarnel {
 struct Record;
 using RecordPtr = std::unique_ptr<Record>;
 using ByteVec = std::vector<uint8_t>;
-
-struct Rgba {
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    bool operator==(const Rgba&) const = default;
-};
 
 // Any code without a structure of its own (End and ShowFrame included).
 struct GenericTag {
@@ -106,7 +103,7 @@ struct PlaceObject2Rec {
     uint16_t ratio = 0;
     std::string name;
     uint16_t clipDepth = 0;
-    ByteVec filters;  // FILTERLIST as stored (count byte first)
+    std::vector<Filter> filters;
     uint8_t blendMode = 0;
     uint8_t bitmapCache = 0;
     uint8_t visible = 0;
@@ -128,7 +125,7 @@ struct ButtonCharRecord {
     uint16_t id = 0, depth = 0;
     Matrix matrix;
     CxForm colorTransform{.hasAlpha = true};  // DefineButton2 only
-    ByteVec filters;                           // when flags & 0x10
+    std::vector<Filter> filters;               // when flags & 0x10
     uint8_t blendMode = 0;                     // when flags & 0x20
     bool operator==(const ButtonCharRecord&) const = default;
 };

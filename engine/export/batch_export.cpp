@@ -10,7 +10,7 @@
 #include "engine/as2/script_text.h"
 #include "engine/as3/script_files.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 #include "engine/export/shape_svg_export.h"
 #include "engine/export/sound_export.h"
 #include "engine/export/standalone_swf.h"

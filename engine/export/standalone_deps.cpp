@@ -2,7 +2,7 @@
 
 #include "engine/core/bit_reader.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/core/bit_writer.h"
 #include "engine/core/record_write.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel {
 namespace {

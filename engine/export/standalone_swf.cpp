@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/tag_record.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 #include "engine/export/standalone_deps.h"
 #include "engine/export/standalone_movie.h"
 #include "platform/image_codec.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/svg_text.h"
 
 namespace tarnel {

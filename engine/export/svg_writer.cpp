@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 
 namespace tarnel {
 namespace {

@@ -3,7 +3,7 @@
 // per fill group, the fill paths and then the line paths of the shape.
 #include <string>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/svg_paint.h"
 
 namespace tarnel {

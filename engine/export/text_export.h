@@ -8,7 +8,7 @@
 
 #include "engine/core/catalog.h"
 #include "engine/core/movie_document.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 
 namespace tarnel {
 

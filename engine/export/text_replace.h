@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/movie_document.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 
 namespace tarnel {
 

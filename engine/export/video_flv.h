@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/movie_document.h"
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 
 namespace tarnel {
 

@@ -141,7 +141,7 @@ void Walker::Place(const Record& rec) {
             p->hasBlendMode = po2->Has2(place::HasBlendMode);
             p->hasCacheAsBitmap = po2->Has2(place::HasCacheAsBitmap);
             p->blendMode = po2->blendMode;
-            if (p->hasFilterList) p->filters = ReadFilterList(po2->filters);
+            if (p->hasFilterList) p->filters = po2->filters;
         }
     } else {
         Note("a placement record that could not be read; skipped");
@@ -171,7 +171,7 @@ void Walker::Button(const Record& rec) {
             l.hasBlendMode = br.flags & buttonstate::HasBlendMode;
             l.blendMode = br.blendMode;
             l.hasFilterList = br.flags & buttonstate::HasFilterList;
-            if (l.hasFilterList) l.filters = ReadFilterList(br.filters);
+            if (l.hasFilterList) l.filters = br.filters;
         }
         l.bounds = CharacterBounds(c_, br.id);
         // An edit text is made on the stage, not kept in the library.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 #include "platform/image_codec.h"
 
 namespace tarnel::render {

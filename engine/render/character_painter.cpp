@@ -28,7 +28,7 @@ void ApplyMatrix(cairo_t* cr, const Matrix& m) {
     cairo_transform(cr, &cm);
 }
 
-ShapeColor ToShapeColor(const Rgba& c) { return {c.r, c.g, c.b, c.a}; }
+Rgba ToShapeColor(const Rgba& c) { return {c.r, c.g, c.b, c.a}; }
 
 // Subtract (9) and invert (10) have no Cairo operator: they are worked out
 // on the pixels of the layer and of what lies under it.
@@ -236,7 +236,7 @@ void CharacterPainter::DrawObject(const PlacedObject& o, uint32_t parentFrame, c
     const uint32_t frame = parentFrame >= o.placedFrame ? parentFrame - o.placedFrame : 0;
     const cairo_operator_t op = pc_.maskMode ? CAIRO_OPERATOR_OVER : BlendOperator(o.blendMode);
     const std::vector<DisplayFilter> filters = pc_.maskMode || o.filters.empty() ? std::vector<DisplayFilter>{}
-                                                                                  : ReadFilters(o.filters);
+                                                                                  : DisplayFilters(o.filters);
     if (!filters.empty() && PushGroup()) {
         // Filters work on the drawn layer in device pixels.
         Draw(o.characterId, own, o.ratio, frame, nesting);
@@ -280,7 +280,7 @@ void CharacterPainter::DrawButton(const ButtonDef& b, const ColorXf& xf, int nes
     }
 }
 
-void CharacterPainter::DrawGlyph(const FontDef& font, uint16_t fontId, uint32_t index, const ShapeColor& color,
+void CharacterPainter::DrawGlyph(const FontDef& font, uint16_t fontId, uint32_t index, const Rgba& color,
                                  const ColorXf& xf) {
     auto key = std::make_pair(fontId, index);
     auto it = glyphs_.find(key);
@@ -304,7 +304,7 @@ void CharacterPainter::DrawGlyphGrid(uint16_t fontId, double cell, uint32_t colu
     if (!font || columns == 0 || cell <= 0) return;
     cairo_t* cr = pc_.cr;
     const double scale = cell * 0.7 / EmSquare(rec);
-    const ShapeColor black{0, 0, 0, 255};
+    const Rgba black{0, 0, 0, 255};
     for (size_t i = 0; i < font->GlyphCount() && !pc_.budgetSpent; ++i) {
         const double x = double(i % columns) * cell, y = double(i / columns) * cell;
         cairo_save(cr);
@@ -327,7 +327,7 @@ void CharacterPainter::DrawStaticText(const StaticTextDef& t, const ColorXf& xf)
     const FontDef* font = nullptr;
     uint16_t fontId = 0;
     double height = 0, x = 0, y = 0;
-    ShapeColor color;
+    Rgba color;
     for (const TextRun& run : t.runs) {
         if (run.flags & 0x08) {
             fontId = run.fontId;
@@ -379,7 +379,7 @@ void CharacterPainter::DrawEditText(const EditTextDef& t, const ColorXf& xf) {
     const bool outlines = font && font->GlyphCount() > 0 && !font->codeTable.empty();
     const double height = t.Has(editflag::HasFont) ? t.fontHeight : 240;
     const double scale = height / EmSquare(fontRec);
-    const ShapeColor color = t.Has(editflag::HasTextColor) ? ToShapeColor(t.color) : ShapeColor{0, 0, 0, 255};
+    const Rgba color = t.Has(editflag::HasTextColor) ? ToShapeColor(t.color) : Rgba{0, 0, 0, 255};
     const double ascent = outlines && (font->flags & fontflag::HasLayout) ? font->ascent * scale : height * 0.9;
     const double descent = outlines && (font->flags & fontflag::HasLayout) ? font->descent * scale : height * 0.22;
     const double left = b.xmin + 40 + t.leftMargin + t.indent, right = b.xmax - 40 - t.rightMargin;

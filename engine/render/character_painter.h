@@ -43,7 +43,7 @@ private:
     void DrawButton(const ButtonDef& b, const ColorXf& xf, int nesting);
     void DrawStaticText(const StaticTextDef& t, const ColorXf& xf);
     void DrawEditText(const EditTextDef& t, const ColorXf& xf);
-    void DrawGlyph(const FontDef& font, uint16_t fontId, uint32_t index, const ShapeColor& color, const ColorXf& xf);
+    void DrawGlyph(const FontDef& font, uint16_t fontId, uint32_t index, const Rgba& color, const ColorXf& xf);
     void DrawBitmap(uint16_t id, const ColorXf& xf);
     uint32_t SpriteFrames(uint16_t id, const SpriteDef& s);
     bool PushGroup();

@@ -4,23 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/bit_reader.h"
 
 namespace tarnel::render {
 namespace {
 
 constexpr uint64_t kMaxFilterPixels = 8ull * 1024 * 1024;
 
-Rgba ReadRgba(BitReader& r) {
-    Rgba c;
-    c.r = r.UI8();
-    c.g = r.UI8();
-    c.b = r.UI8();
-    c.a = r.UI8();
-    return c;
-}
-double Fixed(BitReader& r) { return r.SI32() / 65536.0; }
-double Fixed8(BitReader& r) { return r.SI16() / 256.0; }
+double Fixed(int32_t v) { return v / 65536.0; }
+double Fixed8(int16_t v) { return v / 256.0; }
 
 // One box-blur pass along rows (horizontal) or columns of premultiplied
 // pixels, radius r pixels each side.
@@ -143,57 +134,37 @@ void ColorMatrix(std::vector<float>& px, const std::array<float, 20>& m) {
 
 } // namespace
 
-std::vector<DisplayFilter> ReadFilters(const ByteVec& list) {
+std::vector<DisplayFilter> DisplayFilters(const std::vector<Filter>& filters) {
     std::vector<DisplayFilter> out;
-    BitReader r(list.data(), list.size());
-    const unsigned count = r.UI8();
-    for (unsigned n = 0; n < count && !r.Overrun(); ++n) {
-        DisplayFilter f;
-        f.kind = static_cast<DisplayFilter::Kind>(r.UI8());
+    out.reserve(filters.size());
+    for (const Filter& f : filters) {
+        DisplayFilter d;
+        d.kind = static_cast<DisplayFilter::Kind>(f.kind);
         switch (f.kind) {
-        case DisplayFilter::DropShadow:
-        case DisplayFilter::Glow: {
-            f.color = ReadRgba(r);
-            f.blurX = Fixed(r);
-            f.blurY = Fixed(r);
-            if (f.kind == DisplayFilter::DropShadow) {
-                f.angle = Fixed(r);
-                f.distance = Fixed(r);
-            }
-            f.strength = Fixed8(r);
-            const uint8_t flags = r.UI8();
-            f.inner = flags & 0x80;
-            f.knockout = flags & 0x40;
-            f.passes = flags & 0x1F;
+        case FilterKind::DropShadow:
+        case FilterKind::Glow:
+            d.color = f.color;
+            d.blurX = Fixed(f.blurX);
+            d.blurY = Fixed(f.blurY);
+            d.angle = Fixed(f.angle);
+            d.distance = Fixed(f.distance);
+            d.strength = Fixed8(f.strength);
+            d.inner = f.inner;
+            d.knockout = f.knockout;
+            d.passes = f.passes;
             break;
-        }
-        case DisplayFilter::Blur:
-            f.blurX = Fixed(r);
-            f.blurY = Fixed(r);
-            f.passes = r.UI8() >> 3;
+        case FilterKind::Blur:
+            d.blurX = Fixed(f.blurX);
+            d.blurY = Fixed(f.blurY);
+            d.passes = f.passes;
             break;
-        case DisplayFilter::Bevel:
-            r.Skip(8 + 16 + 2 + 1);
-            break;
-        case DisplayFilter::GradientGlow:
-        case DisplayFilter::GradientBevel: {
-            const unsigned colors = r.UI8();
-            r.Skip(size_t(colors) * 5 + 16 + 2 + 1);
-            break;
-        }
-        case DisplayFilter::Convolution: {
-            const unsigned mx = r.UI8(), my = r.UI8();
-            r.Skip(8 + size_t(mx) * my * 4 + 4 + 1);
-            break;
-        }
-        case DisplayFilter::ColorMatrix:
-            for (float& v : f.matrix) v = r.Float32();
+        case FilterKind::ColorMatrix:
+            d.matrix = f.colorMatrix;
             break;
         default:
-            return out;  // an unknown kind: its size is unknown too
+            break;  // not drawn
         }
-        if (r.Overrun()) break;
-        out.push_back(f);
+        out.push_back(d);
     }
     return out;
 }

@@ -1,14 +1,13 @@
 #pragma once
-// Display filters of a placement (the FILTERLIST of PlaceObject3): read from
-// their stored bytes, and applied to a drawn layer. Drop shadow and glow
-// (outer, inner, knockout), blur and colour matrix are drawn; the other kinds
-// are read past and left out.
+// Display filters of a placement (the filters of PlaceObject3) in stage
+// units, and applied to a drawn layer. Drop shadow and glow (outer, inner,
+// knockout), blur and colour matrix are drawn; the other kinds are left out.
 #include <array>
 #include <cairo.h>
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/records.h"
+#include "engine/core/filters.h"
 
 namespace tarnel::render {
 
@@ -25,8 +24,8 @@ struct DisplayFilter {
     std::array<float, 20> matrix{};  // colour matrix
 };
 
-// The filters of a list; reading stops at the first that runs past the bytes.
-std::vector<DisplayFilter> ReadFilters(const ByteVec& list);
+// The filters of a placement in stage units.
+std::vector<DisplayFilter> DisplayFilters(const std::vector<Filter>& filters);
 
 // Applies the filters in order to a premultiplied ARGB32 image surface in
 // place; pixelScale is device pixels per stage pixel. False when a kind was

@@ -16,7 +16,7 @@ std::optional<LoadedShape> LoadShape(const Record& rec) {
     return out;
 }
 
-std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, const ShapeColor& color) {
+std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, const Rgba& color) {
     if (index >= font.glyphOffsets.size()) return std::nullopt;
     const size_t begin = font.glyphOffsets[index];
     const size_t end = index + 1 < font.glyphOffsets.size() ? font.glyphOffsets[index + 1] : font.glyphShapes.size();
@@ -36,15 +36,6 @@ std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, co
 }
 
 namespace {
-
-ShapeColor ReadRgba(BitReader& r) {
-    ShapeColor c;
-    c.r = r.UI8();
-    c.g = r.UI8();
-    c.b = r.UI8();
-    c.a = r.UI8();
-    return c;
-}
 
 size_t ReadCount(BitReader& r) {
     size_t n = r.UI8();
@@ -120,7 +111,7 @@ struct Lerp {
     double operator()(double a, double b) const { return a + (b - a) * t; }
     int32_t I(int64_t a, int64_t b) const { return static_cast<int32_t>(std::lround((*this)(double(a), double(b)))); }
     uint8_t U8(uint8_t a, uint8_t b) const { return static_cast<uint8_t>(std::lround((*this)(a, b))); }
-    ShapeColor C(const ShapeColor& a, const ShapeColor& b) const {
+    Rgba C(const Rgba& a, const Rgba& b) const {
         return {U8(a.r, b.r), U8(a.g, b.g), U8(a.b, b.b), U8(a.a, b.a)};
     }
     Matrix M(const Matrix& a, const Matrix& b) const {

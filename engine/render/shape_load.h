@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/records.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel::render {
 
@@ -20,7 +20,7 @@ struct LoadedShape {
 std::optional<LoadedShape> LoadShape(const Record& rec);
 
 // Glyph i of a font, filled with one solid colour (style 1).
-std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, const ShapeColor& color);
+std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, const Rgba& color);
 
 // A morph shape at ratio 0..65535 (0 = start, 65535 = end).
 std::optional<LoadedShape> LoadMorph(const Record& rec, uint16_t ratio);

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 
 namespace tarnel::render {
 namespace {
@@ -40,7 +40,7 @@ struct StyleLayers {
     }
 };
 
-void SetColor(cairo_t* cr, const ShapeColor& c, const ColorXf& xf) {
+void SetColor(cairo_t* cr, const Rgba& c, const ColorXf& xf) {
     cairo_set_source_rgba(cr, xf.Channel(0, c.r) / 255.0, xf.Channel(1, c.g) / 255.0, xf.Channel(2, c.b) / 255.0,
                           xf.Channel(3, c.a) / 255.0);
 }

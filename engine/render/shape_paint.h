@@ -2,7 +2,7 @@
 // Draws a parsed shape: fills (solid, gradients, bitmaps) and lines, layer by
 // layer in the order its style arrays were introduced, in the current user
 // space of the context (twips).
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/render/paint_context.h"
 
 namespace tarnel::render {

@@ -20,7 +20,7 @@ struct PlacedObject {
     uint16_t clipDepth = 0;
     uint8_t blendMode = 0;  // 0 or 1 normal
     bool visible = true;
-    ByteVec filters;  // FILTERLIST as stored, when the placement has one
+    std::vector<Filter> filters;  // when the placement has a filter list
     uint32_t placedFrame = 0;  // 0-based frame of the parent timeline
 };
 

@@ -5,7 +5,7 @@
 #include "com/com_client.h"
 
 #include "engine/com/render_interfaces.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "export/shape_test_util.h"
 #include "platform/image_codec.h"
 

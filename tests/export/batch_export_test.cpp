@@ -14,7 +14,7 @@
 #include "engine/core/movie_builder.h"
 #include "engine/core/record_write.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "export/image_test_support.h"
 #include "export/sound_test_support.h"
 #include "export/standalone_test_support.h"

@@ -1,7 +1,7 @@
 // DibImage: layout, headers, pixel and palette stores.
 #include <gtest/gtest.h>
 
-#include "engine/export/dib_image.h"
+#include "engine/images/dib_image.h"
 
 namespace tarnel {
 namespace {

@@ -6,8 +6,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "engine/export/dib_bmp_writer.h"
-#include "engine/export/dib_png_writer.h"
+#include "engine/images/dib_bmp_writer.h"
+#include "engine/images/dib_png_writer.h"
 #include "platform/image_codec.h"
 #include "support/test_support.h"
 

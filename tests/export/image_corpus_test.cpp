@@ -7,8 +7,8 @@
 #include <array>
 
 #include "engine/core/tag_record.h"
-#include "engine/export/dib_image.h"
-#include "engine/export/image_export.h"
+#include "engine/images/dib_image.h"
+#include "engine/images/image_export.h"
 #include "image_test_support.h"
 #include "support/test_support.h"
 

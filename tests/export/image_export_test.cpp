@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "engine/core/tag_record.h"
-#include "engine/export/image_export.h"
-#include "engine/export/image_jpeg_data.h"
+#include "engine/images/image_export.h"
+#include "engine/images/image_jpeg_data.h"
 #include "image_test_support.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // prefix scan and the marker repair of DefineBitsJPEG2/3.
 #include <gtest/gtest.h>
 
-#include "engine/export/image_jpeg_data.h"
+#include "engine/images/image_jpeg_data.h"
 #include "image_test_support.h"
 
 namespace tarnel {

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "engine/core/tag_record.h"
-#include "engine/export/image_export.h"
-#include "engine/export/image_lossless.h"
+#include "engine/images/image_export.h"
+#include "engine/images/image_lossless.h"
 #include "image_test_support.h"
 
 namespace tarnel {

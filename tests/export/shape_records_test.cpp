@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/svg_writer.h"
 #include "export/shape_test_util.h"
 
@@ -67,7 +67,7 @@ std::vector<ReadCase> ReadCases() {
                      [](const DefineShapeRecord& s) {
                          ASSERT_EQ(s.shape.fills.entries.size(), 255u);
                          EXPECT_FALSE(s.shape.fills.extendedCount);
-                         EXPECT_EQ(s.shape.fills.entries[254].color, (ShapeColor{254, 2, 3, 255}));
+                         EXPECT_EQ(s.shape.fills.entries[254].color, (Rgba{254, 2, 3, 255}));
                          EXPECT_EQ(s.shape.numFillBits, 8);
                          EXPECT_TRUE(s.shape.records.empty());
                      }});
@@ -90,7 +90,7 @@ std::vector<ReadCase> ReadCases() {
                      [](const DefineShapeRecord& s) {
                          ASSERT_EQ(s.shape.fills.entries.size(), 300u);
                          EXPECT_TRUE(s.shape.fills.extendedCount);
-                         EXPECT_EQ(s.shape.fills.entries[299].color, (ShapeColor{1, 299 & 0xFF, 3, 255}));
+                         EXPECT_EQ(s.shape.fills.entries[299].color, (Rgba{1, 299 & 0xFF, 3, 255}));
                      }});
     cases.push_back({"line count 0xFF takes a UI16 count even in DefineShape", tag::DefineShape,
                      [](BitWriter& w) {
@@ -112,7 +112,7 @@ std::vector<ReadCase> ReadCases() {
                          ASSERT_EQ(s.shape.lines.entries.size(), 2u);
                          EXPECT_TRUE(s.shape.lines.extendedCount);
                          EXPECT_EQ(s.shape.lines.entries[1].width, 40);
-                         EXPECT_EQ(s.shape.lines.entries[1].color, (ShapeColor{9, 8, 7, 255}));
+                         EXPECT_EQ(s.shape.lines.entries[1].color, (Rgba{9, 8, 7, 255}));
                      }});
     cases.push_back({"DefineShape3 colours carry alpha", tag::DefineShape3,
                      [](BitWriter& w) {
@@ -129,9 +129,9 @@ std::vector<ReadCase> ReadCases() {
                      },
                      [](const DefineShapeRecord& s) {
                          ASSERT_EQ(s.shape.fills.entries.size(), 1u);
-                         EXPECT_EQ(s.shape.fills.entries[0].color, (ShapeColor{1, 2, 3, 4}));
+                         EXPECT_EQ(s.shape.fills.entries[0].color, (Rgba{1, 2, 3, 4}));
                          ASSERT_EQ(s.shape.lines.entries.size(), 1u);
-                         EXPECT_EQ(s.shape.lines.entries[0].color, (ShapeColor{5, 6, 7, 8}));
+                         EXPECT_EQ(s.shape.lines.entries[0].color, (Rgba{5, 6, 7, 8}));
                      }});
     cases.push_back({"DefineShape gradient records are RGB", tag::DefineShape,
                      [](BitWriter& w) {
@@ -154,7 +154,7 @@ std::vector<ReadCase> ReadCases() {
                          EXPECT_EQ(g.matrix, test::MakeMatrix(0.5, 0, 0, 0.25, 100, -100));
                          ASSERT_EQ(g.gradient.records.size(), 2u);
                          EXPECT_EQ(g.gradient.records[1], (GradientRecord{255, {0, 0, 255, 255}}));
-                         EXPECT_EQ(s.shape.fills.entries[1].color, (ShapeColor{9, 9, 9, 255}));
+                         EXPECT_EQ(s.shape.fills.entries[1].color, (Rgba{9, 9, 9, 255}));
                      }});
     cases.push_back({"focal gradient reads its records and focal point", tag::DefineShape3,
                      [](BitWriter& w) {
@@ -179,7 +179,7 @@ std::vector<ReadCase> ReadCases() {
                          ASSERT_EQ(g.gradient.records.size(), 2u);
                          EXPECT_EQ(g.gradient.records[1], (GradientRecord{255, {5, 6, 7, 8}}));
                          EXPECT_EQ(g.gradient.focalPoint, -128);
-                         EXPECT_EQ(s.shape.fills.entries[1].color, (ShapeColor{9, 9, 9, 9}));
+                         EXPECT_EQ(s.shape.fills.entries[1].color, (Rgba{9, 9, 9, 9}));
                      }});
     cases.push_back({"bitmap fill", tag::DefineShape2,
                      [](BitWriter& w) {
@@ -465,7 +465,7 @@ TEST(ShapeRecords, StoredShape4KeepsItsBytesAndItsStylesRead) {
     EXPECT_EQ(l.flags, flags);
     EXPECT_EQ(l.miterLimit, 3 << 8);
     ASSERT_EQ(l.fill.size(), 1u);
-    EXPECT_EQ(l.fill[0].color, (ShapeColor{50, 60, 70, 80}));
+    EXPECT_EQ(l.fill[0].color, (Rgba{50, 60, 70, 80}));
     EXPECT_EQ(styles.records.size(), 2u);
     BitWriter again;
     ASSERT_TRUE(WriteShapeWithStyles(again, ShapeFormat::For(tag::DefineShape4), styles));

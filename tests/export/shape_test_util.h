@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel::test {
 

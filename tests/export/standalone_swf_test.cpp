@@ -6,7 +6,7 @@
 
 #include "engine/core/record_write.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/standalone_movie.h"
 #include "engine/export/standalone_swf.h"
 #include "export/image_test_support.h"

@@ -132,7 +132,7 @@ Rgba8 GradientColorAt(const FillStyle& f, double x, double y) {
         if (ratio <= stops[i].ratio) {
             const double u = (ratio - stops[i - 1].ratio) / (stops[i].ratio - stops[i - 1].ratio);
             auto mix = [u](int p, int q) { return static_cast<int>(std::lround(p + (q - p) * u)); };
-            const ShapeColor &p = stops[i - 1].color, &q = stops[i].color;
+            const Rgba &p = stops[i - 1].color, &q = stops[i].color;
             return {mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), 255};
         }
     }

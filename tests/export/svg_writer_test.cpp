@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 #include "engine/export/svg_writer.h"
 #include "export/shape_test_util.h"
 

@@ -65,7 +65,7 @@ RawRecord Move(uint16_t depth, const Matrix* m, const CxForm* cx = nullptr, bool
     return Raw(tag::PlaceObject2, p);
 }
 
-std::vector<uint8_t> ThreeFilters() {
+std::vector<Filter> ThreeFilters() {
     BitWriter w;
     w.UI8(3);
     // drop shadow: colour, blur x/y, angle, distance, strength, flags
@@ -84,7 +84,11 @@ std::vector<uint8_t> ThreeFilters() {
     w.UI32(1 << 16); w.UI32(1 << 16); w.UI32(0); w.UI32(2 << 16);
     w.UI16(256);
     w.UI8(0x10 | 0x02);  // on top, 2 passes
-    return w.Take();
+    const std::vector<uint8_t> bytes = w.Take();
+    BitReader r(bytes.data(), bytes.size());
+    std::vector<Filter> filters;
+    EXPECT_TRUE(ReadFilterList(r, filters));
+    return filters;
 }
 
 // Ids: 1 and 2 shapes, 3 morph, 4 sprite (a moving shape), 5 sprite holding

@@ -18,7 +18,7 @@
 #include "engine/core/movie_document.h"
 #include "engine/core/record_write.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/flarebuild/fla_rebuild.h"
 #include "support/raw_record.h"
 #include "support/test_support.h"

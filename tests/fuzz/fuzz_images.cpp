@@ -6,7 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 #include "engine/export/image_replace.h"
 #include "fuzz/fuzz_support.h"
 

@@ -13,7 +13,7 @@
 #include "engine/as2/action_containers.h"
 #include "engine/core/movie_builder.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/image_codec.h"
 #include "support/test_support.h"

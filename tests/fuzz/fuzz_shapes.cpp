@@ -1,7 +1,7 @@
 // Shapes: the first byte picks the tag (DefineShape, 2, 3 or 4), the rest is
 // its body. DefineShape/2/3 are read, written back and turned into SVG;
 // DefineShape4 is kept as stored and its styles and records read.
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/export/svg_writer.h"
 #include "fuzz/fuzz_support.h"
 

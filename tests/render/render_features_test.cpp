@@ -147,8 +147,10 @@ void Fixed(std::vector<uint8_t>& b, double v) {
 std::vector<RawRecord> Filtered(const std::vector<uint8_t>& filter) {
     PlaceObject2Rec p = Place(1, 1);
     p.flags2 = place::HasFilterList;
-    p.filters = {1};
-    p.filters.insert(p.filters.end(), filter.begin(), filter.end());
+    std::vector<uint8_t> list = {1};
+    list.insert(list.end(), filter.begin(), filter.end());
+    BitReader r(list.data(), list.size());
+    EXPECT_TRUE(ReadFilterList(r, p.filters));
     return {ShapeRecordOf(Square(1, 20, 20, 40, SolidFill(0, 0, 0))), PlaceRecord(p, tag::PlaceObject3), ShowFrame()};
 }
 

@@ -66,11 +66,11 @@ RawRecord Lossless2Record(uint16_t id, uint16_t width, uint16_t height, const st
 }
 
 RawRecord MorphRecord(uint16_t id, const std::vector<ShapeRecord>& start, const std::vector<ShapeRecord>& end,
-                      Rect startBounds, Rect endBounds, ShapeColor startColor, ShapeColor endColor) {
+                      Rect startBounds, Rect endBounds, Rgba startColor, Rgba endColor) {
     BitWriter styles;
     styles.UI8(1);
     styles.UI8(fill::Solid);
-    for (const ShapeColor& c : {startColor, endColor}) {
+    for (const Rgba& c : {startColor, endColor}) {
         styles.UI8(c.r);
         styles.UI8(c.g);
         styles.UI8(c.b);

@@ -8,7 +8,7 @@
 
 #include "engine/core/movie_builder.h"
 #include "engine/core/movie_document.h"
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 #include "engine/render/render_frame.h"
 
 namespace tarnel::test {
@@ -25,7 +25,7 @@ RawRecord Lossless2Record(uint16_t id, uint16_t width, uint16_t height, const st
 // DefineMorphShape: one solid fill from startColor to endColor, the start
 // and end shapes made of the same edges.
 RawRecord MorphRecord(uint16_t id, const std::vector<ShapeRecord>& start, const std::vector<ShapeRecord>& end,
-                      Rect startBounds, Rect endBounds, ShapeColor startColor, ShapeColor endColor);
+                      Rect startBounds, Rect endBounds, Rgba startColor, Rgba endColor);
 
 // Loads the records (End appended) as a movie of w x h pixels.
 std::unique_ptr<MovieDocument> LoadMovie(std::vector<RawRecord> records, int32_t w = 100, int32_t h = 100,

@@ -39,7 +39,7 @@ struct PlaceRecord {
     std::string instanceName;
     uint16_t clipDepth = 0;
     std::string clipActionText;
-    std::vector<FilterRecord> filters;
+    std::vector<Filter> filters;
     uint8_t blendMode = 0;
     TextFieldInfo textInfo;
     PixelBounds bounds;
@@ -80,7 +80,7 @@ struct ButtonLayerRecord {
     uint16_t characterId = 0, placeDepth = 0;
     Matrix matrix;
     CxForm colorTransform;
-    std::vector<FilterRecord> filters;
+    std::vector<Filter> filters;
     uint8_t blendMode = 0;
     PixelBounds bounds;
     std::string libraryName;

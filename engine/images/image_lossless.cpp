@@ -1,4 +1,4 @@
-#include "engine/export/image_lossless.h"
+#include "engine/images/image_lossless.h"
 
 #include "engine/core/decompress.h"
 #include "engine/core/record_read.h"

@@ -1,4 +1,4 @@
-#include "engine/export/image_export.h"
+#include "engine/images/image_export.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,11 +6,11 @@
 
 #include "engine/core/movie_file.h"
 #include "engine/core/tag_record.h"
-#include "engine/export/dib_bmp_writer.h"
-#include "engine/export/dib_png_writer.h"
-#include "engine/export/image_jpeg_data.h"
-#include "engine/export/image_lossless.h"
-#include "engine/export/output_folders.h"
+#include "engine/images/dib_bmp_writer.h"
+#include "engine/images/dib_png_writer.h"
+#include "engine/images/image_jpeg_data.h"
+#include "engine/images/image_lossless.h"
+#include "engine/images/output_folders.h"
 
 namespace tarnel {
 namespace {

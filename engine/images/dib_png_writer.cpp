@@ -1,14 +1,14 @@
 // libpng reports errors through our error function, which jumps back to
 // WriteRows; that function holds only plain locals, so the jump skips no
 // destructor.
-#include "engine/export/dib_png_writer.h"
+#include "engine/images/dib_png_writer.h"
 
 #include <csetjmp>
 #include <cstdio>
 
 #include <png.h>
 
-#include "engine/export/output_folders.h"
+#include "engine/images/output_folders.h"
 
 namespace tarnel {
 

@@ -1,4 +1,4 @@
-#include "engine/export/output_folders.h"
+#include "engine/images/output_folders.h"
 
 #include <filesystem>
 #include <system_error>

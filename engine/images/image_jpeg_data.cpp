@@ -1,4 +1,4 @@
-#include "engine/export/image_jpeg_data.h"
+#include "engine/images/image_jpeg_data.h"
 
 #include "platform/image_codec.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/export/dib_image.h"
+#include "engine/images/dib_image.h"
 
 namespace tarnel {
 

@@ -1,23 +1,9 @@
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 #include <algorithm>
 
 namespace tarnel {
 namespace {
-
-void ReadColor(BitReader& r, bool alpha, ShapeColor& out) {
-    out.r = r.UI8();
-    out.g = r.UI8();
-    out.b = r.UI8();
-    out.a = alpha ? r.UI8() : 255;
-}
-
-void WriteColor(BitWriter& w, bool alpha, const ShapeColor& c) {
-    w.UI8(c.r);
-    w.UI8(c.g);
-    w.UI8(c.b);
-    if (alpha) w.UI8(c.a);
-}
 
 // True when a signed field of n bits reads back as v. A 1-bit signed field
 // reads as 0 or 1 (it is not sign-extended).
@@ -34,7 +20,7 @@ void ReadGradient(BitReader& r, const ShapeFormat& f, bool focal, Gradient& out)
     for (unsigned i = 0; i < count && !r.Overrun(); ++i) {
         GradientRecord g;
         g.ratio = r.UI8();
-        ReadColor(r, f.alpha, g.color);
+        g.color = ReadColor(r, f.alpha);
         out.records.push_back(g);
     }
     if (focal) out.focalPoint = r.SI16();
@@ -46,7 +32,7 @@ bool WriteGradient(BitWriter& w, const ShapeFormat& f, bool focal, const Gradien
     w.UI8(static_cast<uint8_t>((g.header & 0xF0u) | g.records.size()));
     for (const GradientRecord& rec : g.records) {
         w.UI8(rec.ratio);
-        WriteColor(w, f.alpha, rec.color);
+        WriteColor(w, rec.color, f.alpha);
     }
     if (focal) w.SI16(g.focalPoint);
     return true;
@@ -209,7 +195,7 @@ size_t ReadFillStyle(BitReader& r, const ShapeFormat& f, FillStyle& out) {
     out = FillStyle{};
     out.type = r.UI8();
     if (out.type == fill::Solid) {
-        ReadColor(r, f.alpha, out.color);
+        out.color = ReadColor(r, f.alpha);
     } else if (fill::IsGradient(out.type)) {
         // The focal form carries its matrix and records like the others, then
         // the focal point; reading it keeps the rest of the shape in step.
@@ -244,7 +230,7 @@ size_t ReadLineStyle(BitReader& r, const ShapeFormat& f, LineStyle& out) {
             return r.BytePos() - start;
         }
     }
-    ReadColor(r, f.alpha, out.color);
+    out.color = ReadColor(r, f.alpha);
     return r.BytePos() - start;
 }
 
@@ -397,7 +383,7 @@ bool WriteFillStyle(BitWriter& w, const ShapeFormat& f, const FillStyle& v) {
     w.Align();
     w.UI8(v.type);
     if (v.type == fill::Solid) {
-        WriteColor(w, f.alpha, v.color);
+        WriteColor(w, v.color, f.alpha);
     } else if (fill::IsGradient(v.type)) {
         WriteMatrix(w, v.matrix);
         return WriteGradient(w, f, v.type == fill::FocalRadialGradient, v.gradient);
@@ -427,7 +413,7 @@ bool WriteLineStyle(BitWriter& w, const ShapeFormat& f, const LineStyle& v) {
             return WriteFillStyle(w, f, v.fill[0]);
         }
     }
-    WriteColor(w, f.alpha, v.color);
+    WriteColor(w, v.color, f.alpha);
     return true;
 }
 

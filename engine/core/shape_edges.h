@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/export/shape_records.h"
+#include "engine/core/shape_records.h"
 
 namespace tarnel {
 

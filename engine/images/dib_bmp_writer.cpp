@@ -1,8 +1,8 @@
-#include "engine/export/dib_bmp_writer.h"
+#include "engine/images/dib_bmp_writer.h"
 
 #include <cstdio>
 
-#include "engine/export/output_folders.h"
+#include "engine/images/output_folders.h"
 
 namespace tarnel {
 

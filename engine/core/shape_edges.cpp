@@ -1,4 +1,4 @@
-#include "engine/export/shape_edges.h"
+#include "engine/core/shape_edges.h"
 
 #include <functional>
 #include <unordered_map>
@@ -29,7 +29,7 @@ bool MatrixEqual(const Matrix& a, const Matrix& b) {
            a.rotateSkew1 == b.rotateSkew1 && a.translateX == b.translateX && a.translateY == b.translateY;
 }
 
-uint32_t ColorWord(const ShapeColor& c) {
+uint32_t ColorWord(const Rgba& c) {
     return c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24);
 }
 

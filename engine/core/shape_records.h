@@ -11,6 +11,7 @@
 
 #include "engine/core/bit_reader.h"
 #include "engine/core/bit_writer.h"
+#include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/core/tag_record.h"
 
@@ -33,11 +34,6 @@ struct ShapeFormat {
     bool LineStyle2() const { return code == tag::DefineShape4; }
 };
 
-struct ShapeColor {
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    bool operator==(const ShapeColor&) const = default;
-};
-
 namespace fill {
 enum : uint8_t {
     Solid = 0x00,
@@ -55,7 +51,7 @@ inline bool IsBitmap(uint8_t t) { return t >= RepeatingBitmap && t <= ClippedBit
 
 struct GradientRecord {
     uint8_t ratio = 0;
-    ShapeColor color;
+    Rgba color;
     bool operator==(const GradientRecord&) const = default;
 };
 
@@ -70,7 +66,7 @@ struct Gradient {
 
 struct FillStyle {
     uint8_t type = fill::Solid;
-    ShapeColor color;           // solid
+    Rgba color;           // solid
     Matrix matrix;        // gradient or bitmap matrix
     Gradient gradient;    // gradients
     uint16_t bitmapId = 0;
@@ -79,7 +75,7 @@ struct FillStyle {
 
 struct LineStyle {
     uint16_t width = 0;  // twips
-    ShapeColor color;
+    Rgba color;
     // DefineShape4 form only: the 16 flag bits as read (caps, join, has-fill,
     // scaling, hinting, reserved, no-close), the miter limit when the join is
     // a miter, and the fill that replaces the colour when has-fill is set.

@@ -1,4 +1,4 @@
-#include "engine/export/dib_image.h"
+#include "engine/images/dib_image.h"
 
 #include <algorithm>
 #include <cstring>
