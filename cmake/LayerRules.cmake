@@ -16,7 +16,7 @@ set(TARNEL_LAYER_ROWS
   "tarnel_as3|engine/as3|tarnel_as2 tarnel_flow"
   "tarnel_timeline|engine/SWF/timeline|tarnel_core"
   "tarnel_images|engine/images|tarnel_core tarnel_platform"
-  "tarnel_export|engine/export|tarnel_core tarnel_images tarnel_platform tarnel_as2 tarnel_as2_compile tarnel_as3"
+  "tarnel_export|engine/export|tarnel_core tarnel_images tarnel_render tarnel_platform tarnel_as2 tarnel_as2_compile tarnel_as3"
   "tarnel_render|engine/render|tarnel_core tarnel_images"
   "tarnel_flarebuild|engine/flarebuild|tarnel_timeline tarnel_export tarnel_as2 tarnel_as3 tarnel_core"
   "tarnel_com|engine/com|tarnel_core tarnel_platform tarnel_images tarnel_export tarnel_as2 tarnel_as3 tarnel_render tarnel_flarebuild"

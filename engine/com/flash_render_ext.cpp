@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/render/morph_svg.h"
+#include "engine/export/morph_svg.h"
 #include "engine/render/render_frame.h"
 
 namespace tarnel::com {

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "export/shape_test_util.h"
-#include "engine/render/morph_svg.h"
+#include "engine/export/morph_svg.h"
 #include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "engine/render/morph_svg.h"
+#include "engine/export/morph_svg.h"
 
 #include "engine/export/svg_writer.h"
 #include "engine/render/shape_load.h"
