@@ -66,6 +66,31 @@ TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
     EXPECT_EQ(abc.instances[c].imports, std::vector<std::string>{"org.other.Tool"});
 }
 
+// A class name the block does not define, looked up through a set that
+// names one package besides the top level, is a class of that package (the
+// player's Sprite, Dictionary); members, CONSTANTS and names of sets with
+// several packages stay without import.
+TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
+    AbcBuilder b;
+    const uint32_t one = b.NamespaceSet({b.Package(""), b.Package("flash.utils"), b.Namespace(ns_kind::Private, "T")});
+    const uint32_t two = b.NamespaceSet({b.Package(""), b.Package("flash.display"), b.Package("flash.text")});
+    const uint32_t own = b.NamespaceSet({b.Package(""), b.Package("com.acme")});
+    Code code;
+    code.Op(0x5D).U30(b.Multiname("Dictionary", one));  // imported
+    code.Op(0x5D).U30(b.Multiname("addChild", one));    // a member
+    code.Op(0x5D).U30(b.Multiname("MAX_SIZE", one));    // a constant
+    code.Op(0x5D).U30(b.Multiname("Sprite", two));      // which package is unknown
+    code.Op(0x5D).U30(b.Multiname("Gadget", own));      // the class's own package
+    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
+    const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
+    b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
+    b.ScriptForClass(c);
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(abc.instances[c].imports, std::vector<std::string>{"flash.utils.Dictionary"});
+}
+
 TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {
     AbcBuilder b;
     uint32_t c = b.Class(b.Public("", "Top"), 0);
