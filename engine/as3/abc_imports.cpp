@@ -88,7 +88,8 @@ private:
     // public in one of the set's packages is the definition meant; else a
     // class name (Capitalised, not a CONSTANT) whose set names one package
     // besides the top level is a class of that package, as the player's
-    // are (new Sprite(), new Dictionary()).
+    // are (new Sprite(), new Dictionary()), and of a set of several packages
+    // a class of one of them.
     void BlockDefinition(const AbcMultiname& mn) {
         const std::string& name = abc_.String(mn.name);
         if (name.empty()) return;
@@ -122,16 +123,22 @@ private:
         const bool className = std::isupper(static_cast<unsigned char>(name[0])) &&
                                std::any_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
         if (!className) return;
-        std::string only;
+        std::vector<std::string> packages;
         for (uint32_t n : set.namespaces) {
             const AbcNamespace& ns = abc_.Namespace(n);
             if (ns.kind != ns_kind::Package) continue;
             const std::string& pkg = abc_.String(ns.name);
-            if (pkg.empty() || pkg == kBuiltinVectorPackage || pkg == only) continue;
-            if (!only.empty()) return;  // which of them is unknown
-            only = pkg;
+            if (pkg.empty() || pkg == kBuiltinVectorPackage) continue;
+            if (std::find(packages.begin(), packages.end(), pkg) == packages.end()) packages.push_back(pkg);
         }
-        if (!only.empty() && only != ownPackage_) Add(only + "." + name);
+        if (packages.size() == 1) {
+            if (packages[0] != ownPackage_) Add(packages[0] + "." + name);
+            return;
+        }
+        // Which package has the class is not known here: all of them, as the
+        // set came from the file's imports (timeline code imports every flash.* package).
+        for (const std::string& pkg : packages)
+            if (pkg != ownPackage_) Add(pkg + ".*");
     }
 
 public:
