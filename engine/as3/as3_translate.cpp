@@ -438,6 +438,9 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::ApplyType: {
             std::vector<ExprPtr> params = PopArgs(a0);
+            // The any type is pushed as null: Vector.<*>.
+            for (ExprPtr& p : params)
+                if (p->kind == ExprKind::Leaf && p->role == ExprRole::Literal && p->text == "null") p = MakeLeaf("*");
             ExprPtr base = Pop();
             Push(MakeTypeApply(base, std::move(params)));
             return true;
