@@ -1,6 +1,7 @@
 #include "engine/as3/abc_imports.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "engine/as3/abc_opcodes.h"
@@ -84,14 +85,25 @@ private:
     }
 
     // A name looked up in several namespaces: a class of this block that is
-    // public in one of the set's packages is the definition meant.
+    // public in one of the set's packages is the definition meant; else a
+    // class name (Capitalised, not a CONSTANT) whose set names one package
+    // besides the top level is a class of that package, as the player's
+    // are (new Sprite(), new Dictionary()), and of a set of several packages
+    // a class of one of them.
     void BlockDefinition(const AbcMultiname& mn) {
         const std::string& name = abc_.String(mn.name);
         if (name.empty()) return;
         const AbcNamespaceSet& set = abc_.NamespaceSet(mn.nsSet);
+        if (!DefinedInBlock(name, set)) OnlyPackageOfTheSet(name, set);
+    }
+
+    // Whether a class of this block has the name (its import added when it needs one).
+    bool DefinedInBlock(const std::string& name, const AbcNamespaceSet& set) {
+        bool found = false;
         for (const AbcInstance& in : abc_.instances) {
             const AbcMultiname& cls = abc_.Multiname(in.name);
             if (!cls.IsQName() || abc_.String(cls.name) != name) continue;
+            found = true;
             const AbcNamespace& ns = abc_.Namespace(cls.ns);
             if (ns.kind != ns_kind::Package) continue;
             const std::string& pkg = abc_.String(ns.name);
@@ -100,10 +112,33 @@ private:
                 const AbcNamespace& candidate = abc_.Namespace(n);
                 if (candidate.kind == ns_kind::Package && abc_.String(candidate.name) == pkg) {
                     Add(pkg + "." + name);
-                    return;
+                    return true;
                 }
             }
         }
+        return found;
+    }
+
+    void OnlyPackageOfTheSet(const std::string& name, const AbcNamespaceSet& set) {
+        const bool className = std::isupper(static_cast<unsigned char>(name[0])) &&
+                               std::any_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+        if (!className) return;
+        std::vector<std::string> packages;
+        for (uint32_t n : set.namespaces) {
+            const AbcNamespace& ns = abc_.Namespace(n);
+            if (ns.kind != ns_kind::Package) continue;
+            const std::string& pkg = abc_.String(ns.name);
+            if (pkg.empty() || pkg == kBuiltinVectorPackage) continue;
+            if (std::find(packages.begin(), packages.end(), pkg) == packages.end()) packages.push_back(pkg);
+        }
+        if (packages.size() == 1) {
+            if (packages[0] != ownPackage_) Add(packages[0] + "." + name);
+            return;
+        }
+        // Which package has the class is not known here: all of them, as the
+        // set came from the file's imports (timeline code imports every flash.* package).
+        for (const std::string& pkg : packages)
+            if (pkg != ownPackage_) Add(pkg + ".*");
     }
 
 public:

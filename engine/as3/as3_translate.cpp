@@ -1,4 +1,4 @@
-#include "engine/as3/as3_translate.h"
+#include "engine/as3/as3_translator.h"
 
 #include <algorithm>
 #include <functional>
@@ -64,11 +64,26 @@ ExprPtr NamedFunction(const ExprPtr& f, const std::string& name) {
     return copy;
 }
 
-struct NameRef {
-    uint32_t multiname = 0;
-    ExprPtr runtimeName;
-    ExprPtr runtimeNamespace;
-};
+// The trait holding slot `slot` among traits: slots, constants, classes and functions have slot ids.
+const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) {
+    if (slot == 0) return nullptr;
+    for (const AbcTrait& t : traits)
+        if (t.slotId == slot && (t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function))
+            return &t;
+    return nullptr;
+}
+
+// The script whose global object a method sees, or kNoIndex when the block does not say.
+uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
+    if (m.owner == MethodOwner::Script) return m.ownerIndex;
+    if (m.owner != MethodOwner::Instance && m.owner != MethodOwner::Class) return kNoIndex;
+    for (uint32_t s = 0; s < abc.scripts.size(); ++s)
+        for (const AbcTrait& t : abc.scripts[s].traits)
+            if (t.Type() == trait_type::Class && t.index == m.ownerIndex) return s;
+    return kNoIndex;
+}
+
+}  // namespace
 
 // The name part of a member access: "*" for the any-name, "ns::name" for a
 // name of a user namespace source can name, the plain name otherwise.
@@ -87,530 +102,6 @@ std::string MemberNameText(const AbcBlock& abc, const NameRef& n) {
     if (ns.kind != ns_kind::Namespace) return name;
     const NamespaceDecl decl = DeclaredNamespace(abc, abc.String(ns.name));
     return decl.name.empty() ? name : decl.name + "::" + name;
-}
-
-class Translator {
-public:
-    Translator(BodyContext& ctx, SimState& st, StmtList& out) : ctx_(ctx), abc_(ctx.abc), st_(st), out_(out) {}
-
-    BlockExit Run(int block);
-
-private:
-    ExprPtr Pop() {
-        if (st_.stack.empty()) {
-            ctx_.Problem("operand stack underflow");
-            return MakeLeaf("undefined");
-        }
-        ExprPtr v = st_.stack.back();
-        st_.stack.pop_back();
-        return v;
-    }
-    void Push(ExprPtr e) { st_.stack.push_back(std::move(e)); }
-    std::vector<ExprPtr> PopArgs(uint32_t count) {
-        const size_t have = st_.stack.size();
-        const size_t take = std::min<size_t>(count, have);
-        if (take < count) ctx_.Problem("operand stack underflow");
-        std::vector<ExprPtr> args(st_.stack.end() - static_cast<std::ptrdiff_t>(take), st_.stack.end());
-        st_.stack.resize(have - take);
-        return args;
-    }
-    NameRef PopName(uint32_t mn) {
-        NameRef n;
-        n.multiname = mn;
-        const AbcMultiname& m = abc_.Multiname(mn);
-        if (m.HasRuntimeName()) n.runtimeName = Pop();
-        if (m.HasRuntimeNamespace()) n.runtimeNamespace = Pop();
-        return n;
-    }
-    ExprPtr MemberOf(const ExprPtr& obj, const NameRef& n, MemberStyle style = MemberStyle::Dot) {
-        const AbcMultiname& m = abc_.Multiname(n.multiname);
-        if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
-        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
-        return MakeMember(obj, MemberNameText(abc_, n), style);
-    }
-    // A statement in order: deferred assignments it does not use come first.
-    void Emit(Stmt s) {
-        HoistPendingCalls(s);
-        // An assignment kept for its value and then dropped is a statement of its own.
-        const bool own = s.kind == StmtKind::Expression && s.expr &&
-                         std::any_of(deferred_.begin(), deferred_.end(),
-                                     [&](const Deferred& d) { return SameValue(d.assign, s.expr); });
-        FlushDeferred(s.expr, false, own);
-        if (own && s.expr->kind == ExprKind::Unary && (s.expr->text == "++" || s.expr->text == "--"))
-            s.expr = MakePostfix(s.expr->text, s.expr->parts[0]);
-        if (own && s.expr->kind == ExprKind::Assign && s.expr->parts[0]->role == ExprRole::Register)
-            s.reg = s.expr->parts[0]->number;
-        Place(std::move(s));
-    }
-    // A statement placed while a call still waits on the stack would run
-    // before it (f(g(), x += 4), where the compiler stores x + 4 in a
-    // register first): the call goes into a temporary ahead of it.
-    void HoistPendingCalls(const Stmt& s) {
-        if (s.kind == StmtKind::Return || s.kind == StmtKind::Throw) return;
-        for (ExprPtr& e : st_.stack) {
-            // Values the statement came from the stack with: those above it ran after it.
-            if (s.expr && e && SameValue(e, s.expr)) break;
-            if (!e || e->evaluated || st_.placed.count(e->origin) || !CallsSomething(e, 0)) continue;
-            size_t budget = 50000;
-            if (s.expr && Occurrences(s.expr, e->origin, budget) > 0) continue;
-            if (std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) {
-                    size_t left = 50000;
-                    return Occurrences(e, d.assign->origin, left) > 0;
-                }))
-                continue;
-            const ExprPtr held = e;
-            ReplaceKeepingMarks(held, Temporary(Settle(held, nullptr), held));
-        }
-    }
-    static bool CallsSomething(const ExprPtr& e, int depth) {
-        if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
-        if (e->kind == ExprKind::Call || e->kind == ExprKind::New) return true;
-        return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return CallsSomething(p, depth + 1); });
-    }
-    void Place(Stmt s) {
-        if (s.expr) FoldLiterals(s.expr);
-        if (s.expr) s.expr = Settle(s.expr, &s);
-        out_.push_back(std::move(s));
-    }
-
-    // --- values the code uses more than once ---
-    struct Deferred {
-        ExprPtr assign;  // target = value, standing for the value where it is used
-        ExprPtr target;
-        ExprPtr value;
-    };
-    size_t ReadsAhead(uint32_t r) const;
-    bool ReadAgain(uint32_t r) const { return ReadsAhead(r) > 0; }
-    static size_t Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget);
-    size_t PendingUses(const Expr* origin) const;
-    size_t PendingUsesOnce(const Expr* origin) {
-        auto it = pendingUses_.find(origin);
-        if (it == pendingUses_.end()) it = pendingUses_.emplace(origin, PendingUses(origin)).first;
-        return it->second;
-    }
-    ExprPtr Settle(const ExprPtr& e, const Stmt* s);
-    void CountShared(const ExprPtr& e, std::map<const Expr*, size_t>& here, size_t& budget) const;
-    // here: how often each shared value occurs in the statement; null to only put in the names of placed values.
-    ExprPtr Rewrite(const ExprPtr& e, const std::map<const Expr*, size_t>* here, const Expr* local,
-                    const ExprPtr& localName, int depth);
-    ExprPtr Temporary(const ExprPtr& value, const ExprPtr& of);
-    void MarkShared(const ExprPtr& v) {
-        ctx_.shared.insert(v->origin);
-        ctx_.held.push_back(v);
-    }
-    void PlaceAs(const ExprPtr& v, ExprPtr name) {
-        st_.placed[v->origin] = std::move(name);
-        ctx_.held.push_back(v);
-    }
-    bool DeferAssign(const ExprPtr& target, const ExprPtr& v);
-    void FlushDeferred(const ExprPtr& consumer, bool blockEnd = false, bool consumerIsTheAssignment = false);
-    static bool ArgumentOrChained(const ExprPtr& e, const Expr* origin, int depth);
-    // Pending copies of from become to (so that they stay one value), keeping the mark of tested copies.
-    void ReplaceKeepingMarks(const ExprPtr& from, const ExprPtr& to) {
-        for (ExprPtr& e : st_.stack)
-            if (SameValue(e, from)) e = e->evaluated ? MarkedEvaluated(to) : to;
-        for (auto& [reg, e] : st_.specialRegisters)
-            if (SameValue(e, from)) e = to;
-    }
-    void FoldLiterals(ExprPtr& e);
-    bool FoldLiteral(ExprPtr& e);
-    static bool IsLocal(const ExprPtr& target) { return target->kind == ExprKind::Leaf; }
-    void EmitExpr(ExprPtr e) {
-        // x = x stores nothing (a catch variable copied into itself).
-        if (e->kind == ExprKind::Assign && e->text == "=" && e->parts[1]->kind == ExprKind::Leaf &&
-            PrintExpr(e->parts[0]) == PrintExpr(e->parts[1]))
-            return;
-        Emit(ExprStmt(std::move(e)));
-    }
-    // inclocal after getlocal of the same register: the pushed copy holds
-    // the old value, so the copy becomes r++ rather than reading r after it.
-    // The latest pending read is the one evaluated last, so only it can
-    // take the step (f(r, r++)); inclocal then getlocal of the same
-    // register, after a pending value the step must not precede, is ++r
-    // used as a value (f(r++, ++r)).
-    void StepRegister(uint32_t r, const char* op) {
-        if (!st_.specialRegisters.count(r)) {
-            for (auto it = st_.stack.rbegin(); it != st_.stack.rend(); ++it) {
-                ExprPtr& e = *it;
-                if (!e || e->evaluated || !ReadsRegister(e, r, 0)) continue;
-                if (e->kind == ExprKind::Leaf && e->role == ExprRole::Register) {
-                    e = MakePostfix(op, ReadRegister(r));
-                    return;
-                }
-                break;
-            }
-            // As a statement of its own the step would run before a pending value that sees it.
-            const bool seen = std::any_of(st_.stack.begin(), st_.stack.end(), [&](const ExprPtr& e) {
-                return e && !e->evaluated && (HasEffect(e) || ReadsRegister(e, r, 0));
-            });
-            if (seen && at_ + 1 < end_ && ReadsRegisterNext(at_ + 1) == static_cast<int64_t>(r)) {
-                stepped_ = {static_cast<int64_t>(r), op};
-                return;
-            }
-        }
-        EmitExpr(MakePostfix(op, ReadRegister(r)));
-    }
-    static bool ReadsRegister(const ExprPtr& e, uint32_t r, int depth) {
-        if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
-        if (e->kind == ExprKind::Leaf && e->role == ExprRole::Register && e->number == static_cast<int64_t>(r))
-            return true;
-        return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return ReadsRegister(p, r, depth + 1); });
-    }
-    // The register instruction i reads with getlocal, or -1.
-    int64_t ReadsRegisterNext(uint32_t i) const {
-        const Instruction& ins = ctx_.graph.code[i];
-        if (ins.opcode == op::GetLocal) return ins.args[0];
-        if (ins.opcode >= op::GetLocal0 && ins.opcode <= op::GetLocal3) return ins.opcode - op::GetLocal0;
-        return -1;
-    }
-    // A read of r right after it stepped: ++r (or --r) as a value.
-    ExprPtr ReadLocal(uint32_t r) {
-        if (stepped_.first != static_cast<int64_t>(r)) return ReadRegister(r);
-        const char* op = stepped_.second;
-        stepped_ = {-1, nullptr};
-        return MakePrefix(op, ReadRegister(r));
-    }
-    // Some compilers leave a call's unused result on the stack before
-    // returnvoid instead of popping it; the call still has to run.
-    void EmitLeftOverEffects() {
-        for (ExprPtr& e : st_.stack) {
-            if (!e || e->evaluated) continue;
-            if (e->kind == ExprKind::Call || e->kind == ExprKind::New || e->kind == ExprKind::Assign ||
-                e->kind == ExprKind::Postfix) {
-                EmitExpr(e);
-                e = MarkedEvaluated(e);
-            }
-        }
-    }
-    void EmitReturn(ExprPtr e) {
-        Stmt s;
-        s.kind = StmtKind::Return;
-        s.expr = std::move(e);
-        Emit(std::move(s));
-    }
-
-    ExprPtr ReadRegister(uint32_t r) {
-        auto special = st_.specialRegisters.find(r);
-        if (special != st_.specialRegisters.end()) return special->second;
-        ExprPtr e = RegisterExpr(ctx_, r);
-        auto declared = st_.declared.find(r);
-        if (declared != st_.declared.end() && e->type.empty()) e = Retyped(e, declared->second);
-        return e;
-    }
-    void WriteRegister(uint32_t r, ExprPtr v);
-    ExprPtr SlotName(const ExprPtr& obj, uint32_t slot, std::string* type);
-    const std::vector<AbcTrait>* SlotTraits(const ExprPtr& obj) const;
-    const AbcTrait* GlobalSlotTrait(uint32_t slot) const;
-    void WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v);
-    bool Handle(const Instruction& ins, BlockExit& exit);
-    ExprPtr Binary(const char* op, std::string type, ExprRole role = ExprRole::Plain) {
-        ExprPtr r = Pop();
-        ExprPtr l = Pop();
-        return MakeBinary(op, l, r, std::move(type), role);
-    }
-
-    BodyContext& ctx_;
-    const AbcBlock& abc_;
-    SimState& st_;
-    StmtList& out_;
-    std::vector<Deferred> deferred_;
-    std::map<const Expr*, ExprPtr> rewritten_;  // value -> the same value with placed names put in
-    std::map<const Expr*, size_t> pendingUses_;   // PendingUses within one Settle (the stack does not change there)
-    std::vector<std::pair<const Expr*, const Expr*>> temporaries_;  // temporary leaf -> the value it holds
-    uint32_t at_ = 0, end_ = 0;  // the instruction being run, the end of the block
-    std::pair<int64_t, const char*> stepped_{-1, nullptr};  // inclocal waiting for the getlocal that reads it
-};
-
-// How often temporary register r is read in the rest of this block, before
-// it is killed or stored again. Reads in later blocks (the object and index
-// of a for-in, a switch subject) are left to the structurer.
-size_t Translator::ReadsAhead(uint32_t r) const {
-    size_t reads = 0;
-    for (uint32_t i = at_ + 1; i < end_; ++i) {
-        const Instruction& ins = ctx_.graph.code[i];
-        const uint8_t o = ins.opcode;
-        if ((o == op::GetLocal && ins.args[0] == r) ||
-            (o >= op::GetLocal0 && o <= op::GetLocal3 && static_cast<uint32_t>(o - op::GetLocal0) == r))
-            ++reads;
-        if ((o == op::Kill || o == op::SetLocal) && ins.args[0] == r) break;
-        if (o >= op::SetLocal0 && o <= op::SetLocal3 && static_cast<uint32_t>(o - op::SetLocal0) == r) break;
-    }
-    return reads;
-}
-
-size_t Translator::Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget) {
-    if (!e || budget == 0) return 0;
-    --budget;
-    if (e->origin == origin) return 1;
-    size_t n = 0;
-    for (const ExprPtr& p : e->parts) n += Occurrences(p, origin, budget);
-    return n;
-}
-
-// Uses of a value still waiting on the stack or in a temporary register that
-// is read again (copies a branch already tested do not count).
-size_t Translator::PendingUses(const Expr* origin) const {
-    size_t budget = 50000, n = 0;
-    for (const ExprPtr& e : st_.stack)
-        if (e && !e->evaluated) n += Occurrences(e, origin, budget);
-    for (const auto& [r, e] : st_.specialRegisters)
-        if (ReadAgain(r)) n += Occurrences(e, origin, budget);
-    return budget == 0 ? n + 1 : n;
-}
-
-void Translator::CountShared(const ExprPtr& e, std::map<const Expr*, size_t>& here, size_t& budget) const {
-    if (!e || budget == 0) return;
-    --budget;
-    if (st_.placed.count(e->origin)) {
-        ++here[e->origin];
-        return;
-    }
-    if (ctx_.shared.count(e->origin)) ++here[e->origin];
-    for (const ExprPtr& p : e->parts) CountShared(p, here, budget);
-}
-
-// The expression to print for e: shared values already held by a name read
-// the name, and a shared value that is also wanted elsewhere is stored in a
-// temporary first (or, as the value a statement stores in a local, held by
-// that local).
-ExprPtr Translator::Settle(const ExprPtr& e, const Stmt* s) {
-    if (!e || (ctx_.shared.empty() && st_.placed.empty())) return e;
-    std::map<const Expr*, size_t> here;
-    size_t budget = 50000;
-    CountShared(e, here, budget);
-    if (here.empty()) return e;
-    pendingUses_.clear();
-    const Expr* local = nullptr;
-    ExprPtr localName;
-    if (s && e->kind == ExprKind::Assign && e->text == "=" && IsLocal(e->parts[0])) {
-        local = e->parts[1]->origin;
-        localName = e->parts[0];
-    } else if (s && s->kind == StmtKind::Var && s->reg >= 0) {
-        local = e->origin;
-        localName = RegisterExpr(ctx_, static_cast<uint32_t>(s->reg));
-    }
-    return Rewrite(e, &here, local, localName, 0);
-}
-
-ExprPtr Translator::Rewrite(const ExprPtr& e, const std::map<const Expr*, size_t>* here, const Expr* local,
-                            const ExprPtr& localName, int depth) {
-    if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return e;
-    auto done = st_.placed.find(e->origin);
-    if (done != st_.placed.end()) return done->second;
-    ExprPtr node = e;
-    auto again = rewritten_.find(e->origin);
-    if (again != rewritten_.end()) {
-        node = e->evaluated ? MarkedEvaluated(again->second) : again->second;
-    } else {
-        std::vector<ExprPtr> parts = e->parts;
-        bool changed = false;
-        for (ExprPtr& p : parts) {
-            ExprPtr r = Rewrite(p, here, local, localName, depth + 1);
-            if (r != p) p = r, changed = true;
-        }
-        ExprPtr negationOf = e->negationOf ? Rewrite(e->negationOf, nullptr, nullptr, nullptr, depth + 1) : nullptr;
-        if (changed) {
-            // Copies of one value stay one value after the rewrite (and a negation knows what it negates).
-            node = WithParts(e, std::move(parts), std::move(negationOf));
-            rewritten_[e->origin] = node;
-            ctx_.held.push_back(e);
-        }
-    }
-    if (!here) return node;
-    auto count = here->find(e->origin);
-    if (count == here->end() || !ctx_.shared.count(e->origin)) return node;
-    if (e->origin == local) {
-        if (PendingUsesOnce(e->origin) > 0) PlaceAs(e, localName);
-        return node;
-    }
-    if (count->second > 1 || PendingUsesOnce(e->origin) > 0) return Temporary(node, e);
-    return node;
-}
-
-// var _tmpN:T = value; its uses read _tmpN.
-ExprPtr Translator::Temporary(const ExprPtr& value, const ExprPtr& of) {
-    const std::string name = "_tmp" + std::to_string(++ctx_.temporaries);
-    Stmt v;
-    v.kind = StmtKind::Var;
-    v.text = name;
-    v.type = value->type.empty() ? "*" : value->type;
-    v.expr = value;
-    out_.push_back(std::move(v));
-    ExprPtr leaf = MakeLeaf(name, value->type);
-    PlaceAs(of, leaf);
-    temporaries_.push_back({leaf.get(), of->origin});
-    return leaf;
-}
-
-// target = v where the code keeps a copy of v for later (dup; set...): that
-// copy becomes the assignment itself, printed where it is used (a = b = c,
-// f(x = 1)). Returns false when no copy is waiting.
-bool Translator::DeferAssign(const ExprPtr& target, const ExprPtr& v) {
-    bool waiting = false;
-    for (const ExprPtr& e : st_.stack)
-        if (SameValue(e, v) && !e->evaluated) waiting = true;
-    for (const auto& [r, e] : st_.specialRegisters)
-        if (SameValue(e, v) && ReadAgain(r)) waiting = true;
-    if (!waiting) return false;
-    ExprPtr assign = MakeAssign(target, v);
-    // x++ gives the old value; the copy holds the new one.
-    if (assign->kind == ExprKind::Postfix) assign = MakePrefix(assign->text, assign->parts[0]);
-    // A local read back is the same value: the first copy evaluated (the
-    // lowest on the stack) assigns, the others read the local.
-    const bool local = IsLocal(target);
-    bool first = true;
-    for (ExprPtr& e : st_.stack) {
-        if (!SameValue(e, v) || e->evaluated) continue;
-        e = Retyped(first || !local ? assign : target, e->type);
-        first = false;
-    }
-    for (auto& [r, e] : st_.specialRegisters)
-        if (SameValue(e, v)) e = Retyped(first || !local ? assign : target, e->type);
-    MarkShared(assign);
-    deferred_.push_back({assign, target, v});
-    return true;
-}
-
-// Deferred assignments that consumer does not use become statements of
-// their own, in order; their other uses read the local they stored or a
-// temporary.
-void Translator::FlushDeferred(const ExprPtr& consumer, bool blockEnd, bool consumerIsTheAssignment) {
-    if (deferred_.empty()) return;
-    std::vector<Deferred> waiting = std::move(deferred_);
-    deferred_.clear();
-    for (Deferred& d : waiting) {
-        size_t budget = 50000;
-        if (consumer && Occurrences(consumer, d.assign->origin, budget) > 0) {
-            // A local stays assigned inside a call's arguments or a chain of
-            // assignments (f(x = 1), a = b = c); elsewhere (x = f(); g(x.y))
-            // the compiler only kept the stored value instead of reading the
-            // local back, and the statements read better.
-            if (!IsLocal(d.target) || (consumerIsTheAssignment && consumer->origin == d.assign->origin) ||
-                (consumer->origin != d.assign->origin && ArgumentOrChained(consumer, d.assign->origin, 0)))
-                continue;
-            Stmt s = ExprStmt(MakeAssign(d.target, d.value));
-            if (d.target->role == ExprRole::Register) s.reg = d.target->number;
-            Place(std::move(s));
-            PlaceAs(d.assign, d.target);
-            ReplaceKeepingMarks(d.assign, d.target);
-            continue;
-        }
-        // Still a value on the stack when the block ends: used by the next block (a && b shapes).
-        if (blockEnd && std::any_of(st_.stack.begin(), st_.stack.end(), [&](const ExprPtr& e) {
-                size_t left = 50000;
-                return Occurrences(e, d.assign->origin, left) > 0;
-            }))
-            continue;
-        if (PendingUses(d.assign->origin) == 0) {
-            Place(ExprStmt(d.assign));
-            continue;
-        }
-        ExprPtr value = d.value;
-        ExprPtr holder = d.target;
-        if (!IsLocal(d.target)) {
-            value = Settle(value, nullptr);
-            holder = Temporary(value, d.value);
-            value = holder;
-        }
-        Stmt s = ExprStmt(MakeAssign(d.target, value));
-        if (d.target->role == ExprRole::Register) s.reg = d.target->number;
-        Place(std::move(s));
-        PlaceAs(d.assign, holder);
-        PlaceAs(d.value, holder);
-        ReplaceKeepingMarks(d.assign, holder);
-    }
-}
-
-// Whether every use of origin in e is an argument of a call or the value of an assignment.
-bool Translator::ArgumentOrChained(const ExprPtr& e, const Expr* origin, int depth) {
-    if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
-    for (size_t i = 0; i < e->parts.size(); ++i) {
-        const ExprPtr& p = e->parts[i];
-        if (p && p->origin == origin) {
-            const bool argument = (e->kind == ExprKind::Call || e->kind == ExprKind::New) && i >= 1;
-            const bool chained = e->kind == ExprKind::Assign && i == 1;
-            if (!argument && !chained) return false;
-        } else if (!ArgumentOrChained(p, origin, depth + 1)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// var _tmpN = new Vector.<T>(n); _tmpN[0] = a; ... _tmpN[n - 1] = z; and a
-// statement that uses the value once: the source was new <T>[a, ..., z].
-// The same with new Object() and _tmpN.name = v: {name:v, ...}. Groups
-// before the statement fold from the last one back.
-void Translator::FoldLiterals(ExprPtr& e) {
-    for (int guard = 0; guard < 4096 && !temporaries_.empty() && FoldLiteral(e); ++guard) {
-    }
-}
-
-bool Translator::FoldLiteral(ExprPtr& e) {
-    size_t i = out_.size();
-    std::vector<ExprPtr> items;
-    const Expr* leaf = nullptr;
-    while (i > 0) {
-        const Stmt& t = out_[i - 1];
-        if (t.kind != StmtKind::Expression || !t.expr || t.expr->kind != ExprKind::Assign || t.expr->text != "=") break;
-        const ExprPtr& target = t.expr->parts[0];
-        const bool slot = (target->kind == ExprKind::Index && target->style == MemberStyle::Dot) ||
-                          (target->kind == ExprKind::Member && target->style == MemberStyle::Dot);
-        if (!slot || target->parts[0]->kind != ExprKind::Leaf || (leaf && target->parts[0].get() != leaf)) break;
-        leaf = target->parts[0].get();
-        items.insert(items.begin(), t.expr);
-        --i;
-    }
-    if (i == 0 || !leaf) return false;
-    const Stmt& var = out_[i - 1];
-    const ExprPtr& made = var.expr;
-    if (var.kind != StmtKind::Var || var.text != leaf->text || !made || made->kind != ExprKind::New) return false;
-    const bool vector = made->parts.size() == 2 && made->parts[0]->kind == ExprKind::TypeApply &&
-                        made->parts[0]->parts.size() == 2 && made->parts[1]->role == ExprRole::IntLiteral &&
-                        made->parts[1]->number == static_cast<int64_t>(items.size());
-    const bool object = made->parts.size() == 1 && PrintExpr(made->parts[0]) == "Object";
-    if (!vector && !object) return false;
-    auto held = std::find_if(temporaries_.begin(), temporaries_.end(), [&](const auto& t) { return t.first == leaf; });
-    if (held == temporaries_.end() || PendingUses(held->second) > 0) return false;
-    std::vector<ExprPtr> values;
-    std::set<std::string> names;
-    for (size_t k = 0; k < items.size(); ++k) {
-        const ExprPtr& target = items[k]->parts[0];
-        size_t budget = 50000;
-        if (Occurrences(items[k]->parts[1], leaf->origin, budget) > 0) return false;
-        if (vector) {
-            const ExprPtr& index = target->parts[1];
-            if (target->kind != ExprKind::Index || index->role != ExprRole::IntLiteral ||
-                index->number != static_cast<int64_t>(k))
-                return false;
-        } else {
-            // Each name once, and only names a literal can hold.
-            if (target->kind != ExprKind::Member || !IsIdentifier(target->text) || !names.insert(target->text).second)
-                return false;
-            values.push_back(MakeString(target->text));
-        }
-        values.push_back(items[k]->parts[1]);
-    }
-    // The statement being placed still holds the value itself, not yet the temporary's name.
-    size_t budget = 50000;
-    const Expr* value = held->second;
-    if (Occurrences(e, value, budget) != 1) return false;
-    ExprPtr literal = vector ? MakeVectorLiteral(made->parts[0]->parts[1], std::move(values), made->type)
-                             : Retyped(MakeObject(std::move(values)), made->type.empty() ? "Object" : made->type);
-    std::function<ExprPtr(const ExprPtr&, int)> put = [&](const ExprPtr& x, int depth) -> ExprPtr {
-        if (!x || depth > static_cast<int>(kMaxExprHeight) + 8) return x;
-        if (x->origin == value) return x->type == literal->type ? literal : Retyped(literal, x->type);
-        std::vector<ExprPtr> parts = x->parts;
-        bool changed = false;
-        for (ExprPtr& p : parts) {
-            ExprPtr r = put(p, depth + 1);
-            if (r != p) p = r, changed = true;
-        }
-        return changed ? WithParts(x, std::move(parts)) : x;
-    };
-    e = put(e, 0);
-    out_.erase(out_.begin() + static_cast<std::ptrdiff_t>(i) - 1, out_.end());
-    return true;
 }
 
 void Translator::WriteRegister(uint32_t r, ExprPtr v) {
@@ -653,25 +144,6 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         return;
     }
     ReplacePending(st_, v, ReadRegister(r));
-}
-
-// The trait holding slot `slot` among traits: slots, constants, classes and functions have slot ids.
-const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) {
-    if (slot == 0) return nullptr;
-    for (const AbcTrait& t : traits)
-        if (t.slotId == slot && (t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function))
-            return &t;
-    return nullptr;
-}
-
-// The script whose global object a method sees, or kNoIndex when the block does not say.
-uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
-    if (m.owner == MethodOwner::Script) return m.ownerIndex;
-    if (m.owner != MethodOwner::Instance && m.owner != MethodOwner::Class) return kNoIndex;
-    for (uint32_t s = 0; s < abc.scripts.size(); ++s)
-        for (const AbcTrait& t : abc.scripts[s].traits)
-            if (t.Type() == trait_type::Class && t.index == m.ownerIndex) return s;
-    return kNoIndex;
 }
 
 // The traits that give the slots of obj their names: the activation's, the
@@ -966,6 +438,9 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::ApplyType: {
             std::vector<ExprPtr> params = PopArgs(a0);
+            // The any type is pushed as null: Vector.<*>.
+            for (ExprPtr& p : params)
+                if (p->kind == ExprKind::Leaf && p->role == ExprRole::Literal && p->text == "null") p = MakeLeaf("*");
             ExprPtr base = Pop();
             Push(MakeTypeApply(base, std::move(params)));
             return true;
@@ -1198,8 +673,6 @@ BlockExit Translator::Run(int block) {
     }
     return exit;
 }
-
-}  // namespace
 
 ExprPtr RegisterExpr(const BodyContext& ctx, uint32_t r) {
     if (r == 0) {

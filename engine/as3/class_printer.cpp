@@ -326,6 +326,7 @@ private:
         std::string beside;
         std::swap(out_, beside);
         besidePackage_ = true;
+        const size_t packageImports = imports_.size();
         for (uint32_t t = 0; t < script.traits.size(); ++t)
             if (IsBesideThePackage(abc_, scriptIndex, t)) PrintTrait(script.traits[t], 0, "");
         besidePackage_ = false;
@@ -333,7 +334,10 @@ private:
         const std::string statements = ScriptStatements(script, body.text, abc_);
         if (beside.empty() && statements.empty()) return;
         out_ += "\n";
-        const std::vector<std::string> imports = CollectBesideImports(abc_, scriptIndex);
+        std::vector<std::string> imports = CollectBesideImports(abc_, scriptIndex);
+        // The namespaces the definitions beside the package are declared in (flash_proxy).
+        for (size_t i = packageImports; i < imports_.size(); ++i)
+            if (std::find(imports.begin(), imports.end(), imports_[i]) == imports.end()) imports.push_back(imports_[i]);
         for (const std::string& imp : imports) out_ += "import " + imp + ";\n";
         if (!imports.empty()) out_ += "\n";
         out_ += beside;

@@ -20,7 +20,7 @@ TEST(AbcImports, CollectsPackageDefinitionsTheClassFileNames) {
     uint32_t vecOfText = b.TypeName(b.Public("__AS3__.vec", "Vector"), {b.Public("flash.text", "TextField")});
 
     // Code: a QName construction, an own-package lookup, a lookup through a
-    // namespace set (unknown package), a private name, and a nested function.
+    // namespace set (a class of one of its packages), a private name, and a nested function.
     uint32_t nested = b.MethodWithBody({}, 0, Code().Op(0x80).U30(b.Public("mx.core", "UIComponent")).Op(0x47).bytes);
     Code code;
     code.Op(0x5D).U30(b.Public("flash.utils", "Timer")).Op(0x4A).U30(b.Public("flash.utils", "Timer")).U30(0);
@@ -40,8 +40,8 @@ TEST(AbcImports, CollectsPackageDefinitionsTheClassFileNames) {
     ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
     EXPECT_EQ(abc.instances[0].imports,
               (std::vector<std::string>{"flash.display.Sprite", "flash.events.IEventDispatcher", "flash.text.TextField",
-                                        "flash.geom.Point", "flash.utils.Timer", "mx.core.UIComponent",
-                                        "flash.net.URLRequest"}));
+                                        "flash.geom.Point", "flash.utils.Timer", "a.b.*", "c.d.*",
+                                        "mx.core.UIComponent", "flash.net.URLRequest"}));
 }
 
 // A name looked up through a namespace set is imported when a class of the
@@ -64,6 +64,32 @@ TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
     std::string error;
     ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
     EXPECT_EQ(abc.instances[c].imports, std::vector<std::string>{"org.other.Tool"});
+}
+
+// A class name the block does not define, looked up through a set that
+// names one package besides the top level, is a class of that package (the
+// player's Sprite, Dictionary); through a set of several, of one of them
+// (each imported whole); members and CONSTANTS are no class names.
+TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
+    AbcBuilder b;
+    const uint32_t one = b.NamespaceSet({b.Package(""), b.Package("flash.utils"), b.Namespace(ns_kind::Private, "T")});
+    const uint32_t two = b.NamespaceSet({b.Package(""), b.Package("flash.display"), b.Package("flash.text")});
+    const uint32_t own = b.NamespaceSet({b.Package(""), b.Package("com.acme")});
+    Code code;
+    code.Op(0x5D).U30(b.Multiname("Dictionary", one));  // imported
+    code.Op(0x5D).U30(b.Multiname("addChild", one));    // a member
+    code.Op(0x5D).U30(b.Multiname("MAX_SIZE", one));    // a constant
+    code.Op(0x5D).U30(b.Multiname("Sprite", two));      // of one of two packages
+    code.Op(0x5D).U30(b.Multiname("Gadget", own));      // the class's own package
+    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
+    const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
+    b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
+    b.ScriptForClass(c);
+    AbcBlock abc;
+    std::string error;
+    ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
+    EXPECT_EQ(abc.instances[c].imports,
+              (std::vector<std::string>{"flash.utils.Dictionary", "flash.display.*", "flash.text.*"}));
 }
 
 TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {

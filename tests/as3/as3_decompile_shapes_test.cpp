@@ -81,6 +81,13 @@ const Shape kSharedValues[] = {
          a.Op(op::CallPropVoid, n.f, 2).Op(op::ReturnVoid);
      },
      "f(new <Boolean>[true], new <Boolean>[false, true]);\n"},
+    // Vector.<*>(list): the any type is pushed as null.
+    {"VectorOfAnyType", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::GetLex, n.Vector).Op(op::PushNull).Op(op::ApplyType, 1).Op(op::GetGlobalScope);
+         a.Op(op::PushByte).U8(1).Op(op::NewArray, 1).Op(op::Call, 1).Op(op::ReturnValue);
+     },
+     "return Vector.<*>([1]);\n"},
     // esc: new Object() filled name by name is an object literal.
     {"ObjectLiteral", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {

@@ -252,7 +252,10 @@ TEST(ClassPrinter, FilePrivateClassBesideAPublicOneFollowsThePackage) {
     b.abc.instances[helper].traits = {
         AbcBuilder::MethodTrait(b.Public("", "draw"), b.MethodWithBody({}, b.Public("", "void")), trait_type::Method,
                                 trait_attr::Final),
-        AbcBuilder::MethodTrait(b.QName(priv, "step"), b.MethodWithBody())};
+        AbcBuilder::MethodTrait(b.QName(priv, "step"), b.MethodWithBody()),
+        AbcBuilder::MethodTrait(
+            b.QName(b.Namespace(ns_kind::Namespace, "http://www.adobe.com/2006/actionscript/flash/proxy"), "getProperty"),
+            b.MethodWithBody({0}), trait_type::Method, trait_attr::Override)};
     b.Script({AbcBuilder::ClassTrait(b.Public("", "Widget"), widget),
               AbcBuilder::ClassTrait(b.QName(priv, "Helper"), helper)});
     AbcBlock abc = ParseBuilt(b);
@@ -262,6 +265,8 @@ TEST(ClassPrinter, FilePrivateClassBesideAPublicOneFollowsThePackage) {
     ASSERT_NE(after, std::string::npos) << text;
     EXPECT_LT(text.find("\tpublic class Widget\n"), after) << text;
     EXPECT_GT(text.find("\nimport flash.display.Sprite;\n"), after) << text;
+    EXPECT_GT(text.find("\nimport flash.utils.flash_proxy;\n"), after) << text;
+    EXPECT_NE(text.find("\toverride flash_proxy function getProperty( param1:* )\n"), std::string::npos) << text;
     EXPECT_GT(text.find("\nclass Helper extends Sprite\n{\n"), after) << text;
     EXPECT_NE(text.find("\tfinal public function draw(  ):void\n"), std::string::npos) << text;
     // Members of the file's own namespace are internal there, the default.
