@@ -4,6 +4,7 @@
 #include <QAction>
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -115,6 +116,30 @@ private:
         w->SetUrlOpener([this](const QUrl& url) { opened_ << url.toString(); });
         w->show();
         return w;
+    }
+
+    // Answers the next export dialog: the folder, each kind's format (by its
+    // index, checked against the text it starts with when one is given), no
+    // opening of the folder afterwards, then Export.
+    struct FormatChoice {
+        TExportResForm::Kind kind;
+        int index;
+        const char* startsWith;
+    };
+    static void ExportWithFormats(const QString& out, std::vector<FormatChoice> choices) {
+        OnNextModal([out, choices](QWidget* modal) {
+            auto* form = qobject_cast<TExportResForm*>(modal);
+            QVERIFY(form);
+            form->PathEdit()->setText(out);
+            for (const FormatChoice& c : choices) {
+                QComboBox* box = form->FormatBox(c.kind);
+                box->setCurrentIndex(c.index);
+                if (c.startsWith) QVERIFY2(box->currentText().startsWith(QLatin1String(c.startsWith)),
+                                           qPrintable(box->currentText()));
+            }
+            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
+        });
     }
 
     bool OpenFixture(TMainForm& w) {
@@ -879,16 +904,7 @@ private slots:
         ToggleCheck(tree, FindNode(tree, {"Image(2)", "Image 1"}));
         ToggleCheck(tree, FindNode(tree, {"Shape(1)", "Shape 3"}));
         const QString out = home_->path() + QStringLiteral("/out");
-        OnNextModal([out](QWidget* modal) {
-            auto* form = qobject_cast<TExportResForm*>(modal);
-            QVERIFY(form);
-            form->PathEdit()->setText(out);
-            form->FormatBox(TExportResForm::Image)->setCurrentIndex(2);
-            form->FormatBox(TExportResForm::Shape)->setCurrentIndex(1);
-            QVERIFY(form->FormatBox(TExportResForm::Shape)->currentText().startsWith(QStringLiteral("SVG")));
-            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
-            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
-        });
+        ExportWithFormats(out, {{TExportResForm::Image, 2, nullptr}, {TExportResForm::Shape, 1, "SVG"}});
         QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
@@ -1025,15 +1041,7 @@ private slots:
         ToggleCheck(tree, FindNode(tree, {"Sprite(1)", QStringLiteral("Sprite %1").arg(kSprite)}));
         ToggleCheck(tree, FindNode(tree, {"Shape(1)", "Shape 3"}));
         const QString out = home_->path() + QStringLiteral("/out");
-        OnNextModal([out](QWidget* modal) {
-            auto* form = qobject_cast<TExportResForm*>(modal);
-            QVERIFY(form);
-            form->PathEdit()->setText(out);
-            form->FormatBox(TExportResForm::Sprite)->setCurrentIndex(1);
-            QVERIFY(form->FormatBox(TExportResForm::Sprite)->currentText().startsWith(QStringLiteral("PNG")));
-            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
-            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
-        });
+        ExportWithFormats(out, {{TExportResForm::Sprite, 1, "PNG"}});
         QSignalSpy exported(w.get(), &TMainForm::ExportFinished);
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
@@ -1053,15 +1061,7 @@ private slots:
         QTreeWidget* tree = w->ResourceTree();
         ToggleCheck(tree, FindNode(tree, {"Morph(1)"}));
         const QString out = home_->path() + QStringLiteral("/out");
-        OnNextModal([out](QWidget* modal) {
-            auto* form = qobject_cast<TExportResForm*>(modal);
-            QVERIFY(form);
-            form->PathEdit()->setText(out);
-            form->FormatBox(TExportResForm::Morph)->setCurrentIndex(2);
-            QVERIFY(form->FormatBox(TExportResForm::Morph)->currentText().startsWith(QStringLiteral("SVG")));
-            form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
-            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
-        });
+        ExportWithFormats(out, {{TExportResForm::Morph, 2, "SVG"}});
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QTRY_COMPARE(FilesUnder(out + QStringLiteral("/morph")), QStringList{QStringLiteral("morph/morph%1.svg").arg(kMorph)});
         QFile svg(out + QStringLiteral("/morph/morph/morph%1.svg").arg(kMorph));
