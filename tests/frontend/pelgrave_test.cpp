@@ -142,6 +142,13 @@ private:
         });
     }
 
+    // Opens a movie and waits until it is parsed and the window is idle.
+    static bool OpenAndWait(TMainForm& w, const QString& path) {
+        QSignalSpy parsed(&w, &TMainForm::ParseFinished);
+        if (!w.OpenMovie(path)) return false;
+        return parsed.wait(kWaitMs) && WaitIdle(w);
+    }
+
     bool OpenFixture(TMainForm& w) {
         QSignalSpy parsed(&w, &TMainForm::ParseFinished);
         if (!w.OpenMovie(movie_)) return false;
@@ -777,10 +784,7 @@ private slots:
         const QString path = home_->path() + QStringLiteral("/many.swf");
         QVERIFY(WriteManyFramesMovie(path, 2500));
         auto w = NewWindow();
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(path));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, path));
         QTreeWidget* tree = w->ResourceTree();
         QTreeWidgetItem* frames = FindNode(tree, {"Frame(2500)"});
         QVERIFY(frames);
@@ -821,10 +825,7 @@ private slots:
         auto w = NewWindow();
         w->resize(700, 560);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(path));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, path));
         w->FindAction(QStringLiteral("actOriginalSize"))->trigger();
         QCOMPARE(w->FramePicture()->pixmap().size(), QSize(550, 400));
         const QSize room = w->FrameScroll()->viewport()->size();
@@ -918,10 +919,7 @@ private slots:
         QVERIFY(WriteManyFramesMovie(path, 30));
         auto w = NewWindow();
         w->SetLargeExportBytes(1000);
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(path));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, path));
         QTreeWidget* tree = w->ResourceTree();
         ToggleCheck(tree, FindNode(tree, {"Frame(30)"}));
         const QString out = home_->path() + QStringLiteral("/out");
@@ -982,10 +980,7 @@ private slots:
         const QString fontMovie = home_->path() + QStringLiteral("/glyphs.swf");
         QVERIFY(WriteGlyphFontMovie(fontMovie));
         auto w = NewWindow();
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(fontMovie));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, fontMovie));
         ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kGlyphFont)}));
         QVERIFY(w->ImagePreview()->isVisible());
         const QImage grid = w->ImagePreview()->pixmap().toImage();
@@ -1054,10 +1049,7 @@ private slots:
         const QString path = home_->path() + QStringLiteral("/morph.swf");
         QVERIFY(WriteMorphMovie(path));
         auto w = NewWindow();
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(path));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, path));
         QTreeWidget* tree = w->ResourceTree();
         ToggleCheck(tree, FindNode(tree, {"Morph(1)"}));
         const QString out = home_->path() + QStringLiteral("/out");
@@ -1078,10 +1070,7 @@ private slots:
         const QString path = home_->path() + QStringLiteral("/script.swf");
         QVERIFY(WriteScriptMovie(path));
         auto w = NewWindow();
-        QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-        QVERIFY(w->OpenMovie(path));
-        QVERIFY(parsed.wait(kWaitMs));
-        QVERIFY(WaitIdle(*w));
+        QVERIFY(OpenAndWait(*w, path));
         QTreeWidget* tree = w->ResourceTree();
         QTreeWidgetItem* cls = FindNode(tree, {"Action(2)", "com", "demo", "Greeter"});
         QTreeWidgetItem* frameScript = FindNode(tree, {"Action(2)", "MainMovie"});
