@@ -67,7 +67,7 @@ std::vector<uint8_t> GeneratedBlock(int methods) {
     for (int m = 0; m < methods; ++m) {
         test::Code c;
         // for (i = 0; i < p1; i++) { if (i % 3 == 0) trace(i && p1 ? i : p1); else trace(i + 1); }
-        c.Op(op::PushByte).U8(0).Op(0xD6);  // setlocal2
+        c.Op(op::PushByte).U8(0).Op(0xD6); // setlocal2
         c.Op(op::Jump).S24(0);
         const size_t jumpAt = c.bytes.size();
         const size_t body = c.bytes.size();
@@ -136,4 +136,4 @@ void BM_DecompileGeneratedBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_DecompileGeneratedBlock)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes FontBody(uint16_t id) {
     BitWriter w;
     w.UI16(id);
-    w.UI8(0x84);  // layout, wide codes
+    w.UI8(0x84); // layout, wide codes
     w.UI8(0);
     w.UI8(4);
     w.Bytes(Bytes{'S', 'a', 'n', 's'});
@@ -29,7 +29,9 @@ Bytes FontBody(uint16_t id) {
     w.UI16(static_cast<uint16_t>((glyphs + 1) * 2 + glyphs * shape));
     for (int i = 0; i < glyphs * shape; ++i) w.UI8(static_cast<uint8_t>(i * 7));
     for (int i = 0; i < glyphs; ++i) w.UI16(static_cast<uint16_t>(32 + i));
-    w.SI16(900); w.SI16(200); w.SI16(0);
+    w.SI16(900);
+    w.SI16(200);
+    w.SI16(0);
     for (int i = 0; i < glyphs; ++i) w.SI16(500);
     for (int i = 0; i < glyphs; ++i) WriteRect(w, {0, 400, -700, 100});
     w.UI16(0);
@@ -60,7 +62,7 @@ Bytes TextBody(uint16_t id, uint16_t font) {
 
 Bytes Place(uint16_t id, uint16_t depth, int i) {
     BitWriter w;
-    w.UI8(0x2e);  // name, colour transform, matrix, character
+    w.UI8(0x2e); // name, colour transform, matrix, character
     w.UI16(depth);
     w.UI16(id);
     Matrix m;
@@ -92,9 +94,10 @@ const Bytes& RichMovie() {
             std::vector<RawRecord> kids;
             for (int frame = 0; frame < 6; ++frame) {
                 for (int d = 1; d <= 5; ++d)
-                    kids.push_back({frame == 0 ? tag::PlaceObject2 : tag::PlaceObject2,
-                                    frame == 0 ? Place(static_cast<uint16_t>(2 + d), static_cast<uint16_t>(d), s)
-                                               : Place(static_cast<uint16_t>(2 + d), static_cast<uint16_t>(d + frame * 5), s)});
+                    kids.push_back(
+                        {frame == 0 ? tag::PlaceObject2 : tag::PlaceObject2,
+                         frame == 0 ? Place(static_cast<uint16_t>(2 + d), static_cast<uint16_t>(d), s)
+                                    : Place(static_cast<uint16_t>(2 + d), static_cast<uint16_t>(d + frame * 5), s)});
                 kids.push_back({tag::ShowFrame, {}});
             }
             kids.push_back({tag::End, {}});
@@ -102,7 +105,8 @@ const Bytes& RichMovie() {
         }
         for (int frame = 0; frame < 500; ++frame) {
             for (int d = 1; d <= 4; ++d)
-                recs.push_back({tag::PlaceObject2, Place(static_cast<uint16_t>(900 + d), static_cast<uint16_t>(frame * 4 + d), frame)});
+                recs.push_back({tag::PlaceObject2,
+                                Place(static_cast<uint16_t>(900 + d), static_cast<uint16_t>(frame * 4 + d), frame)});
             recs.push_back({tag::ShowFrame, {}});
         }
         recs.push_back({tag::End, {}});

@@ -33,7 +33,9 @@ Bytes Zlib(const Bytes& raw) {
 }
 
 // Smooth gradients with some noise, so the data compresses like a picture.
-uint8_t Sample(int x, int y, int c, int seed) { return uint8_t((x * (c + 1) + y * (3 - c) + seed * 31 + (x * y) % 7) & 0xFF); }
+uint8_t Sample(int x, int y, int c, int seed) {
+    return uint8_t((x * (c + 1) + y * (3 - c) + seed * 31 + (x * y) % 7) & 0xFF);
+}
 
 Bytes LosslessBody(uint16_t code, uint16_t id, uint8_t format, int seed) {
     Bytes raw;
@@ -45,7 +47,8 @@ Bytes LosslessBody(uint16_t code, uint16_t id, uint8_t format, int seed) {
     } else if (format == 4) {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
-                const unsigned v = (Sample(x, y, 0, seed) >> 3) << 10 | (Sample(x, y, 1, seed) >> 3) << 5 | Sample(x, y, 2, seed) >> 3;
+                const unsigned v =
+                    (Sample(x, y, 0, seed) >> 3) << 10 | (Sample(x, y, 1, seed) >> 3) << 5 | Sample(x, y, 2, seed) >> 3;
                 raw.push_back(uint8_t(v >> 8));
                 raw.push_back(uint8_t(v));
             }

@@ -54,7 +54,7 @@ std::vector<RawRecord> LargeTimeline() {
 
 struct Movies {
     std::vector<uint8_t> plain, zlib;
-    std::vector<uint8_t> body;  // what the zlib stream inflates to
+    std::vector<uint8_t> body; // what the zlib stream inflates to
 };
 
 const Movies& TheMovies() {

@@ -60,7 +60,7 @@ void BM_RenderBusiestMovieFrames(benchmark::State& state) {
         benchmark::DoNotOptimize(r.picture.pixels.data());
         ++frame;
     }
-    state.SetItemsProcessed(state.iterations());  // items per second = frames per second
+    state.SetItemsProcessed(state.iterations()); // items per second = frames per second
     state.SetLabel(fs::path(name).parent_path().filename().string() + ", " + std::to_string(frames) + " frames");
 }
 BENCHMARK(BM_RenderBusiestMovieFrames)->Unit(benchmark::kMillisecond);

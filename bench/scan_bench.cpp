@@ -46,8 +46,8 @@ void BM_ScanCorpusSample(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         test::TempDir dir;
-        std::vector<std::string> args = {test::TarnelBinary().string(), "scan", "--jobs", jobs,
-                                         "--db", (dir / "i.sqlite").string()};
+        std::vector<std::string> args = {test::TarnelBinary().string(), "scan", "--jobs", jobs, "--db",
+                                         (dir / "i.sqlite").string()};
         args.insert(args.end(), sample.begin(), sample.end());
         const auto start = std::chrono::steady_clock::now();
         const test::RunResult r = test::RunProgram(args);

@@ -151,9 +151,8 @@ void BM_WriteEveryShapeOfAMovie(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["shapes"] = static_cast<double>(shapes);
-    state.counters["time_per_shape"] = benchmark::Counter(static_cast<double>(shapes),
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["time_per_shape"] = benchmark::Counter(
+        static_cast<double>(shapes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * shapes * state.range(0));
 }
 BENCHMARK(BM_WriteEveryShapeOfAMovie)->Arg(1'000)->Arg(10'000)->Arg(96'000)->Unit(benchmark::kMillisecond);

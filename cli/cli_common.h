@@ -12,9 +12,9 @@ namespace tarnel::cli {
 // The exit statuses of every command.
 namespace exit_status {
 constexpr int kDone = 0;
-constexpr int kError = 1;    // nothing (or not everything asked for) was done
-constexpr int kPartial = 2;  // done, over a movie whose records stop early
-constexpr int kUsage = 64;   // the command line itself is wrong
+constexpr int kError = 1;   // nothing (or not everything asked for) was done
+constexpr int kPartial = 2; // done, over a movie whose records stop early
+constexpr int kUsage = 64;  // the command line itself is wrong
 } // namespace exit_status
 
 // Thrown by a command to end with a one-line error on stderr ("tarnel:
@@ -44,10 +44,10 @@ void PrintWarning(const std::string& path, const std::string& text);
 
 // How the walk over a movie's records ended.
 struct WalkEnd {
-    bool partial = false;      // a timeline (main or a sprite's) stopped before its end
-    size_t offset = 0;         // where the first such stop happened
-    std::string reason;        // why, for a person
-    size_t moreFaults = 0;     // further timelines that stopped early
+    bool partial = false;  // a timeline (main or a sprite's) stopped before its end
+    size_t offset = 0;     // where the first such stop happened
+    std::string reason;    // why, for a person
+    size_t moreFaults = 0; // further timelines that stopped early
 };
 // The one warning line of a partial walk; returns kPartial (kDone when the
 // walk was whole, and then prints nothing).

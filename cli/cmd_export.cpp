@@ -15,19 +15,20 @@ namespace {
 using namespace tarnel::com;
 
 // Kind codes of the resource tree, as AddExport and ExportGroup take them.
-const char* const kKindNames[] = {"all",    "image", "shape", "morph", "sound", "video", "font",
-                                  "text",   "button", "sprite", "script", "frame", "other", "abc"};
+const char* const kKindNames[] = {"all",  "image",  "shape",  "morph",  "sound", "video", "font",
+                                  "text", "button", "sprite", "script", "frame", "other", "abc"};
 
 uint8_t KindCode(const std::string& name) {
     for (uint8_t k = 0; k < std::size(kKindNames); ++k)
         if (name == kKindNames[k]) return k;
-    throw UsageError("unknown kind \"" + name + "\" (image, shape, morph, sound, video, font, text, button, "
+    throw UsageError("unknown kind \"" + name +
+                     "\" (image, shape, morph, sound, video, font, text, button, "
                      "sprite, script, frame, other, abc)");
 }
 
 // The IConfig kinds whose export code --format sets.
 IConfig::Kind ConfigKind(const std::string& name) {
-    static const char* const kNames[] = {"image", "shape", "morph", "sound",  "video", "font",
+    static const char* const kNames[] = {"image", "shape",  "morph",  "sound",  "video", "font",
                                          "text",  "button", "sprite", "script", "frame"};
     for (int k = 0; k < IConfig::KindCount; ++k)
         if (name == kNames[k]) return static_cast<IConfig::Kind>(k);
@@ -48,7 +49,7 @@ void SetCode(IConfig* config, IConfig::Kind kind, int32_t code) {
 
 struct Tally {
     int32_t written = 0;
-    size_t entries = 0;  // of the runs that failed somewhere, else the files written
+    size_t entries = 0; // of the runs that failed somewhere, else the files written
     std::vector<std::string> failures;
 };
 

@@ -54,8 +54,8 @@ nlohmann::json RowJson(const Row& r) {
 
 // The kinds of the frame rows' CharacterType codes.
 const char* KindName(int32_t type) {
-    static const char* const kNames[] = {"other", "image", "shape", "morph", "sound", "video",
-                                         "font",  "text",  "button", "sprite"};
+    static const char* const kNames[] = {"other", "image", "shape", "morph",  "sound",
+                                         "video", "font",  "text",  "button", "sprite"};
     if (type >= 0 && type < static_cast<int32_t>(std::size(kNames))) return kNames[type];
     return type == 12 ? "imported" : "missing";
 }
@@ -75,7 +75,7 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
     if (spriteId < 0) {
         frames = Items(engine.Get(), &IFlashMain::get_FlashFrameCount, &IFlashMain::get_FlashFrameItem);
     } else {
-        ComPtr<IFlashSprite> sprite;  // the last definition wins
+        ComPtr<IFlashSprite> sprite; // the last definition wins
         for (auto& s : Items(engine.Get(), &IFlashMain::get_FlashSpriteCount, &IFlashMain::get_FlashSpriteItem))
             if (Int(s.Get(), &IFlashCharacter::get_CharacterID) == spriteId) sprite = s;
         if (!sprite) throw CommandError{path + ": no sprite with id " + std::to_string(spriteId)};
@@ -93,14 +93,16 @@ int RunFrames(const std::string& path, long spriteId, bool json) {
             nlohmann::json rows = nlohmann::json::array();
             const int32_t n = static_cast<int32_t>(Int(f.Get(), &IFlashFrame::get_ItemCount));
             for (int32_t i = 0; i < n; ++i) rows.push_back(RowJson(ReadRow(f.Get(), i)));
-            out.push_back({{"frameIndex", Int(f.Get(), &IFlashFrame::get_FrameIndex)}, {"owner", owner},
+            out.push_back({{"frameIndex", Int(f.Get(), &IFlashFrame::get_FrameIndex)},
+                           {"owner", owner},
                            {"rows", std::move(rows)}});
         }
         std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return WalkStatus(engine, path);
     }
-    std::printf("frames numbered from 1; per placed object: depth, kind and id of the character, x and y in pixels, "
-                "the scale and rotate/skew terms of its matrix, its colour transform (if any)\n");
+    std::printf(
+        "frames numbered from 1; per placed object: depth, kind and id of the character, x and y in pixels, "
+        "the scale and rotate/skew terms of its matrix, its colour transform (if any)\n");
     for (auto& f : frames) {
         const int32_t n = static_cast<int32_t>(Int(f.Get(), &IFlashFrame::get_ItemCount));
         std::printf("frame %d (%d objects)\n", static_cast<int>(Int(f.Get(), &IFlashFrame::get_FrameIndex)), n);

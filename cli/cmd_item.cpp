@@ -42,7 +42,8 @@ std::string Show(const VARIANT& v) {
         case VT_UI8: return std::to_string(v.ullVal);
         case VT_R4: std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v.fltVal)); return buf;
         case VT_R8: std::snprintf(buf, sizeof buf, "%g", v.dblVal); return buf;
-        case VT_DISPATCH: case VT_UNKNOWN: return "(object)";
+        case VT_DISPATCH:
+        case VT_UNKNOWN: return "(object)";
         default: return "(value)";
     }
 }
@@ -51,12 +52,11 @@ std::string Show(const VARIANT& v) {
 
 int RunItem(const std::string& path, const std::string& kind, long index, const std::string& member,
             const std::vector<std::string>& args, const std::string& saveTo) {
-    static const char* const kLists[] = {"image", "shape", "morph", "sound", "video", "font",
+    static const char* const kLists[] = {"image", "shape",  "morph",  "sound", "video",  "font",
                                          "text",  "button", "sprite", "frame", "script", "other"};
-    static const char* const kItemMembers[] = {"FlashImageItem", "FlashShapeItem", "FlashMorphItem",
-                                               "FlashSoundItem", "FlashVideoItem", "FlashFontItem",
-                                               "FlashTextItem",  "FlashButtonItem", "FlashSpriteItem",
-                                               "FlashFrameItem", "FlashScriptItem", "FlashOtherItem"};
+    static const char* const kItemMembers[] = {
+        "FlashImageItem", "FlashShapeItem",  "FlashMorphItem",  "FlashSoundItem", "FlashVideoItem",  "FlashFontItem",
+        "FlashTextItem",  "FlashButtonItem", "FlashSpriteItem", "FlashFrameItem", "FlashScriptItem", "FlashOtherItem"};
     int list = -1;
     for (int i = 0; i < 12; ++i)
         if (kind == kLists[i]) list = i;
@@ -65,7 +65,8 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
     // Image and sound exports write the format the file name asks for.
     const bool imageExport = kind == "image" && (member == "ExportImage" || member == "ExportBitmap");
     const bool soundExport = kind == "sound" && member == "ExportSound";
-    if ((imageExport || soundExport) && args.size() != 1) throw UsageError(member + " takes one argument: the file to write");
+    if ((imageExport || soundExport) && args.size() != 1)
+        throw UsageError(member + " takes one argument: the file to write");
     // The object's ExportSVG writes nothing (SVG files come from the batch
     // export); the command writes the shape's SVG itself.
     if (kind == "shape" && member == "ExportSVG") {
@@ -95,10 +96,10 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         const std::string what = kind + " " + std::to_string(index);
         if (imageExport && SUCCEEDED(item.pdispVal->QueryInterface(com::IFlashImage::kIid, image.PutVoid())) && image)
             PrintWrote(args[0], WriteImageAs(engine, image.Get(), what, member, args[0]));
-        else if (soundExport && SUCCEEDED(item.pdispVal->QueryInterface(com::IFlashSound::kIid, sound.PutVoid())) && sound)
+        else if (soundExport && SUCCEEDED(item.pdispVal->QueryInterface(com::IFlashSound::kIid, sound.PutVoid())) &&
+                 sound)
             PrintWrote(args[0], WriteSoundAs(engine, sound.Get(), what, args[0]));
-        else
-            throw CommandError{path + ": " + what + " has no " + member};
+        else throw CommandError{path + ": " + what + " has no " + member};
         return WalkStatus(engine, path);
     }
 
@@ -109,7 +110,7 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         throw CommandError{kind + " items have no member \"" + member + "\""};
     std::vector<Variant> values;
     for (const std::string& a : args) values.push_back(ArgumentOf(a));
-    std::vector<VARIANT> plain(values.begin(), values.end());  // shallow: values keep ownership
+    std::vector<VARIANT> plain(values.begin(), values.end()); // shallow: values keep ownership
     Variant result;
     const HRESULT hr = DispatchCall(item.pdispVal, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, plain, &result);
     if (FAILED(hr)) {
@@ -129,7 +130,7 @@ int RunItem(const std::string& path, const std::string& kind, long index, const 
         Bstr target = Bstr::FromUtf8(saveTo);
         const bool exe = saveTo.size() >= 4 && saveTo.compare(saveTo.size() - 4, 4, ".exe") == 0;
         const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
-        engine->CloseFile();  // waits for the save worker
+        engine->CloseFile(); // waits for the save worker
         engine.ThrowIfErrors(saveTo);
         if (saved != S_OK) throw CommandError{saveTo + ": save failed"};
         PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " +

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using namespace tarnel::com;
 
-const char* const kKinds[] = {"image", "shape", "morph", "sound", "video", "font",
+const char* const kKinds[] = {"image", "shape",  "morph",  "sound", "video",  "font",
                               "text",  "button", "sprite", "frame", "script", "other"};
 
 json Common(IFlashCharacter* it) {
@@ -124,7 +124,9 @@ std::string SoundFormatName(int64_t code) {
         case 1: return "ADPCM";
         case 2: return "MP3";
         case 3: return "PCM";
-        case 4: case 5: case 6: return "Nellymoser";
+        case 4:
+        case 5:
+        case 6: return "Nellymoser";
         case 11: return "Speex";
         default: return "format " + std::to_string(code);
     }
@@ -144,7 +146,8 @@ std::string HumanValue(const std::string& kind, const std::string& key, const js
         const int64_t c = v.get<int64_t>();
         return std::to_string(c) + (c >= 0 && c < 4 ? std::string(" (") + kImageFormats[c] + ")" : "");
     }
-    if (kind == "sound" && key == "format") return std::to_string(v.get<int64_t>()) + " (" + SoundFormatName(v.get<int64_t>()) + ")";
+    if (kind == "sound" && key == "format")
+        return std::to_string(v.get<int64_t>()) + " (" + SoundFormatName(v.get<int64_t>()) + ")";
     if (kind == "sound" && key == "sampleRate") {
         static const char* const kRates[] = {"5512 Hz", "11025 Hz", "22050 Hz", "44100 Hz"};
         const int64_t c = v.get<int64_t>();
@@ -176,8 +179,10 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
     if (!kind.empty()) {
         bool known = false;
         for (const char* k : kKinds) known |= kind == k;
-        if (!known) throw CommandError{"unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
-                                       "button, sprite, frame, script, other)"};
+        if (!known)
+            throw CommandError{"unknown kind \"" + kind +
+                               "\" (image, shape, morph, sound, video, font, text, "
+                               "button, sprite, frame, script, other)"};
     }
     EngineClient engine;
     engine.Open(path);
@@ -190,8 +195,9 @@ int RunList(const std::string& path, const std::string& kind, bool json) {
         std::printf("%s\n", root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return WalkStatus(engine, path);
     }
-    std::printf("index: the INDEX the item commands take (from 0); frame: the frame number (from 1); size in "
-                "pixels; dataOffset and dataSize in bytes of the uncompressed movie\n");
+    std::printf(
+        "index: the INDEX the item commands take (from 0); frame: the frame number (from 1); size in "
+        "pixels; dataOffset and dataSize in bytes of the uncompressed movie\n");
     for (const char* k : kKinds)
         if (root.contains(k)) PrintText(k, root[k]);
     return WalkStatus(engine, path);

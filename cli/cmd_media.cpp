@@ -42,7 +42,6 @@ std::string FileSize(const std::string& path) {
     return ec ? std::string("size unknown") : SizeText(n);
 }
 
-
 uint32_t Number(const std::string& what, const std::string& text, uint32_t max) {
     errno = 0;
     char* end = nullptr;
@@ -59,7 +58,7 @@ void SaveTo(EngineClient& engine, const std::string& saveTo) {
     Bstr target = Bstr::FromUtf8(saveTo);
     const bool exe = saveTo.size() >= 4 && saveTo.compare(saveTo.size() - 4, 4, ".exe") == 0;
     const HRESULT saved = exe ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
-    engine->CloseFile();  // waits for the save worker
+    engine->CloseFile(); // waits for the save worker
     Check(engine, saved, saveTo, "save failed");
     PrintWrote(saveTo, std::string(exe ? "projector" : "SWF, uncompressed") + ", " + FileSize(saveTo));
 }
@@ -71,7 +70,8 @@ int RunImageMethod(const std::string& path, long index, const std::string& metho
     if (method != "ReplaceImage" && !saveTo.empty()) throw UsageError("--save goes with ReplaceImage");
     EngineClient engine;
     engine.Open(path);
-    auto image = ItemAt(engine, path, "image", index, &IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashImageItem);
+    auto image =
+        ItemAt(engine, path, "image", index, &IFlashMain::get_FlashImageCount, &IFlashMain::get_FlashImageItem);
     const std::string what = "image " + std::to_string(index);
     if (method != "ReplaceImage") {
         PrintWrote(target, WriteImageAs(engine, image.Get(), what, method, target));
@@ -87,7 +87,8 @@ int RunImageMethod(const std::string& path, long index, const std::string& metho
 int RunSound(const std::string& path, long index, const std::string& out) {
     EngineClient engine;
     engine.Open(path);
-    auto sound = ItemAt(engine, path, "sound", index, &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashSoundItem);
+    auto sound =
+        ItemAt(engine, path, "sound", index, &IFlashMain::get_FlashSoundCount, &IFlashMain::get_FlashSoundItem);
     PrintWrote(out, WriteSoundAs(engine, sound.Get(), "sound " + std::to_string(index), out));
     return WalkStatus(engine, path);
 }
@@ -95,7 +96,8 @@ int RunSound(const std::string& path, long index, const std::string& out) {
 int RunVideo(const std::string& path, long index, const std::string& out) {
     EngineClient engine;
     engine.Open(path);
-    auto video = ItemAt(engine, path, "video", index, &IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashVideoItem);
+    auto video =
+        ItemAt(engine, path, "video", index, &IFlashMain::get_FlashVideoCount, &IFlashMain::get_FlashVideoItem);
     Bstr to = Bstr::FromUtf8(out);
     Check(engine, video->ExportFLV(to.Get()), out, "the video could not be written");
     PrintWrote(out, "FLV, " + FileSize(out));
@@ -105,8 +107,9 @@ int RunVideo(const std::string& path, long index, const std::string& out) {
 int RunText(const std::string& path, long index, const std::vector<std::string>& args, const std::string& saveTo) {
     const bool replace = !args.empty() && args[0] == "ReplaceText";
     if (replace ? args.size() != 5 : args.size() != 1)
-        throw UsageError("usage: tarnel text FILE INDEX OUT, or tarnel text FILE INDEX ReplaceText TEXT FONTID "
-                         "COLOR ALPHA --save SAVED");
+        throw UsageError(
+            "usage: tarnel text FILE INDEX OUT, or tarnel text FILE INDEX ReplaceText TEXT FONTID "
+            "COLOR ALPHA --save SAVED");
     uint32_t fontId = 0, color = 0, alpha = 0;
     if (replace) {
         // The font id is accepted for the engine method's sake; the text keeps its font.
@@ -130,7 +133,7 @@ int RunText(const std::string& path, long index, const std::vector<std::string>&
         std::fprintf(stderr, "tarnel: note: the changed movie is not saved without --save\n");
         return WalkStatus(engine, path);
     }
-    SaveTo(engine, saveTo);  // a movie read in part is not saved
+    SaveTo(engine, saveTo); // a movie read in part is not saved
     return 0;
 }
 
@@ -138,16 +141,19 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
     static const struct {
         const char* name;
         int list;
-    } kLists[] = {{"image", 1}, {"shape", 2}, {"morph", 3},  {"sound", 4},  {"video", 5},  {"font", 6},
+    } kLists[] = {{"image", 1}, {"shape", 2},  {"morph", 3},  {"sound", 4},  {"video", 5}, {"font", 6},
                   {"text", 7},  {"button", 8}, {"sprite", 9}, {"frame", 11}, {"other", 12}};
     int list = -1;
     for (const auto& l : kLists)
         if (kind == l.name) list = l.list;
-    if (list < 0) throw UsageError("unknown kind \"" + kind + "\" (image, shape, morph, sound, video, font, text, "
-                                   "button, sprite, frame or other)");
+    if (list < 0)
+        throw UsageError("unknown kind \"" + kind +
+                         "\" (image, shape, morph, sound, video, font, text, "
+                         "button, sprite, frame or other)");
     // Frames go by their number, as list and frames show them; items by index.
     const bool frame = list == 11;
-    if (frame ? index < 1 : index < 0) throw UsageError(frame ? "the frame number counts from 1" : "index must be 0 or more");
+    if (frame ? index < 1 : index < 0)
+        throw UsageError(frame ? "the frame number counts from 1" : "index must be 0 or more");
     if (index > 0x7FFFFFFF) throw UsageError("index too large");
     if (frame) --index;
     if (spriteId >= 0 && list != 11) throw UsageError("--sprite goes with the kind frame");
@@ -159,30 +165,31 @@ int RunSwf(const std::string& path, const std::string& kind, long index, const s
     Bstr to = Bstr::FromUtf8(out);
     HRESULT hr = S_FALSE;
     if (spriteId >= 0) {
-        ComPtr<IFlashSprite> sprite;  // the last definition wins
+        ComPtr<IFlashSprite> sprite; // the last definition wins
         for (auto& s : Items(engine.Get(), &IFlashMain::get_FlashSpriteCount, &IFlashMain::get_FlashSpriteItem))
             if (Int(s.Get(), &IFlashCharacter::get_CharacterID) == spriteId) sprite = s;
         if (!sprite) throw CommandError{path + ": no sprite with id " + std::to_string(spriteId)};
         ComPtr<IFlashFrame> frame;
         if (sprite->get_SubFrameItem(static_cast<int32_t>(index), frame.Put()) != S_OK || !frame)
             throw CommandError{path + ": sprite " + std::to_string(spriteId) + " has no " + what};
-        MakeOutputFolder(std::filesystem::path(out).has_parent_path() ? std::filesystem::path(out).parent_path().string()
-                                                                       : ".");
+        MakeOutputFolder(
+            std::filesystem::path(out).has_parent_path() ? std::filesystem::path(out).parent_path().string() : ".");
         hr = frame->ExportSWF(to.Get());
     } else {
         hr = engine.Ext()->ExportItemSWF(list, static_cast<int32_t>(index), to.Get());
     }
     engine.ThrowIfErrors(path + ": " + what);
     if (hr != S_OK) throw CommandError{path + ": " + what + ": no SWF could be made"};
-    PrintWrote(out, "SWF of " + what + (spriteId >= 0 ? " of sprite " + std::to_string(spriteId) : "") + ", " +
-                        FileSize(out));
+    PrintWrote(
+        out, "SWF of " + what + (spriteId >= 0 ? " of sprite " + std::to_string(spriteId) : "") + ", " + FileSize(out));
     return WalkStatus(engine, path);
 }
 
 int RunShapeSvg(const std::string& path, long index, const std::string& out) {
     EngineClient engine;
     engine.Open(path);
-    auto shape = ItemAt(engine, path, "shape", index, &IFlashMain::get_FlashShapeCount, &IFlashMain::get_FlashShapeItem);
+    auto shape =
+        ItemAt(engine, path, "shape", index, &IFlashMain::get_FlashShapeCount, &IFlashMain::get_FlashShapeItem);
     if (Int(shape.Get(), &IFlashCharacter::get_TagTypeID) == 83)
         throw CommandError{path + ": shape " + std::to_string(Int(shape.Get(), &IFlashCharacter::get_CharacterID)) +
                            " is a DefineShape4, which has no SVG form"};
@@ -191,7 +198,8 @@ int RunShapeSvg(const std::string& path, long index, const std::string& out) {
     engine.ThrowIfErrors(out);
     if (hr != S_OK) {
         std::error_code ec;
-        if (std::filesystem::exists(out, ec)) throw CommandError{out + ": the shape's records end early; what was read is written"};
+        if (std::filesystem::exists(out, ec))
+            throw CommandError{out + ": the shape's records end early; what was read is written"};
         throw CommandError{out + ": the SVG could not be written"};
     }
     PrintWrote(out, "SVG, " + FileSize(out));

@@ -87,7 +87,8 @@ int RunThumbs(const std::string& file, const std::string& outDir, int size) {
             std::fprintf(stderr, "tarnel: %s %u: %s\n", kind.c_str(), id, LastError(ext.Get()).c_str());
         }
     }
-    PrintWrote(outDir, std::to_string(written) + " thumbnails, " + std::to_string(skipped) + " items without a picture");
+    PrintWrote(outDir,
+               std::to_string(written) + " thumbnails, " + std::to_string(skipped) + " items without a picture");
     return WalkStatus(engine, file);
 }
 

@@ -28,8 +28,8 @@ int RunSave(const std::string& in, const std::string& out) {
     EngineClient engine;
     engine.Open(in);
     Bstr target = Bstr::FromUtf8(out);
-    const HRESULT hr = HasExtension(out, ".exe") ? engine->SaveFileAsEXE(target.Get(), 0)
-                                                 : engine->SaveFileAsSWF(target.Get(), 0);
+    const HRESULT hr =
+        HasExtension(out, ".exe") ? engine->SaveFileAsEXE(target.Get(), 0) : engine->SaveFileAsSWF(target.Get(), 0);
     // The save runs on a worker; closing waits for it, and a failure has
     // been raised as an error event by then.
     engine->CloseFile();

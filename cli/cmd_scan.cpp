@@ -123,7 +123,7 @@ private:
 
     void Work() {
         ReaderProcess reader;
-        std::unique_ptr<EngineClient> probe;  // tells movies from other files
+        std::unique_ptr<EngineClient> probe; // tells movies from other files
         std::string path;
         while (queue_.Pop(&path)) {
             try {
@@ -214,8 +214,9 @@ private:
             std::max(1e-3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const uint64_t read = counts_.read;
         std::lock_guard lock(printMutex_);
-        std::fprintf(stderr, "%s%llu movies read (%llu new, %llu errors), %llu known, %llu unchanged; "
-                             "%.1f movies/s, %.1f MB/s%s",
+        std::fprintf(stderr,
+                     "%s%llu movies read (%llu new, %llu errors), %llu known, %llu unchanged; "
+                     "%.1f movies/s, %.1f MB/s%s",
                      tty_ ? "\r\033[K" : "", static_cast<unsigned long long>(read),
                      static_cast<unsigned long long>(counts_.added.load()),
                      static_cast<unsigned long long>(counts_.errors.load()),
@@ -233,7 +234,7 @@ private:
     const bool tty_ = isatty(STDERR_FILENO) == 1;
     std::mutex printMutex_, doneMutex_, flightMutex_;
     std::condition_variable flightCv_;
-    std::set<std::string> inFlight_;  // hashes being read now
+    std::set<std::string> inFlight_; // hashes being read now
     std::condition_variable doneCv_;
     bool done_ = false;
 };

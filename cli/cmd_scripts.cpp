@@ -92,7 +92,7 @@ int RunScriptReplace(const std::string& path, long index, const std::string& sou
     const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EngineClient engine;
     engine.Open(path);
-    ScriptAt(engine, path, index);  // a wrong index is refused before anything compiles
+    ScriptAt(engine, path, index); // a wrong index is refused before anything compiles
     ComPtr<IFlashScriptEdit> edit;
     if (FAILED(engine.Get()->QueryInterface(kIidFlashScriptEdit, reinterpret_cast<void**>(edit.Put()))) || !edit)
         throw CommandError{path + ": the engine cannot replace scripts"};

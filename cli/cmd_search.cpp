@@ -36,7 +36,10 @@ int RunSearch(const std::string& dbFile, SearchKind kind, const std::string& que
         }
     } else {
         for (const auto& h : db->FindCalls(query)) {
-            out.push_back({{"path", h.path}, {"script", h.script}, {"line", h.line}, {"function", h.function},
+            out.push_back({{"path", h.path},
+                           {"script", h.script},
+                           {"line", h.line},
+                           {"function", h.function},
                            {"argument", h.argument}});
             if (!asJson)
                 std::printf("%s: %s:%lld: %s(\"%s\")\n", h.path.c_str(), Printable(h.script).c_str(),

@@ -47,9 +47,8 @@ int RunTags(const std::string& path, bool json) {
         std::vector<nlohmann::json*> parents{&root};
         for (const ListedRecord& r : walk.records) {
             parents.resize(static_cast<size_t>(r.depth) + 1);
-            nlohmann::json j = {{"index", nextIndex(r.depth)}, {"offset", r.offset},
-                                {"headerSize", r.headerSize}, {"length", r.length},
-                                {"code", r.code}, {"name", r.name}};
+            nlohmann::json j = {{"index", nextIndex(r.depth)}, {"offset", r.offset}, {"headerSize", r.headerSize},
+                                {"length", r.length},          {"code", r.code},     {"name", r.name}};
             constexpr unsigned kDefineSprite = 39;
             if (r.code == kDefineSprite) j["records"] = nlohmann::json::array();
             parents[static_cast<size_t>(r.depth)]->push_back(std::move(j));
@@ -65,8 +64,8 @@ int RunTags(const std::string& path, bool json) {
         for (const ListedRecord& r : walk.records) {
             std::string indent(static_cast<size_t>(r.depth) * 2, ' ');
             std::printf("%s%-*zu %-10zu %-6u %-10u %-5u %s\n", indent.c_str(),
-                        8 - r.depth * 2 > 1 ? 8 - r.depth * 2 : 1, nextIndex(r.depth), r.offset, r.headerSize,
-                        r.length, r.code, HumanName(r).c_str());
+                        8 - r.depth * 2 > 1 ? 8 - r.depth * 2 : 1, nextIndex(r.depth), r.offset, r.headerSize, r.length,
+                        r.code, HumanName(r).c_str());
         }
     }
     // Many compilers end a movie after its last ShowFrame with no End record:

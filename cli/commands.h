@@ -7,12 +7,12 @@
 namespace tarnel::cli {
 
 struct ExportSettings {
-    std::vector<std::string> kinds;  // kind names; none: everything
-    std::vector<std::string> ids;    // with one kind: those items only
-    std::vector<std::pair<std::string, int32_t>> formats;  // IConfig kind name, export code
-    bool png = false;                // lossless images as PNG
-    bool svg = false;                // shapes as SVG
-    bool flat = false;               // no kind folders
+    std::vector<std::string> kinds;                       // kind names; none: everything
+    std::vector<std::string> ids;                         // with one kind: those items only
+    std::vector<std::pair<std::string, int32_t>> formats; // IConfig kind name, export code
+    bool png = false;                                     // lossless images as PNG
+    bool svg = false;                                     // shapes as SVG
+    bool flat = false;                                    // no kind folders
 };
 // Exports a whole movie, some kinds, or some items of one kind into OUTDIR
 // through the engine's export worker; exit status 1 when an item failed.

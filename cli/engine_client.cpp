@@ -21,7 +21,8 @@ const char* ErrorMeaning(uint32_t code) {
         case 15: return "the export list is empty";
         case 16: return "the export lists differ in length";
         case 17: return "bad movie file";
-        case 18: case 19: return "an export is already running";
+        case 18:
+        case 19: return "an export is already running";
         case 20: return "unsupported image file type";
         case 21: return "could not read the movie header";
         case 22: return "could not prepare the library";
@@ -158,7 +159,7 @@ std::vector<uint32_t> EngineClient::TakeErrors() {
     // Events arrive in the order they were raised, so once an event raised
     // now is back, everything raised before it is too.
     VARIANT_BOOL ready = VARIANT_FALSE;
-    const bool open = main_->get_IsReady(&ready) == S_OK;  // without a movie: error 1
+    const bool open = main_->get_IsReady(&ready) == S_OK; // without a movie: error 1
     if (open && ready) {
         // A parse of a ready movie only reports 0 and 100.
         const bool show = std::exchange(showProgress_, false);

@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "tarnel " TARNEL_VERSION);
     unsigned maxBodyMB = 0;
-    app.add_option("--max-body", maxBodyMB,
-                   "Refuse movies whose body inflates to more than this many MB (default 512)")
+    app.add_option("--max-body", maxBodyMB, "Refuse movies whose body inflates to more than this many MB (default 512)")
         ->check(CLI::Range(1u, 4095u));
 
     std::string file;
@@ -39,8 +38,9 @@ int main(int argc, char** argv) {
                           "Only these kinds: image, shape, morph, sound, video, font, text, button, sprite, script, "
                           "frame, other, abc");
     exportCmd->add_option("--ids", exportSettings.ids, "Only these ids of the one --kind (frame numbers for frame)");
-    exportCmd->add_option("--format", formats, "KIND=CODE: the export code of a kind (1 SWF, 2 picture, 3 SVG, "
-                                               "4 sound file, 5 FLV, 6 text file, 7 ActionScript)");
+    exportCmd->add_option("--format", formats,
+                          "KIND=CODE: the export code of a kind (1 SWF, 2 picture, 3 SVG, "
+                          "4 sound file, 5 FLV, 6 text file, 7 ActionScript)");
     exportCmd->add_flag("--png", exportSettings.png, "Lossless images as PNG instead of BMP");
     exportCmd->add_flag("--svg", exportSettings.svg, "Shapes as SVG instead of SWF");
     auto* shapes = app.add_subcommand("shapes", "Write every shape of the movie as SVG");
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     image->add_option("INDEX", imageIndex, "Index in the image list")->required();
     image->add_option("METHOD", imageMethod, "ExportImage, ExportBitmap or ReplaceImage")->required();
     image->add_option("PATH", imagePath, "Output file, or the picture that replaces the image")->required();
-    image->add_option("--save", savedPath, "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
+    image->add_option("--save", savedPath,
+                      "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
 
     long mediaIndex = -1;
     std::string mediaOut;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     text->add_option("FILE", file, "SWF file or projector")->required();
     text->add_option("INDEX", mediaIndex, "Index in the text list")->required();
     text->add_option("ARGS", textArgs, "OUT, or ReplaceText TEXT FONTID COLOR ALPHA")->required();
-    text->add_option("--save", savedPath, "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
+    text->add_option("--save", savedPath,
+                     "Save the changed movie here (uncompressed; a projector when it ends in .exe)");
     auto* video = app.add_subcommand("video", "Write one video stream as FLV (index from 0)");
     video->add_option("FILE", file, "SWF file or projector")->required();
     video->add_option("INDEX", mediaIndex, "Index in the video list")->required();
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
     script->add_option("OUT", scriptOut, "Output file (default: standard output)");
     std::string scriptSource, scriptSave;
     script->add_option("--replace", scriptSource, "Compile this ActionScript 1/2 source in place of the script");
-    script->add_option("--save", scriptSave, "Save the movie afterwards (uncompressed; a projector when it ends in .exe)");
+    script->add_option("--save", scriptSave,
+                       "Save the movie afterwards (uncompressed; a projector when it ends in .exe)");
 
     auto* reg = app.add_subcommand("register", "Register the Tarnel server for this user");
     auto* unreg = app.add_subcommand("unregister", "Remove the Tarnel server's registration");
@@ -112,8 +115,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> memberArgs;
     auto* item = app.add_subcommand("item", "Call a member of one item by name");
     item->add_option("FILE", file, "SWF file or projector")->required();
-    item->add_option("KIND", itemKind, "image, shape, morph, sound, video, font, text, button, sprite, frame, "
-                                       "script or other")->required();
+    item->add_option("KIND", itemKind,
+                     "image, shape, morph, sound, video, font, text, button, sprite, frame, "
+                     "script or other")
+        ->required();
     item->add_option("INDEX", itemIndex, "Index in that list (from 0)")->required();
     item->add_option("METHOD", member, "Member name, e.g. TagTypeName")->required();
     item->add_option("ARGS", memberArgs, "Arguments of the member");
@@ -133,7 +138,8 @@ int main(int argc, char** argv) {
     RenderCommands renderCommands;
     renderCommands.Register(app);
     std::string rebuildTemplate;
-    auto* rebuild = app.add_subcommand("rebuild", "Write library files and JSFL scripts that rebuild an authoring document");
+    auto* rebuild =
+        app.add_subcommand("rebuild", "Write library files and JSFL scripts that rebuild an authoring document");
     rebuild->add_option("FILE", file, "SWF file or projector")->required();
     rebuild->add_option("OUTDIR", outDir, "Output folder")->required();
     rebuild->add_option("--template", rebuildTemplate, "Starting authoring document to copy");
@@ -159,8 +165,9 @@ int main(int argc, char** argv) {
     search->add_option("INDEX", searchDb, "The index file of tarnel scan")->required();
     search->add_option("QUERY", searchQuery, "Full-text query over the scripts (words, \"phrases\", prefix*, OR, NOT)");
     search->add_option("--asset", searchAsset, "Items whose exported bytes have this SHA-256");
-    search->add_option("--calls", searchCalls, "Calls (getURL, URLRequest, ExternalInterface.call, ...) whose "
-                                               "argument or name holds this text");
+    search->add_option("--calls", searchCalls,
+                       "Calls (getURL, URLRequest, ExternalInterface.call, ...) whose "
+                       "argument or name holds this text");
     search->add_flag("--json", json, "Machine-readable output");
 
     try {

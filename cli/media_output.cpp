@@ -81,10 +81,13 @@ bool HasAlpha(const RgbaImage& image) {
 // player there is), 1 ADPCM, 2 MP3, 3 PCM little-endian, 4-6 Nellymoser, 11 Speex.
 std::string SoundFormatName(int format) {
     switch (format) {
-        case 0: case 3: return "PCM";
+        case 0:
+        case 3: return "PCM";
         case 1: return "ADPCM";
         case 2: return "MP3";
-        case 4: case 5: case 6: return "Nellymoser";
+        case 4:
+        case 5:
+        case 6: return "Nellymoser";
         case 11: return "Speex";
         default: return "sound format " + std::to_string(format);
     }
@@ -98,9 +101,11 @@ double RateOf(int code) {
 // The extension of the file the engine writes for a sound as stored.
 std::string StoredExtension(int format, bool stream) {
     switch (format) {
-        case 1: return stream ? "adpcm" : "wav";  // event ADPCM comes decoded
+        case 1: return stream ? "adpcm" : "wav"; // event ADPCM comes decoded
         case 2: return "mp3";
-        case 4: case 5: case 6: return "nel";
+        case 4:
+        case 5:
+        case 6: return "nel";
         case 11: return "spx";
         default: return "raw";
     }
@@ -117,7 +122,7 @@ std::vector<uint8_t> WavOf(const std::vector<uint8_t>& pcm, unsigned channels, u
     PutLE(out, 36 + dataSize, 4);
     for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
     PutLE(out, 16, 4);
-    PutLE(out, 1, 2);  // integer PCM
+    PutLE(out, 1, 2); // integer PCM
     PutLE(out, channels, 2);
     PutLE(out, rate, 4);
     PutLE(out, rate * blockAlign, 4);

@@ -33,7 +33,8 @@ WalkEnd RecordWalk::End() const {
     } else if (!cut.empty()) {
         end.partial = true;
         end.offset = cut.front()->stopOffset;
-        end.reason = "in the sprite at offset " + std::to_string(cut.front()->spriteOffset) + ": " + cut.front()->reason;
+        end.reason =
+            "in the sprite at offset " + std::to_string(cut.front()->spriteOffset) + ": " + cut.front()->reason;
         end.moreFaults = cut.size() - 1;
     }
     return end;

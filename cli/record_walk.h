@@ -10,7 +10,7 @@
 namespace tarnel::cli {
 
 struct ListedRecord {
-    int depth = 0;  // 0 main timeline, 1 inside a sprite, ...
+    int depth = 0; // 0 main timeline, 1 inside a sprite, ...
     size_t offset = 0;
     unsigned headerSize = 0, length = 0, code = 0;
     std::string name;
@@ -21,7 +21,7 @@ inline constexpr const char* kNoEndReason = "the data ends without an End record
 
 struct RecordWalk {
     std::vector<ListedRecord> records;
-    std::string stop = "End";  // End, NoEnd (data ends at a record boundary) or Cut
+    std::string stop = "End"; // End, NoEnd (data ends at a record boundary) or Cut
     size_t stopOffset = 0;
     std::string stopReason;
     struct Fault {

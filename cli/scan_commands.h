@@ -6,10 +6,10 @@
 namespace tarnel::cli {
 
 struct ScanSettings {
-    std::vector<std::string> paths;  // files and folders
-    std::string db;                  // the index file
-    unsigned jobs = 0;               // reader processes; 0: one per core
-    int timeLimitSeconds = 120;      // per movie
+    std::vector<std::string> paths; // files and folders
+    std::string db;                 // the index file
+    unsigned jobs = 0;              // reader processes; 0: one per core
+    int timeLimitSeconds = 120;     // per movie
 };
 int RunScan(const ScanSettings& settings);
 // Merges rows written as JSON Lines (by tarnel.scan_one) into the index.

@@ -28,8 +28,7 @@ ReaderProcess::~ReaderProcess() {
         shutdown(fd_, SHUT_WR);
         pollfd p{fd_, POLLIN, 0};
         char c;
-        while (poll(&p, 1, 5000) > 0 && read(fd_, &c, 1) > 0) {
-        }
+        while (poll(&p, 1, 5000) > 0 && read(fd_, &c, 1) > 0) {}
     }
     Stop();
 }
@@ -81,8 +80,7 @@ void ReaderProcess::Stop() {
     fd_ = -1;
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
     RemoveScratch();
@@ -99,8 +97,7 @@ std::string ReaderProcess::Ended() {
     fd_ = -1;
     int status = 0;
     pid_t done;
-    while ((done = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((done = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {}
     pid_ = -1;
     RemoveScratch();
     if (done > 0 && WIFSIGNALED(status))
@@ -117,7 +114,8 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
         failed.error = error;
         return failed;
     }
-    const std::string request = nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string request =
+        nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     for (size_t sent = 0; sent < request.size();) {
         const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
@@ -136,7 +134,8 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
             pending_.erase(0, eol + 1);
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             Stop();
             failed.error = "over the time limit of " + std::to_string(timeLimitSeconds) + " s";

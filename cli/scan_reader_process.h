@@ -25,7 +25,7 @@ private:
     bool Start(std::string* error);
     void Stop();
     void RemoveScratch();
-    std::string Ended();  // why the process ended, after it did
+    std::string Ended(); // why the process ended, after it did
 
     pid_t pid_ = -1;
     std::string scratch_; // the reader's TMPDIR: what a killed reader was writing goes with it

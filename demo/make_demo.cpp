@@ -18,31 +18,45 @@ std::vector<uint8_t> RectangleShape(uint16_t id, int32_t w, int32_t h, uint8_t r
     BitWriter bw;
     bw.UI16(id);
     WriteRect(bw, {0, w, 0, h});
-    bw.UI8(1);          // one fill style
-    bw.UI8(0x00);       // solid
-    bw.UI8(r); bw.UI8(g); bw.UI8(b);
-    bw.UI8(0);          // no line styles
-    bw.UB(1, 4);        // fill bits
-    bw.UB(0, 4);        // line bits
+    bw.UI8(1);    // one fill style
+    bw.UI8(0x00); // solid
+    bw.UI8(r);
+    bw.UI8(g);
+    bw.UI8(b);
+    bw.UI8(0);   // no line styles
+    bw.UB(1, 4); // fill bits
+    bw.UB(0, 4); // line bits
     // Style change: move to (0,0), fill style 0 = 1.
-    bw.UB(0, 1); bw.UB(0, 1); bw.UB(0, 1); bw.UB(0, 1); bw.UB(1, 1); bw.UB(1, 1);
-    bw.UB(1, 5); bw.SB(0, 1); bw.SB(0, 1);
+    bw.UB(0, 1);
+    bw.UB(0, 1);
+    bw.UB(0, 1);
+    bw.UB(0, 1);
+    bw.UB(1, 1);
+    bw.UB(1, 1);
+    bw.UB(1, 5);
+    bw.SB(0, 1);
+    bw.SB(0, 1);
     bw.UB(1, 1);
     auto edge = [&bw](bool vertical, int32_t delta) {
         unsigned n = std::max(2u, SignedBitCount(delta));
-        bw.UB(1, 1); bw.UB(1, 1); bw.UB(n - 2, 4); bw.UB(0, 1); bw.UB(vertical, 1); bw.SB(delta, n);
+        bw.UB(1, 1);
+        bw.UB(1, 1);
+        bw.UB(n - 2, 4);
+        bw.UB(0, 1);
+        bw.UB(vertical, 1);
+        bw.SB(delta, n);
     };
     edge(false, w);
     edge(true, h);
     edge(false, -w);
     edge(true, -h);
-    bw.UB(0, 6);  // end of shape
+    bw.UB(0, 6); // end of shape
     return bw.Take();
 }
 
 std::vector<uint8_t> Place(uint16_t id, uint16_t depth, int32_t x, int32_t y) {
     BitWriter bw;
-    bw.UI8(0x06);  // HasMatrix | HasCharacter
+    bw.UI8(0x06); // HasMatrix | HasCharacter
     bw.UI16(depth);
     bw.UI16(id);
     Matrix m;

@@ -14,7 +14,8 @@ TAboutForm::TAboutForm(const LanguageTexts& texts, const QString& engineName, co
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("<h2>Pelgrave</h2>"));
     layout->addWidget(title);
-    auto* text = new QLabel(texts.Format("IDS_ABOUT_Text", {QStringLiteral(PELGRAVE_VERSION), engineName, engineVersion}));
+    auto* text =
+        new QLabel(texts.Format("IDS_ABOUT_Text", {QStringLiteral(PELGRAVE_VERSION), engineName, engineVersion}));
     text->setObjectName(QStringLiteral("aboutText"));
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -38,7 +38,8 @@ AppPaths AppPaths::FromEnvironment() {
         if (QDir(langs).absolutePath() != QDir(p.userLanguageDir).absolutePath() && QFileInfo(langs).isDir())
             p.sharedLanguageDirs << langs;
     }
-    p.helpFile = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("pelgrave/help/index.html"));
+    p.helpFile =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("pelgrave/help/index.html"));
 #ifdef PELGRAVE_SOURCE_HELP
     if (p.helpFile.isEmpty() && QFileInfo::exists(QStringLiteral(PELGRAVE_SOURCE_HELP)))
         p.helpFile = QStringLiteral(PELGRAVE_SOURCE_HELP);
@@ -47,7 +48,7 @@ AppPaths AppPaths::FromEnvironment() {
 }
 
 QString AppPaths::LanguageFile(const QString& fileName) const {
-    const QString name = QFileInfo(fileName).fileName();  // no folders from the settings file
+    const QString name = QFileInfo(fileName).fileName(); // no folders from the settings file
     const QString user = userLanguageDir + QLatin1Char('/') + name;
     if (QFileInfo::exists(user)) return user;
     for (const QString& dir : sharedLanguageDirs) {
@@ -105,7 +106,7 @@ AppSettings AppSettings::Load(const QString& path) {
 
 bool AppSettings::Write(const QString& path, const QString& key, const QString& value) {
     IniFile ini;
-    ini.Load(path);  // a missing file starts empty
+    ini.Load(path); // a missing file starts empty
     ini.SetValue(kConfig, key, value);
     return ini.Save(path);
 }

@@ -7,10 +7,10 @@
 namespace pelgrave {
 
 struct AppPaths {
-    QString settingsFile;      // $XDG_CONFIG_HOME/pelgrave/Config.ini
-    QString userLanguageDir;   // $XDG_DATA_HOME/pelgrave/Langs (created)
-    QStringList sharedLanguageDirs;  // read-only pelgrave/Langs of $XDG_DATA_DIRS
-    QString helpFile;          // the HTML manual, or empty when not installed
+    QString settingsFile;           // $XDG_CONFIG_HOME/pelgrave/Config.ini
+    QString userLanguageDir;        // $XDG_DATA_HOME/pelgrave/Langs (created)
+    QStringList sharedLanguageDirs; // read-only pelgrave/Langs of $XDG_DATA_DIRS
+    QString helpFile;               // the HTML manual, or empty when not installed
 
     static AppPaths FromEnvironment();
     // The file of a language name such as "English.lng": the user's copy,
@@ -29,10 +29,10 @@ struct AppSettings {
     bool informationBar = true;
     bool resourceBar = true;
     bool reportView = true;
-    bool originalSize = true;  // "Scale Mode "
+    bool originalSize = true; // "Scale Mode "
     QString exportRes;
     QString flaPath;
-    QStringList recentFiles;  // kept between runs in section "Recent"
+    QStringList recentFiles; // kept between runs in section "Recent"
     // Run as root, the web player's browser needs its sandbox turned off;
     // only when the user says so, since a hostile movie then runs unguarded.
     bool unsandboxedPlayer = false;
@@ -55,7 +55,7 @@ inline const QString FileExplorer = QStringLiteral("File Explorer");
 inline const QString InformationBar = QStringLiteral("Information bar");
 inline const QString ResourceBar = QStringLiteral("Resource bar");
 inline const QString ReportView = QStringLiteral("Report View");
-inline const QString ScaleMode = QStringLiteral("Scale Mode ");  // the key ends with a space
+inline const QString ScaleMode = QStringLiteral("Scale Mode "); // the key ends with a space
 inline const QString ExportRes = QStringLiteral("Export Res");
 inline const QString FlaPath = QStringLiteral("FLA Path");
 inline const QString UnsandboxedPlayer = QStringLiteral("Unsandboxed Player");

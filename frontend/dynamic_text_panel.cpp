@@ -22,7 +22,7 @@ using namespace tarnel::com;
 namespace {
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kEditText = 37;
-}
+} // namespace
 
 DynamicTextPanel::DynamicTextPanel(const LanguageTexts& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
     setObjectName(QStringLiteral("dynamicTextPanel"));
@@ -119,7 +119,8 @@ void DynamicTextPanel::ShowItem(IFlashText* text) {
     loading_ = true;
     const long long fontId = Int(text, &IFlashText::get_UsingFontID);
     fonts_->setCurrentIndex(fonts_->findData(QVariant::fromValue(static_cast<uint>(fontId))));
-    SetColor(QColor(static_cast<int>(Int(text, &IFlashText::get_ColorR)), static_cast<int>(Int(text, &IFlashText::get_ColorG)),
+    SetColor(QColor(static_cast<int>(Int(text, &IFlashText::get_ColorR)),
+                    static_cast<int>(Int(text, &IFlashText::get_ColorG)),
                     static_cast<int>(Int(text, &IFlashText::get_ColorB))));
     itemAlpha_ = static_cast<int>(Int(text, &IFlashText::get_ColorA));
     alpha_->setValue(itemAlpha_);
@@ -131,8 +132,9 @@ void DynamicTextPanel::ShowItem(IFlashText* text) {
 void DynamicTextPanel::SetColor(const QColor& color) {
     color_ = color;
     colorButton_->setText(color.name().toUpper());
-    colorButton_->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
-                                    .arg(color.name(), color.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
+    colorButton_->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2")
+            .arg(color.name(), color.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
 void DynamicTextPanel::PickColor() {

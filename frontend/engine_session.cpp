@@ -47,7 +47,8 @@ EngineSession::EngineSession(QObject* parent) : QObject(parent) {
     // to dispatch, through the application object, which outlives us.
     CoSetApartmentWakeHook([] {
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { CoDispatchPending(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { CoDispatchPending(); }, Qt::QueuedConnection);
     });
     if (FAILED(CreateInstanceByProgId("Tarnel.FlashMain", &main_)) || !main_) {
         failure_ = QStringLiteral("cannot create Tarnel.FlashMain (is libTarnel.so beside the program?)");
@@ -93,7 +94,8 @@ QString EngineErrorMeaning(uint32_t code) {
         case 15: return QStringLiteral("the export list is empty");
         case 16: return QStringLiteral("the export lists differ in length");
         case 17: return QStringLiteral("bad movie file");
-        case 18: case 19: return QStringLiteral("an export is already running");
+        case 18:
+        case 19: return QStringLiteral("an export is already running");
         case 20: return QStringLiteral("unsupported image file type");
         case 21: return QStringLiteral("could not read the movie header");
         case 22: return QStringLiteral("could not prepare the library");

@@ -22,8 +22,8 @@ namespace pelgrave {
 
 namespace {
 struct FormatEntry {
-    const char* key;  // null: no entry
-    int code;         // the engine's export code, + kPngLossless for lossless images as PNG, kRenderedPng
+    const char* key; // null: no entry
+    int code;        // the engine's export code, + kPngLossless for lossless images as PNG, kRenderedPng
 };
 struct KindFormats {
     const char* label;
@@ -35,18 +35,25 @@ constexpr int kPngLossless = 100;
 constexpr int kRenderedPng = 200, kMorphSvg = 300;
 constexpr KindFormats kFormats[TExportResForm::KindCount] = {
     {"IDS_TreeView_Resource_Image",
-     {{"IDS_EXPORTFORM_Image_Format", 2}, {"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_ImagePng_Format", 2 + kPngLossless}}},
+     {{"IDS_EXPORTFORM_Image_Format", 2},
+      {"IDS_EXPORTFORM_Flash_Format", 1},
+      {"IDS_EXPORTFORM_ImagePng_Format", 2 + kPngLossless}}},
     {"IDS_TreeView_Resource_Shape", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_Svg_Format", 3}, {}}},
     {"IDS_TreeView_Resource_Morph",
-     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {"IDS_EXPORTFORM_MorphSvg_Format", kMorphSvg}}},
+     {{"IDS_EXPORTFORM_Flash_Format", 1},
+      {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng},
+      {"IDS_EXPORTFORM_MorphSvg_Format", kMorphSvg}}},
     {"IDS_TreeView_Resource_Sound", {{"IDS_EXPORTFORM_Sound_Format", 4}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Video", {{"IDS_EXPORTFORM_Video_Format", 5}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
     {"IDS_TreeView_Resource_Font", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
     {"IDS_TreeView_Resource_Text", {{"IDS_EXPORTFORM_Text_Format", 6}, {"IDS_EXPORTFORM_Flash_Format", 1}, {}}},
-    {"IDS_TreeView_Resource_Button", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
-    {"IDS_TreeView_Resource_Sprite", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
+    {"IDS_TreeView_Resource_Button",
+     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
+    {"IDS_TreeView_Resource_Sprite",
+     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
     {"IDS_TreeView_Resource_Script", {{"IDS_EXPORTFORM_Script_Format", 7}, {"IDS_EXPORTFORM_Text_Format", 6}, {}}},
-    {"IDS_TreeView_Resource_Frame", {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
+    {"IDS_TreeView_Resource_Frame",
+     {{"IDS_EXPORTFORM_Flash_Format", 1}, {"IDS_EXPORTFORM_RenderedPng_Format", kRenderedPng}, {}}},
     {"IDS_TreeView_Resource_Others", {{"IDS_EXPORTFORM_Flash_Format", 1}, {}, {}}},
 };
 } // namespace

@@ -43,7 +43,7 @@ QImage RenderFrameImage(IFlashRenderExt* render, int timelineId, int frame, doub
         const auto need = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
         if (hr == S_OK && width > 0 && height > 0 && need <= buffer.size())
             return QImage(buffer.data(), width, height, width * 4, QImage::Format_RGBA8888).copy();
-        if (hr != S_FALSE || need == 0 || need <= buffer.size()) break;  // a failure, not a small buffer
+        if (hr != S_FALSE || need == 0 || need <= buffer.size()) break; // a failure, not a small buffer
         buffer.resize(need);
     }
     if (why) *why = LastError(render);

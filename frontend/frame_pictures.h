@@ -14,8 +14,8 @@ int TimelineFrames(tarnel::com::IFlashRenderExt* render, int timelineId);
 
 // Frame `frame` (from 1) at `scale` device pixels per movie pixel, or a null
 // image with the renderer's reason in *why.
-QImage RenderFrameImage(tarnel::com::IFlashRenderExt* render, int timelineId, int frame, double scale,
-                        int movieWidth, int movieHeight, QString* why);
+QImage RenderFrameImage(tarnel::com::IFlashRenderExt* render, int timelineId, int frame, double scale, int movieWidth,
+                        int movieHeight, QString* why);
 
 // An item fitted into a size x size square, written as a PNG file.
 bool RenderThumbnailFile(tarnel::com::IFlashRenderExt* render, uint32_t characterId, int size, const QString& path,

@@ -25,7 +25,8 @@ void ShowPicture(const QString& path, QLabel* picture, QLabel* size) {
         size->clear();
         return;
     }
-    picture->setPixmap(QPixmap::fromImage(image.scaled(kPreview, kPreview, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    picture->setPixmap(
+        QPixmap::fromImage(image.scaled(kPreview, kPreview, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     size->setText(QStringLiteral("%1 * %2").arg(image.width()).arg(image.height()));
 }
 } // namespace
@@ -85,7 +86,8 @@ TImageEditForm::TImageEditForm(const LanguageTexts& texts, const QString& oldIma
 QString TImageEditForm::NewImagePath() const { return path_->text().trimmed(); }
 
 void TImageEditForm::Browse() {
-    const QString filter = QStringLiteral("%1 (*.jpg *.jpeg *.bmp *.png *.gif *.pcx)").arg(texts_.Text("IDS_Dialog_ImageFilter"));
+    const QString filter =
+        QStringLiteral("%1 (*.jpg *.jpeg *.bmp *.png *.gif *.pcx)").arg(texts_.Text("IDS_Dialog_ImageFilter"));
     const QString path = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
     if (path.isEmpty()) return;
     path_->setText(path);

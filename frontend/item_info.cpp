@@ -72,7 +72,8 @@ InfoRows MovieInfoRows(IFlashMain* main, const QString& previewPath, const Langu
     // What the file takes on disk, and what its header says the movie
     // takes uncompressed: they differ for compressed movies and projectors.
     const QFileInfo file(name);
-    rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FileSize"), file.isFile() ? QString::number(file.size()) + bytes : QString()});
+    rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_FileSize"),
+                    file.isFile() ? QString::number(file.size()) + bytes : QString()});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_HeaderLength"), QString::number(size) + bytes});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_Version"), QString::number(version)});
     rows.push_back({t.Text("IDS_ListView_SwfInfo_Item_Compressed"), YesNo(compressed != VARIANT_FALSE, t)});
@@ -89,29 +90,36 @@ InfoRows TagInfoRows(int kindCode, IDispatch* item, const LanguageTexts& t) {
     if (!item) return rows;
     if (kindCode == kind::Script || kindCode == kind::AbcScript) {
         auto* s = static_cast<IFlashScript*>(item);
-        rows.push_back({t.Text("IDS_ListView_TagInfo_Item_OwnerTyp"), QString::number(Int(s, &IFlashScript::get_OwnerType))});
-        rows.push_back({t.Text("IDS_ListView_TagInfo_Item_OwnerID"), QString::number(Int(s, &IFlashScript::get_OwnerID))});
-        rows.push_back({t.Text("IDS_ListView_TagInfo_Item_LineCount"), QString::number(Int(s, &IFlashScript::get_LineCount))});
+        rows.push_back(
+            {t.Text("IDS_ListView_TagInfo_Item_OwnerTyp"), QString::number(Int(s, &IFlashScript::get_OwnerType))});
+        rows.push_back(
+            {t.Text("IDS_ListView_TagInfo_Item_OwnerID"), QString::number(Int(s, &IFlashScript::get_OwnerID))});
+        rows.push_back(
+            {t.Text("IDS_ListView_TagInfo_Item_LineCount"), QString::number(Int(s, &IFlashScript::get_LineCount))});
         return rows;
     }
     if (kindCode == kind::Frame) return rows;
     IFlashCharacter* c = AsCharacter(kindCode, item);
     const long long xmin = Int(c, &IFlashCharacter::get_BoundXmin), xmax = Int(c, &IFlashCharacter::get_BoundXmax);
     const long long ymin = Int(c, &IFlashCharacter::get_BoundYmin), ymax = Int(c, &IFlashCharacter::get_BoundYmax);
-    const long long dataSize = Int(c, &IFlashCharacter::get_DataSize), offset = Int(c, &IFlashCharacter::get_DataOffset);
+    const long long dataSize = Int(c, &IFlashCharacter::get_DataSize),
+                    offset = Int(c, &IFlashCharacter::get_DataOffset);
     rows.push_back({t.Text("IDS_ListView_TagInfo_Item_TagType"), QStringLiteral("%1(%2)")
-                                                                    .arg(Str(c, &IFlashCharacter::get_TagTypeName))
-                                                                    .arg(Int(c, &IFlashCharacter::get_TagTypeID))});
-    rows.push_back({t.Text("IDS_ListView_TagInfo_Item_CharacterID"), QString::number(Int(c, &IFlashCharacter::get_CharacterID))});
-    rows.push_back({t.Text("IDS_ListView_TagInfo_Item_DataSize"), QStringLiteral("%1(0x%2)").arg(dataSize).arg(dataSize, 0, 16)});
-    rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Offset"), QStringLiteral("%1(0x%2)").arg(offset).arg(offset, 0, 16)});
+                                                                     .arg(Str(c, &IFlashCharacter::get_TagTypeName))
+                                                                     .arg(Int(c, &IFlashCharacter::get_TagTypeID))});
+    rows.push_back(
+        {t.Text("IDS_ListView_TagInfo_Item_CharacterID"), QString::number(Int(c, &IFlashCharacter::get_CharacterID))});
+    rows.push_back(
+        {t.Text("IDS_ListView_TagInfo_Item_DataSize"), QStringLiteral("%1(0x%2)").arg(dataSize).arg(dataSize, 0, 16)});
+    rows.push_back(
+        {t.Text("IDS_ListView_TagInfo_Item_Offset"), QStringLiteral("%1(0x%2)").arg(offset).arg(offset, 0, 16)});
     rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Bounds"),
                     QStringLiteral("(%1, %2)-[%3 * %4]").arg(xmin).arg(ymin).arg(xmax - xmin).arg(ymax - ymin)});
     switch (kindCode) {
         case kind::Image: {
             auto* i = static_cast<IFlashImage*>(item);
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_ImageType"),
-                            ImageFormatName(Int(i, &IFlashImage::get_Format))});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_ImageType"), ImageFormatName(Int(i, &IFlashImage::get_Format))});
             break;
         }
         case kind::Sound: {
@@ -120,13 +128,15 @@ InfoRows TagInfoRows(int kindCode, IDispatch* item, const LanguageTexts& t) {
                             SoundFormatName(Int(s, &IFlashSound::get_Format))});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleRate"),
                             Literal(Int(s, &IFlashSound::get_SampleRate), {"5.5 kHz", "11 kHz", "22 kHz", "44 kHz"})});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleSize"),
-                            QStringLiteral("%1 %2").arg(Int(s, &IFlashSound::get_SampleSize) ? 16 : 8)
-                                .arg(t.Text("IDS_ListView_TagInfo_Item_Bit"))});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_SampleSize"), QStringLiteral("%1 %2")
+                                                                     .arg(Int(s, &IFlashSound::get_SampleSize) ? 16 : 8)
+                                                                     .arg(t.Text("IDS_ListView_TagInfo_Item_Bit"))});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleType"),
                             Pick(Int(s, &IFlashSound::get_SampleType),
                                  {"IDS_ListView_TagInfo_Item_Mono", "IDS_ListView_TagInfo_Item_Stereo"}, t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleCount"), QString::number(Int(s, &IFlashSound::get_SampleCount))});
+            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_SampleCount"),
+                            QString::number(Int(s, &IFlashSound::get_SampleCount))});
             break;
         }
         case kind::Font: {
@@ -134,36 +144,51 @@ InfoRows TagInfoRows(int kindCode, IDispatch* item, const LanguageTexts& t) {
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_FontName"), Str(f, &IFlashFont::get_FontName)});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Encoding"),
                             Literal(Int(f, &IFlashFont::get_Encoding), {"ANSI", "ShiftJIS"})});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Language"),
-                            Pick(Int(f, &IFlashFont::get_LanguageCode),
-                                 {"IDS_ListView_TagInfo_Item_Language_Latin", "IDS_ListView_TagInfo_Item_Language_Latin",
-                                  "IDS_ListView_TagInfo_Item_Language_Japanese", "IDS_ListView_TagInfo_Item_Language_Korean",
-                                  "IDS_ListView_TagInfo_Item_Language_SimpChinese",
-                                  "IDS_ListView_TagInfo_Item_Language_TraditionalChinese"}, t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsItalic"), YesNo(Bool(f, &IFlashFont::get_IsItalic), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_Language"),
+                 Pick(Int(f, &IFlashFont::get_LanguageCode),
+                      {"IDS_ListView_TagInfo_Item_Language_Latin", "IDS_ListView_TagInfo_Item_Language_Latin",
+                       "IDS_ListView_TagInfo_Item_Language_Japanese", "IDS_ListView_TagInfo_Item_Language_Korean",
+                       "IDS_ListView_TagInfo_Item_Language_SimpChinese",
+                       "IDS_ListView_TagInfo_Item_Language_TraditionalChinese"},
+                      t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsItalic"), YesNo(Bool(f, &IFlashFont::get_IsItalic), t)});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsBorder"), YesNo(Bool(f, &IFlashFont::get_IsBold), t)});
             break;
         }
         case kind::Text: {
             auto* x = static_cast<IFlashText*>(item);
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_TextString"), Str(x, &IFlashText::get_TextString)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_TextColor"),
-                            QStringLiteral("R:%1 G:%2 B:%3 A:%4")
-                                .arg(Int(x, &IFlashText::get_ColorR)).arg(Int(x, &IFlashText::get_ColorG))
-                                .arg(Int(x, &IFlashText::get_ColorB)).arg(Int(x, &IFlashText::get_ColorA))});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_UsingFontID"), QString::number(Int(x, &IFlashText::get_UsingFontID))});
+            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_TextColor"), QStringLiteral("R:%1 G:%2 B:%3 A:%4")
+                                                                               .arg(Int(x, &IFlashText::get_ColorR))
+                                                                               .arg(Int(x, &IFlashText::get_ColorG))
+                                                                               .arg(Int(x, &IFlashText::get_ColorB))
+                                                                               .arg(Int(x, &IFlashText::get_ColorA))});
+            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_UsingFontID"),
+                            QString::number(Int(x, &IFlashText::get_UsingFontID))});
             if (Int(c, &IFlashCharacter::get_TagTypeID) != 37) break;
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_UsingFontHeight"), QString::number(Int(x, &IFlashText::get_UsingFontHeight))});
+            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_UsingFontHeight"),
+                            QString::number(Int(x, &IFlashText::get_UsingFontHeight))});
             rows.push_back({t.Text("IDS_ListView_TagInfo_Item_VariableName"), Str(x, &IFlashText::get_VariableName)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_LeftMargin"), QString::number(Int(x, &IFlashText::get_LeftMargin))});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_RightMargin"), QString::number(Int(x, &IFlashText::get_RightMargin))});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Indenet"), QString::number(Int(x, &IFlashText::get_Indent))});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_Leading"), QString::number(Int(x, &IFlashText::get_Leading))});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsWordWrap"), YesNo(Bool(x, &IFlashText::get_IsWordWrap), t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsMultiline"), YesNo(Bool(x, &IFlashText::get_IsMultiline), t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsPassword"), YesNo(Bool(x, &IFlashText::get_IsPassword), t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsReadonly"), YesNo(Bool(x, &IFlashText::get_IsReadOnly), t)});
-            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_IsAutosize"), YesNo(Bool(x, &IFlashText::get_IsAutoSize), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_LeftMargin"), QString::number(Int(x, &IFlashText::get_LeftMargin))});
+            rows.push_back({t.Text("IDS_ListView_TagInfo_Item_RightMargin"),
+                            QString::number(Int(x, &IFlashText::get_RightMargin))});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_Indenet"), QString::number(Int(x, &IFlashText::get_Indent))});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_Leading"), QString::number(Int(x, &IFlashText::get_Leading))});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsWordWrap"), YesNo(Bool(x, &IFlashText::get_IsWordWrap), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsMultiline"), YesNo(Bool(x, &IFlashText::get_IsMultiline), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsPassword"), YesNo(Bool(x, &IFlashText::get_IsPassword), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsReadonly"), YesNo(Bool(x, &IFlashText::get_IsReadOnly), t)});
+            rows.push_back(
+                {t.Text("IDS_ListView_TagInfo_Item_IsAutosize"), YesNo(Bool(x, &IFlashText::get_IsAutoSize), t)});
             break;
         }
         default: break;
@@ -191,13 +216,10 @@ QVector<QStringList> FrameRows(IFlashFrame* frame, const LanguageTexts& t) {
         frame->get_RotateSkew1th(i, &r1);
         frame->get_RotateSkew2nd(i, &r2);
         frame->get_ColorTransform(i, cx.Put());
-        rows.push_back({QString::number(depth),
-                        QStringLiteral("%1(%2)").arg(t.Text(KindTextKey(type))).arg(id),
-                        FromBstr(name),
-                        QStringLiteral("%1, %2").arg(x / 20.0, 0, 'f', 1).arg(y / 20.0, 0, 'f', 1),
+        rows.push_back({QString::number(depth), QStringLiteral("%1(%2)").arg(t.Text(KindTextKey(type))).arg(id),
+                        FromBstr(name), QStringLiteral("%1, %2").arg(x / 20.0, 0, 'f', 1).arg(y / 20.0, 0, 'f', 1),
                         QStringLiteral("%1, %2").arg(sx, 0, 'f', 3).arg(sy, 0, 'f', 3),
-                        QStringLiteral("%1, %2").arg(r1, 0, 'f', 3).arg(r2, 0, 'f', 3),
-                        FromBstr(cx)});
+                        QStringLiteral("%1, %2").arg(r1, 0, 'f', 3).arg(r2, 0, 'f', 3), FromBstr(cx)});
     }
     return rows;
 }

@@ -9,7 +9,7 @@ namespace pelgrave {
 
 class LanguageTexts {
 public:
-    LanguageTexts();  // English defaults
+    LanguageTexts(); // English defaults
 
     // Reads the file at path over the defaults; when it does not exist it is
     // first created with every key and its English default. False when the

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a movie (.swf or projector .exe) to open"));
-    const QCommandLineOption unsandboxed(QStringLiteral("unsandboxed-player"),
+    const QCommandLineOption unsandboxed(
+        QStringLiteral("unsandboxed-player"),
         QStringLiteral("run as root, play movies in the web player without its browser's sandbox "
                        "(a hostile movie then runs unguarded); otherwise still frames are shown"));
     parser.addOption(unsandboxed);

@@ -87,7 +87,7 @@ TMainForm::TMainForm(const AppPaths& paths, QWidget* parent) : QMainWindow(paren
     UpdateReopenMenu();
     ResetMovieViews();
     ShowEmptyPlayArea();
-    UpdatePlayerNotice();  // the player itself starts with the first movie
+    UpdatePlayerNotice(); // the player itself starts with the first movie
     setWindowTitle(QStringLiteral("Pelgrave"));
     resize(1200, 800);
 }
@@ -144,13 +144,14 @@ void TMainForm::BuildActions() {
     actAutoFit_->setIcon(s->standardIcon(QStyle::SP_TitleBarMaxButton));
 
     connect(actPreview_, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-            QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QString(), QString(), QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
         if (!path.isEmpty()) PreviewMovie(path);
     });
     connect(actOpen_, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, texts_.Text("IDS_MAINFORM_MENU_Item_Open"), QString(),
-            QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
+        const QString path =
+            QFileDialog::getOpenFileName(this, texts_.Text("IDS_MAINFORM_MENU_Item_Open"), QString(),
+                                         QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
         if (!path.isEmpty()) OpenMovie(path);
     });
     connect(actClose_, &QAction::triggered, this, &TMainForm::CloseMovie);
@@ -195,7 +196,8 @@ void TMainForm::BuildToolbar() {
     toolbar_ = addToolBar(QStringLiteral("toolbar"));
     toolbar_->setObjectName(QStringLiteral("toolbar"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->addActions({actPreview_, actOpen_, actExportRes_, actExportFla_, actConvert_, actEditTexts_, actReplace_});
+    toolbar_->addActions(
+        {actPreview_, actOpen_, actExportRes_, actExportFla_, actConvert_, actEditTexts_, actReplace_});
     toolbar_->addSeparator();
     toolbar_->addActions({actExplorer_, actInfo_, actResources_});
     toolbar_->addSeparator();
@@ -204,7 +206,8 @@ void TMainForm::BuildToolbar() {
         b->setMenu(reopenMenu_);
         b->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    connect(actToolbar_, &QAction::triggered, this, [this] { TogglePanel(actToolbar_, toolbar_, config_key::Toolbar); });
+    connect(actToolbar_, &QAction::triggered, this,
+            [this] { TogglePanel(actToolbar_, toolbar_, config_key::Toolbar); });
 }
 
 void TMainForm::BuildDocks() {
@@ -242,7 +245,8 @@ void TMainForm::BuildDocks() {
     folders_->setHeaderHidden(true);
     fileModel_ = new QFileSystemModel(this);
     fileModel_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    fileModel_->setNameFilters({QStringLiteral("*.swf"), QStringLiteral("*.exe"), QStringLiteral("*.SWF"), QStringLiteral("*.EXE")});
+    fileModel_->setNameFilters(
+        {QStringLiteral("*.swf"), QStringLiteral("*.exe"), QStringLiteral("*.SWF"), QStringLiteral("*.EXE")});
     fileModel_->setNameFilterDisables(false);
     const QString home = QDir::homePath();
     fileModel_->setRootPath(home);
@@ -284,9 +288,12 @@ void TMainForm::BuildDocks() {
         fileViews_->setCurrentWidget(fileReport_);
         AppSettings::WriteFlag(paths_.settingsFile, config_key::ReportView, true);
     });
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(fileReport_), static_cast<QAbstractItemView*>(fileListView_)}) {
-        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { PreviewMovie(fileModel_->filePath(i)); });
-        connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { OpenMovie(fileModel_->filePath(i)); });
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(fileReport_), static_cast<QAbstractItemView*>(fileListView_)}) {
+        connect(view, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex& i) { PreviewMovie(fileModel_->filePath(i)); });
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& i) { OpenMovie(fileModel_->filePath(i)); });
     }
 
     // Dynamic texts take the explorer's place while they are edited.
@@ -340,9 +347,12 @@ void TMainForm::BuildDocks() {
     infoDock_->setWidget(infoPages_);
     addDockWidget(Qt::BottomDockWidgetArea, infoDock_);
 
-    connect(actExplorer_, &QAction::triggered, this, [this] { TogglePanel(actExplorer_, explorerDock_, config_key::FileExplorer); });
-    connect(actInfo_, &QAction::triggered, this, [this] { TogglePanel(actInfo_, infoDock_, config_key::InformationBar); });
-    connect(actResources_, &QAction::triggered, this, [this] { TogglePanel(actResources_, resourcesDock_, config_key::ResourceBar); });
+    connect(actExplorer_, &QAction::triggered, this,
+            [this] { TogglePanel(actExplorer_, explorerDock_, config_key::FileExplorer); });
+    connect(actInfo_, &QAction::triggered, this,
+            [this] { TogglePanel(actInfo_, infoDock_, config_key::InformationBar); });
+    connect(actResources_, &QAction::triggered, this,
+            [this] { TogglePanel(actResources_, resourcesDock_, config_key::ResourceBar); });
 }
 
 void TMainForm::BuildCentre() {
@@ -415,7 +425,8 @@ void TMainForm::BuildCentre() {
     pv->addLayout(bar);
     // Play/Pause needs the web player; stepping needs the renderer and a
     // parsed movie (SetStepping).
-    for (QWidget* w : std::initializer_list<QWidget*>{playButton_, backButton_, forwardButton_, frameSlider_, frameLabel_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{playButton_, backButton_, forwardButton_, frameSlider_, frameLabel_})
         w->setEnabled(false);
     // The web player comes with the first movie (EnsurePlayer).
     pages_->addWidget(playerPage_);
@@ -505,14 +516,15 @@ void TMainForm::BuildCentre() {
     setCentralWidget(centre);
 
     connect(convertBar_, &ConvertBar::BrowseRequested, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-            QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QString(), QString(), QStringLiteral("%1 (*.swf *.exe)").arg(texts_.Text("IDS_Dialog_FlashFilter")));
         if (path.isEmpty()) return;
         tarnel::VARIANT_BOOL ok = tarnel::VARIANT_FALSE;
         if (EnsureEngine()) session_->Main()->get_IsFlashFile(ToBstr(path).Get(), &ok);
         if (!ok) {
-            ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
-                                                         NotAMovieReason(path)));
+            ShowMessage(QStringLiteral("%1 (%2): %3")
+                            .arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
+                                 NotAMovieReason(path)));
             return;
         }
         convertBar_->PathEdit()->setText(path);
@@ -553,7 +565,8 @@ void TMainForm::BuildStatusBar() {
         if (cancelExport_->isVisible()) CancelExport();
     });
     connect(backgroundField_, &QPushButton::clicked, this, &TMainForm::ChooseBackground);
-    connect(actStatusBar_, &QAction::triggered, this, [this] { TogglePanel(actStatusBar_, statusBar(), config_key::StatusBar); });
+    connect(actStatusBar_, &QAction::triggered, this,
+            [this] { TogglePanel(actStatusBar_, statusBar(), config_key::StatusBar); });
 }
 
 void TMainForm::ApplyTexts() {
@@ -600,11 +613,13 @@ void TMainForm::ApplyTexts() {
     fileListView_->setToolTip(fileReport_->toolTip());
     filter_->setPlaceholderText(t.Text("IDS_ResourceTree_Filter"));
     findEdit_->setPlaceholderText(t.Text("IDS_ScriptView_Find"));
-    info_->setHeaderLabels({t.Text("IDS_Listview_TagInfo_Columns_Properties"), t.Text("IDS_Listview_TagInfo_Columns_Value")});
-    frames_->setHeaderLabels({t.Text("IDS_Listview_FrameInfo_Columns_Layer"), t.Text("IDS_Listview_FrameInfo_Columns_CharID"),
-                              t.Text("IDS_Listview_FrameInfo_Columns_Name"), t.Text("IDS_Listview_FrameInfo_Columns_Position"),
-                              t.Text("IDS_Listview_FrameInfo_Columns_Scale"), t.Text("IDS_Listview_FrameInfo_Columns_Spin"),
-                              t.Text("IDS_Listview_FrameInfo_Columns_Color")});
+    info_->setHeaderLabels(
+        {t.Text("IDS_Listview_TagInfo_Columns_Properties"), t.Text("IDS_Listview_TagInfo_Columns_Value")});
+    frames_->setHeaderLabels(
+        {t.Text("IDS_Listview_FrameInfo_Columns_Layer"), t.Text("IDS_Listview_FrameInfo_Columns_CharID"),
+         t.Text("IDS_Listview_FrameInfo_Columns_Name"), t.Text("IDS_Listview_FrameInfo_Columns_Position"),
+         t.Text("IDS_Listview_FrameInfo_Columns_Scale"), t.Text("IDS_Listview_FrameInfo_Columns_Spin"),
+         t.Text("IDS_Listview_FrameInfo_Columns_Color")});
     ApplyStepTips();
     backgroundLabel_->setText(t.Text("IDS_StatusBar_BackgroundColor"));
     cancelExport_->setText(t.Text("IDS_Button_CancelExport"));
@@ -631,7 +646,7 @@ void TMainForm::FillLanguagesMenu() {
 
 void TMainForm::ChooseLanguage(const QString& fileName) {
     const QString path = paths_.LanguageFile(fileName);
-    if (!QFileInfo(path).isFile()) return;  // it has gone: nothing changes
+    if (!QFileInfo(path).isFile()) return; // it has gone: nothing changes
     settings_.languageFile = fileName;
     AppSettings::Write(paths_.settingsFile, config_key::LanguageFile, fileName);
     texts_.Load(path);
@@ -684,7 +699,8 @@ void TMainForm::ShowMessage(const QString& text, const QString& detail) {
     lastMessage_ = detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
     // Said on the terminal too, in one line, for people and scripts that
     // start the program there.
-    std::fprintf(stderr, "pelgrave: %s\n", qUtf8Printable(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" / ")).left(400)));
+    std::fprintf(stderr, "pelgrave: %s\n",
+                 qUtf8Printable(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" / ")).left(400)));
     // A text too long for a box keeps its first lines; the whole goes into
     // the scrollable detail area, so the box never outgrows the screen.
     constexpr int kMaxLines = 12, kMaxChars = 1200;
@@ -710,8 +726,8 @@ void TMainForm::ShowMessage(const QString& text, const QString& detail) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Auto Fit draws the still frame again for the new room.
-    if (watched == playerScroll_->viewport() && event->type() == QEvent::Resize && stepping_ && !settings_.originalSize &&
-        playerScroll_->isVisible() && !playerView_->pixmap().isNull())
+    if (watched == playerScroll_->viewport() && event->type() == QEvent::Resize && stepping_ &&
+        !settings_.originalSize && playerScroll_->isVisible() && !playerView_->pixmap().isNull())
         QTimer::singleShot(0, this, [this] { ShowFrame(frameSlider_->value() + 1); });
     return QMainWindow::eventFilter(watched, event);
 }
@@ -751,9 +767,9 @@ void TMainForm::UpdatePlayerNotice() {
         playerNotice_->hide();
         return;
     }
-    if (playerTried_) return;  // it stopped, and the notice says so
-    const PlayerChoice choice =
-        ChoosePlayer(CurrentPlayerConditions(!PlayerDir().isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
+    if (playerTried_) return; // it stopped, and the notice says so
+    const PlayerChoice choice = ChoosePlayer(
+        CurrentPlayerConditions(!PlayerDir().isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
     const char* key = PlayerOffTextKey(choice);
     playerNotice_->setText(key ? texts_.Text(key) : QString());
     playerNotice_->setVisible(key != nullptr);
@@ -763,7 +779,8 @@ RufflePlayer* TMainForm::EnsurePlayer() {
     UpdatePlayerNotice();
 #ifdef PELGRAVE_HAVE_PLAYER
     const QString dir = PlayerDir();
-    const PlayerChoice choice = ChoosePlayer(CurrentPlayerConditions(!dir.isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
+    const PlayerChoice choice =
+        ChoosePlayer(CurrentPlayerConditions(!dir.isEmpty(), unsandboxedChosen_ || settings_.unsandboxedPlayer));
     if (player_ || playerTried_ || !PlayerMayRun(choice)) return player_;
     playerTried_ = true;
     // Read when the browser starts, i.e. with the first player.
@@ -835,8 +852,9 @@ void TMainForm::ApplyStepTips() {
     const bool rendererMissing = !stepping_ && !openPath_.isEmpty() && !parsing_ && !(session_ && session_->Render());
     const QString noSeek = rendererMissing ? t.Text("IDS_Player_NoSeek") : QString();
     const QString suffix = noSeek.isEmpty() ? QString() : QStringLiteral(" - ") + noSeek;
-    playButton_->setToolTip(player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
-                                    : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + suffix);
+    playButton_->setToolTip(
+        player_ ? t.Text(playing_ ? "IDS_MAINFORM_Controlbar_Hint_Pause" : "IDS_MAINFORM_Controlbar_Hint_Play")
+                : t.Text("IDS_MAINFORM_Controlbar_Hint_Play") + suffix);
     backButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_Fallback") + suffix);
     forwardButton_->setToolTip(t.Text("IDS_MAINFORM_Controlbar_Hint_FastForward") + suffix);
     frameSlider_->setToolTip(noSeek);

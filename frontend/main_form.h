@@ -215,8 +215,8 @@ private:
     bool WriteFramePictures(const QVector<int>& frames, const QString& output);
     // One picture the renderer draws into a file.
     struct RenderedPicture {
-        QString file;   // the path written
-        QString label;  // how a failure names it
+        QString file;  // the path written
+        QString label; // how a failure names it
         std::function<tarnel::HRESULT(tarnel::com::IFlashRenderExt*, const tarnel::Bstr&)> draw;
     };
     // Draws the pictures with the gauge running, says "k of N" with the
@@ -248,7 +248,7 @@ private:
     QString openPath_;
     QString previewPath_;
     QString movieName_;
-    QString titleName_;  // the movie's file name in the title, "" without a movie
+    QString titleName_; // the movie's file name in the title, "" without a movie
     QStringList recent_;
     bool parsing_ = false;
     bool hasDynamicText_ = false;
@@ -330,9 +330,9 @@ private:
     QLabel* playerNotice_ = nullptr;
     QScrollArea* playerScroll_ = nullptr;
     QLabel* playerView_ = nullptr;
-    RufflePlayer* player_ = nullptr;  // null when the web player is missing
+    RufflePlayer* player_ = nullptr; // null when the web player is missing
     bool playing_ = false;
-    int renderFrames_ = 0;  // frames the renderer can show, 0 before a parse
+    int renderFrames_ = 0; // frames the renderer can show, 0 before a parse
     bool stepping_ = false;
     QToolButton* playButton_ = nullptr;
     QToolButton* backButton_ = nullptr;
@@ -347,8 +347,8 @@ private:
     QLineEdit* findEdit_ = nullptr;
     QLabel* scriptState_ = nullptr;
     QPushButton* compileButton_ = nullptr;
-    int scriptIndex_ = -1;  // the editable script item shown, -1 when none
-    QHash<int, QString> scriptDrafts_;  // uncompiled texts by script item
+    int scriptIndex_ = -1;             // the editable script item shown, -1 when none
+    QHash<int, QString> scriptDrafts_; // uncompiled texts by script item
     SoundPanel* soundPanel_ = nullptr;
     QScrollArea* imageScroll_ = nullptr;
     QLabel* imagePreview_ = nullptr;

@@ -68,7 +68,8 @@ bool IsDrawnItem(int kindCode) {
            kindCode == kind::Text;
 }
 uint32_t ToOle(const QColor& c) {
-    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
 }
 } // namespace
 
@@ -146,20 +147,27 @@ void TMainForm::SaveMovieAs() {
     QStringList filters{swfFilter};
     if (ProjectorStubPresent()) filters << exeFilter;
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(this, texts_.Text("IDS_MAINFORM_MENU_Item_SaveAs"),
-                                                QFileInfo(openPath_).fileName(), filters.join(QStringLiteral(";;")), &chosen);
+    QString path =
+        QFileDialog::getSaveFileName(this, texts_.Text("IDS_MAINFORM_MENU_Item_SaveAs"),
+                                     QFileInfo(openPath_).fileName(), filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) return;
     const bool projector = chosen == exeFilter;
     const QString ext = projector ? QStringLiteral(".exe") : QStringLiteral(".swf");
-    if (!path.endsWith(ext, Qt::CaseInsensitive)) path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + ext;
+    if (!path.endsWith(ext, Qt::CaseInsensitive))
+        path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + ext;
     const QDateTime before = QFileInfo(path).lastModified();
     saveFailed_ = false;
     const Bstr target = ToBstr(path);
-    HRESULT hr = projector ? session_->Main()->SaveFileAsEXE(target.Get(), 5) : session_->Main()->SaveFileAsSWF(target.Get(), 5);
-    bool ok = hr == S_OK && WaitFor([&] {
-        QFileInfo f(path);
-        return saveFailed_ || (f.exists() && f.lastModified() != before);
-    }, kSaveTimeoutMs) && !saveFailed_;
+    HRESULT hr =
+        projector ? session_->Main()->SaveFileAsEXE(target.Get(), 5) : session_->Main()->SaveFileAsSWF(target.Get(), 5);
+    bool ok = hr == S_OK &&
+              WaitFor(
+                  [&] {
+                      QFileInfo f(path);
+                      return saveFailed_ || (f.exists() && f.lastModified() != before);
+                  },
+                  kSaveTimeoutMs) &&
+              !saveFailed_;
     if (!ok) ShowMessage(texts_.Format("IDS_MessageBox_SaveFailed", {path}));
     UpdateModifiedMark();
 }
@@ -174,8 +182,9 @@ bool TMainForm::PreviewMovie(const QString& path) {
     VARIANT_BOOL isFlash = VARIANT_FALSE;
     if (main->get_IsFlashFile(ToBstr(path).Get(), &isFlash) != S_OK || !isFlash ||
         main->ReadHeaderInfo(ToBstr(path).Get()) != S_OK) {
-        ShowMessage(QStringLiteral("%1 (%2): %3").arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(),
-                                                     NotAMovieReason(path)));
+        ShowMessage(
+            QStringLiteral("%1 (%2): %3")
+                .arg(texts_.Text("IDS_MessageBox_CorruptedFile"), QFileInfo(path).fileName(), NotAMovieReason(path)));
         return false;
     }
     previewPath_ = path;
@@ -270,7 +279,8 @@ QString TMainForm::CutShortReason(const QString& path) const {
     // The record listing ends with "end\tStop\toffset\treason"; sprites cut
     // short have "fault" lines. A missing End record alone is no fault.
     Bstr list;
-    if (!session_ || !session_->Ext() || session_->Ext()->get_RecordList(ToBstr(path).Get(), list.Put()) != S_OK) return {};
+    if (!session_ || !session_->Ext() || session_->Ext()->get_RecordList(ToBstr(path).Get(), list.Put()) != S_OK)
+        return {};
     for (const QString& line : FromBstr(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() >= 4 && f[0] == QLatin1String("end") && f[1] == QLatin1String("Cut"))
@@ -292,8 +302,10 @@ void TMainForm::FinishParse() {
     gauge_->hide();
     VARIANT_BOOL ready = VARIANT_FALSE;
     if (main->get_IsReady(&ready) != S_OK || !ready) {
-        const QString why = parseErrors_.isEmpty() ? EngineErrorMeaning(0)
-                                                   : QStringLiteral("%1 (%2)").arg(EngineErrorMeaning(parseErrors_.last())).arg(parseErrors_.last());
+        const QString why =
+            parseErrors_.isEmpty()
+                ? EngineErrorMeaning(0)
+                : QStringLiteral("%1 (%2)").arg(EngineErrorMeaning(parseErrors_.last())).arg(parseErrors_.last());
         const QString text = texts_.Format("IDS_MessageBox_ParseFailed", {why});
         status_->setText(text);
         ShowMessage(text);
@@ -359,7 +371,7 @@ void TMainForm::OnEngineError(uint32_t code) {
         saveFailed_ = true;
         return;
     }
-    if (code == error_code::ExportItemsFailed) return;  // summarised when the export ends
+    if (code == error_code::ExportItemsFailed) return; // summarised when the export ends
     if ((code == 18 || code == 19) && IsExporting()) {
         // Refused: nothing runs, the window must not wait for progress 100.
         const bool quiet = exportOrigin_ == ExportOrigin::Thumbnails;
@@ -398,7 +410,8 @@ void TMainForm::ResetMovieViews() {
     soundPanel_->Show(nullptr, 0, QString());
     renderFrames_ = 0;
     SetStepping(false);
-    for (QAction* a : {actExportFla_, actExportRes_, actSave_, actSaveAs_, actEditTexts_, actReplace_}) a->setEnabled(false);
+    for (QAction* a : {actExportFla_, actExportRes_, actSave_, actSaveAs_, actEditTexts_, actReplace_})
+        a->setEnabled(false);
     actClose_->setEnabled(!openPath_.isEmpty());
     backgroundField_->setEnabled(false);
 }
@@ -459,7 +472,8 @@ void TMainForm::StartThumbnailExport() {
     for (int i = 0; i < count; ++i) {
         ComPtr<IDispatch> item = ItemAt(main, kind::Image, i);
         auto* c = AsCharacter(kind::Image, item.Get());
-        if (c && main->AddExport(static_cast<uint32_t>(Int(c, &IFlashCharacter::get_CharacterID)), kind::Image) == S_OK) ++added;
+        if (c && main->AddExport(static_cast<uint32_t>(Int(c, &IFlashCharacter::get_CharacterID)), kind::Image) == S_OK)
+            ++added;
     }
     if (added == 0 || main->ExportBatch(ToBstr(ThumbnailFolder()).Get()) != S_OK) {
         SetBusy(false);
@@ -485,8 +499,9 @@ void TMainForm::OnExportProgress(int percent) {
     gauge_->setValue(percent);
     if (exportItems_ > 0 && exportOrigin_ == ExportOrigin::Dialog) {
         const int done = percent * exportItems_ / 100;
-        status_->setText(texts_.Text("IDS_StatusBar_Status_Exporting") + QLatin1Char(' ') +
-                         texts_.Format("IDS_StatusBar_Status_Progress", {QString::number(done), QString::number(exportItems_)}));
+        status_->setText(
+            texts_.Text("IDS_StatusBar_Status_Exporting") + QLatin1Char(' ') +
+            texts_.Format("IDS_StatusBar_Status_Progress", {QString::number(done), QString::number(exportItems_)}));
     }
     if (percent < 100) return;
     const ExportOrigin origin = exportOrigin_;
@@ -499,14 +514,16 @@ void TMainForm::OnExportProgress(int percent) {
         BuildThumbnails();
     } else {
         Bstr failures;
-        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK && !FromBstr(failures).isEmpty()) {
+        if (session_->Ext() && session_->Ext()->get_ExportFailures(failures.Put()) == S_OK &&
+            !FromBstr(failures).isEmpty()) {
             // "k of N failed" first, then one line per item: the list goes
             // into the box's scrollable details.
             const QString report = FromBstr(failures).trimmed();
             const QString head = report.section(QLatin1Char('\n'), 0, 0);
             const QStringList counts = head.split(QLatin1Char(' '));
-            const QString summary = counts.size() >= 3 ? texts_.Format("IDS_MessageBox_ExportFailedCount", {counts[0], counts[2]})
-                                                       : texts_.Format("IDS_MessageBox_ExportFailures", {head});
+            const QString summary = counts.size() >= 3
+                                        ? texts_.Format("IDS_MessageBox_ExportFailedCount", {counts[0], counts[2]})
+                                        : texts_.Format("IDS_MessageBox_ExportFailures", {head});
             ShowMessage(summary, report.section(QLatin1Char('\n'), 1));
         }
         const bool open = origin == ExportOrigin::Dialog ? openAfterExport_ : rebuildBar_->OpenFolder();
@@ -530,7 +547,8 @@ void TMainForm::CancelExport() {
     cancelExport_->hide();
     SetBusy(false);
     status_->setText(origin == ExportOrigin::Dialog && exportItems_ > 0
-                         ? texts_.Format("IDS_StatusBar_Status_CancelledWritten", {QString::number(written), QString::number(exportItems_)})
+                         ? texts_.Format("IDS_StatusBar_Status_CancelledWritten",
+                                         {QString::number(written), QString::number(exportItems_)})
                          : texts_.Text("IDS_StatusBar_Status_Cancelled"));
     emit ExportFinished();
 }
@@ -550,9 +568,10 @@ void TMainForm::BuildThumbnails() {
         tile.fill(FromOle(ole));
         const QImage image(file);
         if (!image.isNull()) {
-            const QImage scaled = image.width() > kThumbSize || image.height() > kThumbSize
-                                      ? image.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                      : image;
+            const QImage scaled =
+                image.width() > kThumbSize || image.height() > kThumbSize
+                    ? image.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    : image;
             QPainter p(&tile);
             p.drawImage((kThumbSize - scaled.width()) / 2, (kThumbSize - scaled.height()) / 2, scaled);
         }
@@ -667,7 +686,8 @@ void TMainForm::ShowFrame(int frame) {
 
 void TMainForm::ShowCategoryInfo(const QTreeWidgetItem* category) {
     // The category's own rows, so the last item's properties do not stay.
-    FillRows(CategoryCaption(category), {{texts_.Text("IDS_ListView_Category_Items"), QString::number(category->childCount())}});
+    FillRows(CategoryCaption(category),
+             {{texts_.Text("IDS_ListView_Category_Items"), QString::number(category->childCount())}});
 }
 
 QString TMainForm::CategoryCaption(const QTreeWidgetItem* node) const {
@@ -683,7 +703,7 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
     switch (level) {
         case 0:
             if (actEditTexts_->isChecked()) actEditTexts_->setChecked(false);
-            if (player_) PreviewMovie(openPath_);  // the whole movie again
+            if (player_) PreviewMovie(openPath_); // the whole movie again
             ShowPage(playerPage_);
             SetCaption({openPath_});
             FillMovieInfo(QString());
@@ -715,15 +735,17 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
                 imagePreview_->setPixmap(QPixmap(file));
                 ShowPage(imageScroll_);
                 actReplace_->setEnabled(true);
-            } else if (IsDrawnItem(kindCode) && ShowItemPicture(static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()))) {
+            } else if (IsDrawnItem(kindCode) &&
+                       ShowItemPicture(static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong()))) {
                 ShowPage(imageScroll_);
             } else if (kindCode == kind::Font) {
                 // The glyphs in a grid, each marked with its character.
                 QDir().mkpath(ItemThumbnailFolder());
                 const uint32_t id = static_cast<uint32_t>(node->data(0, tree_role::Id).toLongLong());
                 QString why;
-                const QImage grid = GlyphGridImage(session_->Render(), id, Str(static_cast<IFlashFont*>(item.Get()), &IFlashFont::get_CodeTable),
-                                                   kGlyphCell, kGlyphColumns, ItemThumbnailFolder() + QStringLiteral("/glyphs%1.png").arg(id), &why);
+                const QImage grid = GlyphGridImage(
+                    session_->Render(), id, Str(static_cast<IFlashFont*>(item.Get()), &IFlashFont::get_CodeTable),
+                    kGlyphCell, kGlyphColumns, ItemThumbnailFolder() + QStringLiteral("/glyphs%1.png").arg(id), &why);
                 if (grid.isNull()) imagePreview_->setText(why);
                 else imagePreview_->setPixmap(QPixmap::fromImage(grid));
                 ShowPage(imageScroll_);
@@ -755,7 +777,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
             ComPtr<IDispatch> sprite = ItemAt(main, kind::Sprite, spriteNode->data(0, tree_role::Index).toInt());
             ComPtr<IFlashFrame> frame;
             if (sprite)
-                static_cast<IFlashSprite*>(sprite.Get())->get_SubFrameItem(node->data(0, tree_role::Index).toInt(), frame.Put());
+                static_cast<IFlashSprite*>(sprite.Get())
+                    ->get_SubFrameItem(node->data(0, tree_role::Index).toInt(), frame.Put());
             frames_->clear();
             for (const QStringList& row : FrameRows(frame.Get(), texts_)) new QTreeWidgetItem(frames_, row);
             infoDock_->setWindowTitle(texts_.Text("IDS_DockPanel_Listview_FrameInfo_Title"));
@@ -768,7 +791,8 @@ void TMainForm::SelectNode(QTreeWidgetItem* node) {
 }
 
 int TMainForm::SelectedImageIndex() const {
-    if (pages_->currentWidget() == thumbs_ && thumbs_->currentItem()) return thumbs_->currentItem()->data(kImageIndexRole).toInt();
+    if (pages_->currentWidget() == thumbs_ && thumbs_->currentItem())
+        return thumbs_->currentItem()->data(kImageIndexRole).toInt();
     const QTreeWidgetItem* node = tree_->currentItem();
     if (node && node->data(0, tree_role::Level).toInt() == 2 && node->data(0, tree_role::Kind).toInt() == kind::Image)
         return node->data(0, tree_role::Index).toInt();
@@ -791,7 +815,8 @@ void TMainForm::ReplaceImageAt(int imageIndex) {
     ComPtr<IDispatch> item = ItemAt(main, kind::Image, imageIndex);
     auto* image = static_cast<IFlashImage*>(item.Get());
     if (!image) return;
-    const QString oldFile = ThumbnailFile(static_cast<uint32_t>(Int(AsCharacter(kind::Image, item.Get()), &IFlashCharacter::get_CharacterID)));
+    const QString oldFile = ThumbnailFile(
+        static_cast<uint32_t>(Int(AsCharacter(kind::Image, item.Get()), &IFlashCharacter::get_CharacterID)));
     if (oldFile.isEmpty()) return;
     TImageEditForm form(texts_, oldFile, this);
     if (form.exec() != QDialog::Accepted) return;
@@ -841,8 +866,9 @@ void TMainForm::ExportResources() {
     output += movieName_;
     // Another movie of the same name may have written there before.
     if (QDir(output).exists() && !QDir(output).isEmpty()) {
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"), texts_.Format("IDS_MessageBox_OverwriteFolder", {output}),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Pelgrave"),
+                        texts_.Format("IDS_MessageBox_OverwriteFolder", {output}), QMessageBox::Yes | QMessageBox::No,
+                        this);
         ask.setObjectName(QStringLiteral("overwriteQuestion"));
         ask.setDefaultButton(QMessageBox::No);
         if (ask.exec() != QMessageBox::Yes) return;
@@ -852,8 +878,10 @@ void TMainForm::ExportResources() {
     IFlashMain* main = session_->Main();
     IConfig* config = session_->Config();
     for (int k = 0; k < IConfig::KindCount; ++k) {
-        if (!config || config->put_CurExportType(static_cast<IConfig::Kind>(k), form.TypeCode(static_cast<TExportResForm::Kind>(k))) != S_OK) {
-            ShowMessage(texts_.Format("IDS_MessageBox_EngineError", {QString::number(0), QStringLiteral("format settings")}));
+        if (!config || config->put_CurExportType(static_cast<IConfig::Kind>(k),
+                                                 form.TypeCode(static_cast<TExportResForm::Kind>(k))) != S_OK) {
+            ShowMessage(
+                texts_.Format("IDS_MessageBox_EngineError", {QString::number(0), QStringLiteral("format settings")}));
             return;
         }
     }
@@ -875,22 +903,26 @@ void TMainForm::ExportResources() {
         if (!drawn(kindCode)) continue;
         const int number = static_cast<int>(id);
         if (kindCode == kind::Frame) {
-            pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(number), QStringLiteral("frame %1").arg(number),
+            pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(number),
+                                QStringLiteral("frame %1").arg(number),
                                 [number](IFlashRenderExt* render, const Bstr& path) {
                                     return render->RenderFramePNG(0, number, 1.0, path.Get());
                                 }});
             continue;
         }
         if (kindCode == kind::Morph && form.MorphsAsSvg()) {
-            pictures.push_back({output + QStringLiteral("/morph/morph%1.svg").arg(number), QStringLiteral("morph%1").arg(number),
+            pictures.push_back({output + QStringLiteral("/morph/morph%1.svg").arg(number),
+                                QStringLiteral("morph%1").arg(number),
                                 [number](IFlashRenderExt* render, const Bstr& path) {
                                     return render->WriteMorphSVG(number, 0, path.Get());
                                 }});
             continue;
         }
-        const QString stem = QString::fromLatin1(kindCode == kind::Morph ? "morph" : kindCode == kind::Button ? "button" : "sprite");
-        pictures.push_back({output + QStringLiteral("/%1/%1%2.png").arg(stem).arg(number), stem + QString::number(number),
-                            [number](IFlashRenderExt* render, const Bstr& path) {
+        const QString stem = QString::fromLatin1(kindCode == kind::Morph    ? "morph"
+                                                 : kindCode == kind::Button ? "button"
+                                                                            : "sprite");
+        pictures.push_back({output + QStringLiteral("/%1/%1%2.png").arg(stem).arg(number),
+                            stem + QString::number(number), [number](IFlashRenderExt* render, const Bstr& path) {
                                 return render->RenderItemPNG(number, 1.0, path.Get());
                             }});
     }
@@ -914,7 +946,8 @@ void TMainForm::ExportResources() {
                                       {QString::number(frames.size()), QString::number(estimate >> 20)}),
                         QMessageBox::Cancel, this);
         ask.setObjectName(QStringLiteral("largeExportQuestion"));
-        QPushButton* pictures = ask.addButton(texts_.Text("IDS_MessageBox_Button_FramePictures"), QMessageBox::AcceptRole);
+        QPushButton* pictures =
+            ask.addButton(texts_.Text("IDS_MessageBox_Button_FramePictures"), QMessageBox::AcceptRole);
         QPushButton* swf = ask.addButton(texts_.Text("IDS_MessageBox_Button_FrameSwf"), QMessageBox::DestructiveRole);
         ask.setDefaultButton(pictures);
         ask.exec();
@@ -939,7 +972,7 @@ void TMainForm::ExportResources() {
             if (main->AddExport(id, kindCode) == S_OK) ++count;
         hr = main->ExportBatch(ToBstr(output).Get());
     }
-    if (hr != S_OK) return;  // the reason arrives as an error event
+    if (hr != S_OK) return; // the reason arrives as an error event
     StartExport(ExportOrigin::Dialog, output, count);
 }
 
@@ -958,8 +991,8 @@ qint64 TMainForm::FrameExportEstimate(const QVector<int>& frames) const {
 bool TMainForm::WriteFramePictures(const QVector<int>& frames, const QString& output) {
     QVector<RenderedPicture> pictures;
     for (int frame : frames)
-        pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(frame), QStringLiteral("frame %1").arg(frame),
-                            [frame](IFlashRenderExt* render, const Bstr& path) {
+        pictures.push_back({output + QStringLiteral("/frame/frame%1.png").arg(frame),
+                            QStringLiteral("frame %1").arg(frame), [frame](IFlashRenderExt* render, const Bstr& path) {
                                 return render->RenderFramePNG(0, frame, 1.0, path.Get());
                             }});
     return WritePictures(pictures, "IDS_StatusBar_Status_FramePictures");
@@ -1053,8 +1086,9 @@ void TMainForm::RefreshBackground() {
     if (!session_ || session_->Main()->get_BackgroundColor(&ole) != S_OK) return;
     const QColor c = FromOle(ole);
     backgroundField_->setText(ColorHex(ole));
-    backgroundField_->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
-                                        .arg(c.name(), c.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
+    backgroundField_->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2")
+            .arg(c.name(), c.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
 void TMainForm::ChooseBackground() {
@@ -1094,7 +1128,7 @@ void TMainForm::ApplyTextEdit() {
     if (!text) return;
     if (text->ReplaceText(ToBstr(textPanel_->Text()).Get(), textPanel_->FontId(), ToOle(textPanel_->Color()),
                           static_cast<uint8_t>(textPanel_->Alpha())) != S_OK)
-        return;  // the reason arrives as an error event
+        return; // the reason arrives as an error event
     WritePreview([text](const Bstr& path) { return text->ExportSWF(path.Get()); });
     ForgetItemPictures();
     UpdateModifiedMark();

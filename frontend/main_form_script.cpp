@@ -28,7 +28,8 @@ ComPtr<IFlashScriptEdit> ScriptEditOf(IFlashMain* main) {
 } // namespace
 
 void TMainForm::StashScriptDraft() {
-    if (scriptIndex_ >= 0 && script_->document()->isModified()) scriptDrafts_.insert(scriptIndex_, script_->toPlainText());
+    if (scriptIndex_ >= 0 && script_->document()->isModified())
+        scriptDrafts_.insert(scriptIndex_, script_->toPlainText());
 }
 
 void TMainForm::ShowScript(int index, bool editable, IFlashScript* item) {
@@ -37,7 +38,9 @@ void TMainForm::ShowScript(int index, bool editable, IFlashScript* item) {
     scriptIndex_ = canCompile ? index : -1;
     const bool draft = canCompile && scriptDrafts_.contains(index);
     script_->setExtraSelections({});
-    script_->setPlainText(draft ? scriptDrafts_.value(index) : item ? Str(item, &IFlashScript::get_ScriptText) : QString());
+    script_->setPlainText(draft  ? scriptDrafts_.value(index)
+                          : item ? Str(item, &IFlashScript::get_ScriptText)
+                                 : QString());
     script_->document()->setModified(draft);
     script_->setReadOnly(!canCompile);
     script_->setTextInteractionFlags(canCompile ? Qt::TextEditorInteraction
@@ -45,8 +48,10 @@ void TMainForm::ShowScript(int index, bool editable, IFlashScript* item) {
     compileButton_->setEnabled(canCompile);
     actCompile_->setEnabled(canCompile);
     QString state;
-    if (item) state = texts_.Text(canCompile ? (draft ? "IDS_Script_Edited" : "IDS_Script_Editable")
-                                             : editable ? "IDS_Script_NoCompiler" : "IDS_Script_ReadOnly");
+    if (item)
+        state = texts_.Text(canCompile ? (draft ? "IDS_Script_Edited" : "IDS_Script_Editable")
+                            : editable ? "IDS_Script_NoCompiler"
+                                       : "IDS_Script_ReadOnly");
     scriptState_->setText(state);
 }
 
@@ -74,7 +79,8 @@ bool TMainForm::CompileScript() {
 void TMainForm::ShowCompileError(const QString& error) {
     // "LINE:COL: message" when the source is at fault; the line is marked
     // and the cursor put there.
-    static const QRegularExpression kAt(QStringLiteral("^(\\d+):(\\d+): (.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression kAt(QStringLiteral("^(\\d+):(\\d+): (.*)$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = kAt.match(error);
     if (!m.hasMatch()) {
         scriptState_->setText(texts_.Format("IDS_Script_Failed", {error}));

@@ -7,11 +7,11 @@ namespace pelgrave {
 enum class PlayerChoice { On, OnUnsandboxed, NotBuilt, Missing, Disabled, Root };
 
 struct PlayerConditions {
-    bool built = true;          // this build has Qt WebEngine
-    bool installed = true;      // the player's files were found
-    bool disabled = false;      // turned off for this run ($PELGRAVE_NO_PLAYER)
+    bool built = true;     // this build has Qt WebEngine
+    bool installed = true; // the player's files were found
+    bool disabled = false; // turned off for this run ($PELGRAVE_NO_PLAYER)
     bool runningAsRoot = false;
-    bool unsandboxedChosen = false;  // setting or command-line option
+    bool unsandboxedChosen = false; // setting or command-line option
 };
 
 PlayerChoice ChoosePlayer(const PlayerConditions& c);

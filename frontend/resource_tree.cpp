@@ -48,7 +48,7 @@ QString ItemCaption(int kindCode, IDispatch* item, const LanguageTexts& t, long 
         text = t.Text("IDS_TreeView_Resource_StreamSound");
     if (kindCode == kind::Text)
         text = t.Text(Int(c, &IFlashCharacter::get_TagTypeID) == kDefineEditText ? "IDS_TreeView_Resource_DynamicText"
-                                                                                   : "IDS_TreeView_Resource_StaticText");
+                                                                                 : "IDS_TreeView_Resource_StaticText");
     if (kindCode == kind::Other) {
         const long long code = Int(c, &IFlashCharacter::get_TagTypeID);
         if (code == kImportAssets || code == kImportAssets2) text = t.Text("IDS_TreeView_Resource_Importassets");
@@ -86,9 +86,11 @@ bool FilterNodes(QTreeWidgetItem* node, const QString& text) {
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem* child = node->child(i);
         bool show = text.isEmpty() || child->text(0).contains(text, Qt::CaseInsensitive);
-        if (child->data(0, tree_role::Level).toInt() == kPackageLevel) show = FilterNodes(child, text) || text.isEmpty();
+        if (child->data(0, tree_role::Level).toInt() == kPackageLevel)
+            show = FilterNodes(child, text) || text.isEmpty();
         child->setHidden(!show);
-        if (show && !text.isEmpty() && child->data(0, tree_role::Level).toInt() == kPackageLevel) child->setExpanded(true);
+        if (show && !text.isEmpty() && child->data(0, tree_role::Level).toInt() == kPackageLevel)
+            child->setExpanded(true);
         any = any || show;
     }
     return any;
@@ -117,7 +119,8 @@ QStringList PackagePath(const QString& qualifiedName) {
     if (colons >= 0) {
         packages = qualifiedName.left(colons);
         name = qualifiedName.mid(colons + 2);
-    } else if (const qsizetype dot = qualifiedName.lastIndexOf(QLatin1Char('.')); dot > 0 && dot + 1 < qualifiedName.size()) {
+    } else if (const qsizetype dot = qualifiedName.lastIndexOf(QLatin1Char('.'));
+               dot > 0 && dot + 1 < qualifiedName.size()) {
         packages = qualifiedName.left(dot);
         name = qualifiedName.mid(dot + 1);
     }
@@ -154,7 +157,7 @@ void BuildResourceTree(QTreeWidget* tree, IFlashMain* main, const LanguageTexts&
     root->setCheckState(0, Qt::Unchecked);
     root->setData(0, tree_role::Level, 0);
     root->setData(0, tree_role::Kind, 0);
-    const int order[] = {kind::Image, kind::Shape, kind::Morph,  kind::Sound, kind::Video, kind::Font,
+    const int order[] = {kind::Image, kind::Shape,  kind::Morph,  kind::Sound,  kind::Video, kind::Font,
                          kind::Text,  kind::Button, kind::Sprite, kind::Script, kind::Frame, kind::Other};
     for (int k : order) {
         const int count = ItemCount(main, k);
@@ -165,8 +168,8 @@ void BuildResourceTree(QTreeWidget* tree, IFlashMain* main, const LanguageTexts&
             if (first && Int(static_cast<IFlashScript*>(first.Get()), &IFlashScript::get_OwnerType) == kind::AbcScript)
                 categoryKind = kind::AbcScript;
         }
-        QTreeWidgetItem* category = NewNode(
-            root, QStringLiteral("%1(%2)").arg(t.Text(KindTextKey(k))).arg(count), 1, categoryKind, 0, 0);
+        QTreeWidgetItem* category =
+            NewNode(root, QStringLiteral("%1(%2)").arg(t.Text(KindTextKey(k))).arg(count), 1, categoryKind, 0, 0);
         for (int i = 0; i < count; ++i) {
             ComPtr<IDispatch> item = ItemAt(main, k, i);
             if (!item) continue;

@@ -12,11 +12,11 @@
 namespace pelgrave {
 
 namespace tree_role {
-constexpr int Level = Qt::UserRole + 1;  // 0 movie, 1 category, 2 item, 3 sprite frame, 4 package
-constexpr int Kind = Qt::UserRole + 2;   // category's kind code (level 1 and below)
-constexpr int Id = Qt::UserRole + 3;     // character id, script owner id or frame number
-constexpr int Index = Qt::UserRole + 4;  // index in the engine's list (sub-frame index at level 3)
-constexpr int ExportKind = Qt::UserRole + 5;  // the code AddExport takes for this item
+constexpr int Level = Qt::UserRole + 1;      // 0 movie, 1 category, 2 item, 3 sprite frame, 4 package
+constexpr int Kind = Qt::UserRole + 2;       // category's kind code (level 1 and below)
+constexpr int Id = Qt::UserRole + 3;         // character id, script owner id or frame number
+constexpr int Index = Qt::UserRole + 4;      // index in the engine's list (sub-frame index at level 3)
+constexpr int ExportKind = Qt::UserRole + 5; // the code AddExport takes for this item
 } // namespace tree_role
 
 // The level of the package nodes ActionScript 3 classes sit under.
@@ -32,8 +32,8 @@ const char* KindTextKey(int kindCode);
 void BuildResourceTree(QTreeWidget* tree, tarnel::com::IFlashMain* main, const LanguageTexts& texts);
 
 struct ExportChoice {
-    bool everything = false;  // the movie node is fully checked
-    QVector<QPair<uint32_t, uint8_t>> items;  // id and kind code of each checked item
+    bool everything = false;                 // the movie node is fully checked
+    QVector<QPair<uint32_t, uint8_t>> items; // id and kind code of each checked item
 };
 ExportChoice CheckedResources(const QTreeWidget* tree);
 bool AnyChecked(const QTreeWidget* tree);

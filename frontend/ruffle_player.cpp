@@ -84,8 +84,10 @@ QByteArray Page(bool originalSize, const QColor& background, const QSize& stage)
     // At original size the box is at least the stage, so the page scrolls.
     const bool scroll = originalSize && stage.width() > 0 && stage.height() > 0;
     html.replace("@OVERFLOW@", scroll ? "auto" : "hidden");
-    html.replace("@W@", scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.width()) + "px)" : QByteArray("100%"));
-    html.replace("@H@", scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.height()) + "px)" : QByteArray("100%"));
+    html.replace("@W@",
+                 scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.width()) + "px)" : QByteArray("100%"));
+    html.replace("@H@",
+                 scroll ? QByteArray("max(100%, ") + QByteArray::number(stage.height()) + "px)" : QByteArray("100%"));
     html.replace("@BG@", background.name().toLatin1());
     return html;
 }
@@ -95,10 +97,12 @@ QByteArray Page(bool originalSize, const QColor& background, const QSize& stage)
 QString RufflePlayer::FindPlayerDir() {
     const QString env = qEnvironmentVariable("PELGRAVE_RUFFLE_DIR");
     if (!env.isEmpty() && QFileInfo::exists(env + QStringLiteral("/ruffle.js"))) return env;
-    const QString data = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("pelgrave/ruffle/ruffle.js"));
+    const QString data =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("pelgrave/ruffle/ruffle.js"));
     if (!data.isEmpty()) return QFileInfo(data).path();
 #ifdef PELGRAVE_SOURCE_RUFFLE
-    if (QFileInfo::exists(QStringLiteral(PELGRAVE_SOURCE_RUFFLE "/ruffle.js"))) return QStringLiteral(PELGRAVE_SOURCE_RUFFLE);
+    if (QFileInfo::exists(QStringLiteral(PELGRAVE_SOURCE_RUFFLE "/ruffle.js")))
+        return QStringLiteral(PELGRAVE_SOURCE_RUFFLE);
 #endif
     return {};
 }
@@ -107,7 +111,7 @@ RufflePlayer::RufflePlayer(const QString& playerDir, QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("rufflePlayer"));
     server_ = new PlayerServer(playerDir, this);
     const bool serving = server_->Start();
-    profile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
+    profile_ = new QWebEngineProfile(this); // off the record: nothing kept on disk
     interceptor_ = new LoopbackOnly(this);
     interceptor_->SetBase(serving ? server_->BaseUrl() : QString());
     profile_->setUrlRequestInterceptor(interceptor_);
@@ -157,8 +161,12 @@ void RufflePlayer::Reload() {
     view_->setUrl(QUrl(server_->BaseUrl() + QStringLiteral("index.html?load=%1").arg(++loads_)));
 }
 
-void RufflePlayer::Play() { view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().play()")); }
-void RufflePlayer::Pause() { view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().pause()")); }
+void RufflePlayer::Play() {
+    view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().play()"));
+}
+void RufflePlayer::Pause() {
+    view_->page()->runJavaScript(QStringLiteral("window.pelgraveApi() && window.pelgraveApi().pause()"));
+}
 
 void RufflePlayer::QueryFrameCount(std::function<void(int)> answer) {
     view_->page()->runJavaScript(QStringLiteral("window.pelgraveFrames ? window.pelgraveFrames() : -1"),

@@ -57,7 +57,7 @@ private:
     QColor background_ = Qt::white;
     QSize stage_;
     bool loaded_ = false;
-    int loads_ = 0;  // nothing to show (nor reload) before a movie
+    int loads_ = 0; // nothing to show (nor reload) before a movie
 };
 
 } // namespace pelgrave

@@ -6,12 +6,14 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument* document) : QSyntaxHighlight
     QTextCharFormat keyword;
     keyword.setForeground(QColor(0x00, 0x00, 0xC0));
     keyword.setFontWeight(QFont::Bold);
-    const char* words[] = {"break", "case", "catch", "class", "const", "continue", "default", "delete", "do",
-                           "dynamic", "each", "else", "extends", "false", "final", "finally", "for", "function",
-                           "get", "if", "implements", "import", "in", "instanceof", "interface", "internal", "is",
-                           "namespace", "native", "new", "null", "override", "package", "private", "protected",
-                           "public", "return", "set", "static", "super", "switch", "this", "throw", "true", "try",
-                           "typeof", "undefined", "use", "var", "void", "while", "with"};
+    const char* words[] = {"break",  "case",    "catch",      "class",     "const",     "continue", "default",
+                           "delete", "do",      "dynamic",    "each",      "else",      "extends",  "false",
+                           "final",  "finally", "for",        "function",  "get",       "if",       "implements",
+                           "import", "in",      "instanceof", "interface", "internal",  "is",       "namespace",
+                           "native", "new",     "null",       "override",  "package",   "private",  "protected",
+                           "public", "return",  "set",        "static",    "super",     "switch",   "this",
+                           "throw",  "true",    "try",        "typeof",    "undefined", "use",      "var",
+                           "void",   "while",   "with"};
     for (const char* w : words)
         rules_.push_back({QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(w))), keyword});
     QTextCharFormat number;
@@ -37,7 +39,8 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
     setCurrentBlockState(0);
     qsizetype start = previousBlockState() == 1 ? 0 : text.indexOf(QLatin1String("/*"));
     while (start >= 0) {
-        const qsizetype end = text.indexOf(QLatin1String("*/"), start + (previousBlockState() == 1 && start == 0 ? 0 : 2));
+        const qsizetype end =
+            text.indexOf(QLatin1String("*/"), start + (previousBlockState() == 1 && start == 0 ? 0 : 2));
         qsizetype length;
         if (end < 0) {
             setCurrentBlockState(1);

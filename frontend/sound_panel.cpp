@@ -53,7 +53,7 @@ QByteArray WavAround(const QByteArray& samples, int rateCode, bool sixteenBit, b
     Append32(out, static_cast<quint32>(36 + samples.size()));
     out.append("WAVEfmt ");
     Append32(out, 16);
-    Append16(out, 1);  // PCM
+    Append16(out, 1); // PCM
     Append16(out, channels);
     Append32(out, rate);
     Append32(out, rate * align);
@@ -133,7 +133,8 @@ void SoundPanel::Show(IFlashSound* sound, uint32_t characterId, const QString& f
         QFile in(raw), out(written);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return;
         out.write(WavAround(in.readAll(), static_cast<int>(Int(sound, &IFlashSound::get_SampleRate)),
-                            Int(sound, &IFlashSound::get_SampleSize) != 0, Int(sound, &IFlashSound::get_SampleType) != 0));
+                            Int(sound, &IFlashSound::get_SampleSize) != 0,
+                            Int(sound, &IFlashSound::get_SampleType) != 0));
         in.remove();
     }
     file_ = written;

@@ -46,7 +46,7 @@ private:
     QString file_;
     bool playing_ = false;
 #ifdef PELGRAVE_HAVE_SOUND
-    QMediaPlayer* player_ = nullptr;  // made on the first play
+    QMediaPlayer* player_ = nullptr; // made on the first play
     QAudioOutput* output_ = nullptr;
 #endif
 };

@@ -7,8 +7,8 @@ namespace {
 
 // Matched on the last name of a dotted chain (receiver.load(...)).
 constexpr std::array<std::string_view, 13> kCalls = {
-    "getURL",   "loadMovie", "loadMovieNum", "loadVariables", "loadVariablesNum", "navigateToURL", "sendToURL",
-    "URLRequest", "fscommand", "load",      "loadClip",     "sendAndLoad",   "loadPolicyFile"};
+    "getURL",     "loadMovie", "loadMovieNum", "loadVariables", "loadVariablesNum", "navigateToURL", "sendToURL",
+    "URLRequest", "fscommand", "load",         "loadClip",      "sendAndLoad",      "loadPolicyFile"};
 // Matched on the last two names.
 constexpr std::array<std::string_view, 2> kBridge = {"ExternalInterface.call", "ExternalInterface.addCallback"};
 
@@ -21,7 +21,7 @@ size_t ReadLiteral(std::string_view s, size_t i, std::string* out) {
     const char quote = s[i++];
     for (; i < s.size() && s[i] != quote; ++i) {
         char c = s[i];
-        if (c == '\n') return i;  // an unterminated literal ends with its line
+        if (c == '\n') return i; // an unterminated literal ends with its line
         if (c == '\\' && i + 1 < s.size()) {
             c = s[++i];
             c = c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;

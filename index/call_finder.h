@@ -8,9 +8,9 @@
 namespace tarnel::index {
 
 struct FoundCall {
-    std::string function;  // "getURL", "URLRequest", "ExternalInterface.call", "load", ...
-    std::string argument;  // one string literal among the call's own arguments, unescaped
-    int line = 0;          // from 1
+    std::string function; // "getURL", "URLRequest", "ExternalInterface.call", "load", ...
+    std::string argument; // one string literal among the call's own arguments, unescaped
+    int line = 0;         // from 1
 };
 
 // Every literal passed straight to one of the known calls, in text order. A

@@ -101,8 +101,8 @@ std::vector<std::string> QueryWords(const std::string& query) {
 std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* error, Access access) {
     sqlite3* db = nullptr;
     const bool writing = access == Access::ReadWrite;
-    const int flags = (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         *error = file + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
         sqlite3_close(db);
@@ -111,8 +111,7 @@ std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* err
     std::unique_ptr<IndexDb> index(new IndexDb(db));
     sqlite3_busy_timeout(db, 10000);
     // Each movie is its own transaction; the write-ahead log keeps those cheap.
-    if (writing &&
-        !index->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
+    if (writing && !index->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
         return nullptr;
     Stmt tables(db, "SELECT count(*) FROM sqlite_master");
     if (tables.Step() != SQLITE_ROW) {
@@ -190,8 +189,9 @@ bool IndexDb::AddPathIfKnown(const std::string& sha256, const std::string& path,
 }
 
 bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* error) {
-    Stmt movie(db_, "INSERT INTO movies(sha256, file_size, source, body_size, version, compression, width, height, "
-                    "frame_rate, frame_count, as_version, error) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt movie(db_,
+               "INSERT INTO movies(sha256, file_size, source, body_size, version, compression, width, height, "
+               "frame_rate, frame_count, as_version, error) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     movie.Bind(1, r.sha256).Bind(2, r.fileSize).Bind(3, r.source).Bind(4, r.bodySize).Bind(5, r.version);
     movie.Bind(6, r.compression).Bind(7, r.width).Bind(8, r.height).Bind(9, r.frameRate).Bind(10, r.frameCount);
     movie.Bind(11, r.asVersion).BindOptional(12, r.error);
@@ -213,8 +213,9 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
     std::vector<int64_t> scriptIds(r.scripts.size(), 0);
     for (size_t k = 0; k < r.scripts.size(); ++k) {
         const ScriptRow& s = r.scripts[k];
-        Stmt script(db_, "INSERT INTO scripts(movie, list_index, name, owner_type, owner_id, text) "
-                         "VALUES(?, ?, ?, ?, ?, ?)");
+        Stmt script(db_,
+                    "INSERT INTO scripts(movie, list_index, name, owner_type, owner_id, text) "
+                    "VALUES(?, ?, ?, ?, ?, ?)");
         script.Bind(1, id).Bind(2, s.index).Bind(3, s.name).Bind(4, s.ownerType).Bind(5, s.ownerId).Bind(6, s.text);
         if (!script.Run()) {
             *error = sqlite3_errmsg(db_);
@@ -231,7 +232,7 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
         int64_t scriptId = 0;
         for (size_t k = 0; k < r.scripts.size(); ++k)
             if (r.scripts[k].index == c.script) scriptId = scriptIds[k];
-        if (scriptId == 0) continue;  // a call of no listed script: nothing to point at
+        if (scriptId == 0) continue; // a call of no listed script: nothing to point at
         Stmt call(db_, "INSERT INTO calls(movie, script, function, argument, line) VALUES(?, ?, ?, ?, ?)");
         call.Bind(1, id).Bind(2, scriptId).Bind(3, c.function).Bind(4, c.argument).Bind(5, c.line);
         if (!call.Run()) {
@@ -265,9 +266,10 @@ bool IndexDb::AddMovie(const MovieRow& row, bool* added, std::string* error) {
 
 bool IndexDb::SearchScripts(const std::string& query, std::vector<ScriptHit>* hits, std::string* error) {
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT (SELECT min(path) FROM paths WHERE paths.movie = scripts.movie), scripts.name, scripts.text "
-                "FROM scripts_fts JOIN scripts ON scripts.id = scripts_fts.rowid WHERE scripts_fts MATCH ? "
-                "ORDER BY 1, scripts.list_index");
+    Stmt s(db_,
+           "SELECT (SELECT min(path) FROM paths WHERE paths.movie = scripts.movie), scripts.name, scripts.text "
+           "FROM scripts_fts JOIN scripts ON scripts.id = scripts_fts.rowid WHERE scripts_fts MATCH ? "
+           "ORDER BY 1, scripts.list_index");
     s.Bind(1, query);
     const std::vector<std::string> words = QueryWords(query);
     int rc;
@@ -278,7 +280,8 @@ bool IndexDb::SearchScripts(const std::string& query, std::vector<ScriptHit>* hi
             size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             const std::string lower = Lower(text.substr(start, end - start));
-            if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
+            if (std::any_of(words.begin(), words.end(),
+                            [&](const std::string& w) { return lower.find(w) != std::string::npos; }))
                 hits->push_back({path, name, line, text.substr(start, end - start)});
             start = end + 1;
         }
@@ -292,8 +295,9 @@ bool IndexDb::SearchScripts(const std::string& query, std::vector<ScriptHit>* hi
 
 std::vector<AssetHit> IndexDb::FindAsset(const std::string& sha256) {
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT p.path, i.kind, i.record, i.name, i.id FROM items i JOIN paths p ON p.movie = i.movie "
-                "WHERE i.sha256 = ? ORDER BY p.path, i.kind, i.id");
+    Stmt s(db_,
+           "SELECT p.path, i.kind, i.record, i.name, i.id FROM items i JOIN paths p ON p.movie = i.movie "
+           "WHERE i.sha256 = ? ORDER BY p.path, i.kind, i.id");
     s.Bind(1, Lower(sha256));
     std::vector<AssetHit> hits;
     while (s.Step() == SQLITE_ROW) hits.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Int(4)});
@@ -302,10 +306,11 @@ std::vector<AssetHit> IndexDb::FindAsset(const std::string& sha256) {
 
 std::vector<CallHit> IndexDb::FindCalls(const std::string& text) {
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT (SELECT min(path) FROM paths WHERE paths.movie = c.movie), sc.name, c.function, c.argument, "
-                "c.line FROM calls c JOIN scripts sc ON sc.id = c.script "
-                "WHERE instr(lower(c.argument), lower(?1)) > 0 OR instr(lower(c.function), lower(?1)) > 0 "
-                "ORDER BY 1, sc.list_index, c.line");
+    Stmt s(db_,
+           "SELECT (SELECT min(path) FROM paths WHERE paths.movie = c.movie), sc.name, c.function, c.argument, "
+           "c.line FROM calls c JOIN scripts sc ON sc.id = c.script "
+           "WHERE instr(lower(c.argument), lower(?1)) > 0 OR instr(lower(c.function), lower(?1)) > 0 "
+           "ORDER BY 1, sc.list_index, c.line");
     s.Bind(1, text);
     std::vector<CallHit> hits;
     while (s.Step() == SQLITE_ROW) hits.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Int(4)});

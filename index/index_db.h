@@ -21,8 +21,8 @@ inline constexpr int kSchemaVersion = 1;
 
 struct ScriptHit {
     std::string path, script;
-    int64_t line = 0;   // from 1
-    std::string text;   // the line
+    int64_t line = 0; // from 1
+    std::string text; // the line
 };
 struct AssetHit {
     std::string path, kind, record, name;

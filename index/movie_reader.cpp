@@ -198,9 +198,12 @@ bool MovieSession::Export(const std::string& kind, int index, const std::string&
         ComPtr<IFlashImage> image;
         ComPtr<IFlashSound> sound;
         ComPtr<IFlashVideo> video;
-        if (kind == "image" && main->get_FlashImageItem(index, image.Put()) == S_OK) hr = image->ExportImage(target.Get());
-        if (kind == "sound" && main->get_FlashSoundItem(index, sound.Put()) == S_OK) hr = sound->ExportSound(target.Get());
-        if (kind == "video" && main->get_FlashVideoItem(index, video.Put()) == S_OK) hr = video->ExportFLV(target.Get());
+        if (kind == "image" && main->get_FlashImageItem(index, image.Put()) == S_OK)
+            hr = image->ExportImage(target.Get());
+        if (kind == "sound" && main->get_FlashSoundItem(index, sound.Put()) == S_OK)
+            hr = sound->ExportSound(target.Get());
+        if (kind == "video" && main->get_FlashVideoItem(index, video.Put()) == S_OK)
+            hr = video->ExportFLV(target.Get());
     } else {
         hr = engine_->Ext()->ExportItemSWF(list, index, target.Get());
     }

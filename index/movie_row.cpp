@@ -9,20 +9,37 @@ using nlohmann::json;
 json ToJson(const MovieRow& r) {
     json items = json::array(), scripts = json::array(), calls = json::array();
     for (const ItemRow& i : r.items)
-        items.push_back({{"kind", i.kind}, {"id", i.id}, {"record", i.record}, {"name", i.name}, {"size", i.size},
+        items.push_back({{"kind", i.kind},
+                         {"id", i.id},
+                         {"record", i.record},
+                         {"name", i.name},
+                         {"size", i.size},
                          {"sha256", i.sha256}});
     for (const ScriptRow& s : r.scripts)
-        scripts.push_back({{"index", s.index}, {"name", s.name}, {"ownerType", s.ownerType},
-                           {"ownerId", s.ownerId}, {"text", s.text}});
+        scripts.push_back({{"index", s.index},
+                           {"name", s.name},
+                           {"ownerType", s.ownerType},
+                           {"ownerId", s.ownerId},
+                           {"text", s.text}});
     for (const CallRow& c : r.calls)
         calls.push_back({{"script", c.script}, {"function", c.function}, {"argument", c.argument}, {"line", c.line}});
-    return {{"path", r.path},         {"sha256", r.sha256},       {"fileSize", r.fileSize},
-            {"mtime", r.mtime},       {"source", r.source},       {"bodySize", r.bodySize},
-            {"version", r.version},   {"compression", r.compression},
-            {"width", r.width},       {"height", r.height},       {"frameRate", r.frameRate},
-            {"frameCount", r.frameCount}, {"asVersion", r.asVersion},
+    return {{"path", r.path},
+            {"sha256", r.sha256},
+            {"fileSize", r.fileSize},
+            {"mtime", r.mtime},
+            {"source", r.source},
+            {"bodySize", r.bodySize},
+            {"version", r.version},
+            {"compression", r.compression},
+            {"width", r.width},
+            {"height", r.height},
+            {"frameRate", r.frameRate},
+            {"frameCount", r.frameCount},
+            {"asVersion", r.asVersion},
             {"error", r.error ? json(*r.error) : json(nullptr)},
-            {"items", items},         {"scripts", scripts},       {"calls", calls}};
+            {"items", items},
+            {"scripts", scripts},
+            {"calls", calls}};
 }
 
 MovieRow MovieRowFromJson(const json& j) {

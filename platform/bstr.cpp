@@ -24,10 +24,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
     const uint32_t stored = static_cast<uint32_t>(bytes);
     std::memcpy(block, &stored, kPrefix);
     BSTR s = reinterpret_cast<BSTR>(block + kPrefix);
-    if (text)
-        std::memcpy(s, text, bytes);
-    else
-        std::memset(s, 0, bytes);
+    if (text) std::memcpy(s, text, bytes);
+    else std::memset(s, 0, bytes);
     s[length] = 0;
     return s;
 }

@@ -23,7 +23,9 @@ constexpr uint32_t kBiAlphaBitfields = 6;
 constexpr size_t kFileHeaderSize = 14;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 struct BmpLayout {
     int64_t width = 0;
@@ -31,8 +33,8 @@ struct BmpLayout {
     bool topDown = false;
     int bits = 0;
     uint32_t compression = kBiRgb;
-    bool masked = false;          // pixels go through the masks below
-    uint32_t masks[4] = {};       // red, green, blue, alpha
+    bool masked = false;    // pixels go through the masks below
+    uint32_t masks[4] = {}; // red, green, blue, alpha
     size_t paletteOffset = 0;
     uint32_t paletteCount = 0;
     int paletteEntrySize = 4;
@@ -47,24 +49,20 @@ struct MaskChannel {
     uint64_t max = 0;
 
     explicit MaskChannel(uint32_t m) : mask(m) {
-        if (m == 0)
-            return;
+        if (m == 0) return;
         shift = std::countr_zero(m);
         max = (uint64_t(1) << std::bit_width(m >> shift)) - 1;
     }
     uint8_t Get(uint32_t v, uint8_t none) const {
-        if (mask == 0)
-            return none;
+        if (mask == 0) return none;
         const uint64_t raw = std::min<uint64_t>((v & mask) >> shift, max);
         return uint8_t((raw * 255 + max / 2) / max);
     }
 };
 
 ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
-    if (size < kFileHeaderSize + 12)
-        return ImageStatus::Fail("BMP file is too short for its headers");
-    if (data[0] != 'B' || data[1] != 'M')
-        return ImageStatus::Fail("not a BMP file");
+    if (size < kFileHeaderSize + 12) return ImageStatus::Fail("BMP file is too short for its headers");
+    if (data[0] != 'B' || data[1] != 'M') return ImageStatus::Fail("not a BMP file");
     L.pixelOffset = U32(data + 10);
     const uint32_t headerSize = U32(data + 14);
     const uint8_t* h = data + kFileHeaderSize;
@@ -75,8 +73,7 @@ ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
         L.bits = U16(h + 10);
         L.paletteEntrySize = 3;
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124) {
-        if (size < kFileHeaderSize + headerSize)
-            return ImageStatus::Fail("BMP file is too short for its headers");
+        if (size < kFileHeaderSize + headerSize) return ImageStatus::Fail("BMP file is too short for its headers");
         L.width = int32_t(U32(h + 4));
         const int32_t height = int32_t(U32(h + 8));
         L.topDown = height < 0;
@@ -89,14 +86,14 @@ ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
     }
 
     switch (L.compression) {
-    case kBiRgb: break;
-    case kBiBitfields:
-    case kBiAlphaBitfields: L.masked = true; break;
-    case kBiRle8:
-    case kBiRle4: return ImageStatus::Fail("RLE-compressed BMP files are not supported");
-    case kBiJpeg:
-    case kBiPng: return ImageStatus::Fail("BMP files holding JPEG or PNG data are not supported");
-    default: return ImageStatus::Fail("unknown BMP compression " + std::to_string(L.compression));
+        case kBiRgb: break;
+        case kBiBitfields:
+        case kBiAlphaBitfields: L.masked = true; break;
+        case kBiRle8:
+        case kBiRle4: return ImageStatus::Fail("RLE-compressed BMP files are not supported");
+        case kBiJpeg:
+        case kBiPng: return ImageStatus::Fail("BMP files holding JPEG or PNG data are not supported");
+        default: return ImageStatus::Fail("unknown BMP compression " + std::to_string(L.compression));
     }
     if (L.bits != 1 && L.bits != 4 && L.bits != 8 && L.bits != 16 && L.bits != 24 && L.bits != 32)
         return ImageStatus::Fail("BMP with " + std::to_string(L.bits) + " bits per pixel is not supported");
@@ -115,10 +112,8 @@ ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
         } else {
             m = h + 40; // the masks are part of the longer headers
         }
-        for (int i = 0; i < count; ++i)
-            L.masks[i] = U32(m + 4 * i);
-        if (headerSize >= 56)
-            L.masks[3] = U32(h + 52);
+        for (int i = 0; i < count; ++i) L.masks[i] = U32(m + 4 * i);
+        if (headerSize >= 56) L.masks[3] = U32(h + 52);
         if (L.masks[0] == 0 && L.masks[1] == 0 && L.masks[2] == 0)
             return ImageStatus::Fail("BMP colour masks are all zero");
     } else if (L.bits == 16) {
@@ -128,8 +123,7 @@ ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
         L.masks[2] = 0x001F;
     }
 
-    if (ImageStatus st = CheckImageSize(L.width, L.height, size, 8); !st)
-        return st;
+    if (ImageStatus st = CheckImageSize(L.width, L.height, size, 8); !st) return st;
 
     L.paletteOffset = afterHeader;
     if (L.bits <= 8) {
@@ -145,8 +139,8 @@ ImageStatus ParseLayout(const uint8_t* data, size_t size, BmpLayout& L) {
     if (L.pixelOffset < kFileHeaderSize + 12 || L.pixelOffset > size)
         return ImageStatus::Fail("BMP pixel offset " + std::to_string(L.pixelOffset) + " lies outside the file");
     if (needed > size - L.pixelOffset)
-        return ImageStatus::Fail("BMP pixel data is cut short: " + std::to_string(size - L.pixelOffset) +
-                                 " bytes of " + std::to_string(needed));
+        return ImageStatus::Fail("BMP pixel data is cut short: " + std::to_string(size - L.pixelOffset) + " bytes of " +
+                                 std::to_string(needed));
     return ImageStatus::Ok();
 }
 
@@ -155,16 +149,14 @@ void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 8));
 }
 void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 } // namespace
 
 ImageStatus ProbeBmp(const uint8_t* data, size_t size, ImageInfo& info) {
     BmpLayout L;
-    if (ImageStatus st = ParseLayout(data, size, L); !st)
-        return st;
+    if (ImageStatus st = ParseLayout(data, size, L); !st) return st;
     info.width = int32_t(L.width);
     info.height = int32_t(L.height);
     return ImageStatus::Ok();
@@ -172,8 +164,7 @@ ImageStatus ProbeBmp(const uint8_t* data, size_t size, ImageInfo& info) {
 
 ImageStatus DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out) {
     BmpLayout L;
-    if (ImageStatus st = ParseLayout(data, size, L); !st)
-        return st;
+    if (ImageStatus st = ParseLayout(data, size, L); !st) return st;
     const int32_t w = int32_t(L.width), h = int32_t(L.height);
     AllocateImage(out, w, h);
 
@@ -206,42 +197,40 @@ ImageStatus DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out) {
         uint8_t* dst = out.PixelAt(0, L.topDown ? r : h - 1 - r);
         for (int32_t x = 0; x < w; ++x, dst += 4) {
             switch (L.bits) {
-            case 1:
-            case 4:
-            case 8: {
-                const size_t bit = size_t(x) * size_t(L.bits);
-                const unsigned index = (row[bit / 8] >> (8 - L.bits - bit % 8)) & ((1u << L.bits) - 1);
-                if (index < L.paletteCount)
-                    std::memcpy(dst, palette[index], 4);
-                else
-                    dst[3] = 255; // an index past the palette shows black
-                break;
-            }
-            case 16:
-            case 32: {
-                if (L.masked) {
-                    const uint32_t v = L.bits == 16 ? U16(row + size_t(x) * 2) : U32(row + size_t(x) * 4);
-                    dst[0] = red.Get(v, 0);
-                    dst[1] = green.Get(v, 0);
-                    dst[2] = blue.Get(v, 0);
-                    dst[3] = alpha.Get(v, 255);
-                } else {
-                    const uint8_t* p = row + size_t(x) * 4;
+                case 1:
+                case 4:
+                case 8: {
+                    const size_t bit = size_t(x) * size_t(L.bits);
+                    const unsigned index = (row[bit / 8] >> (8 - L.bits - bit % 8)) & ((1u << L.bits) - 1);
+                    if (index < L.paletteCount) std::memcpy(dst, palette[index], 4);
+                    else dst[3] = 255; // an index past the palette shows black
+                    break;
+                }
+                case 16:
+                case 32: {
+                    if (L.masked) {
+                        const uint32_t v = L.bits == 16 ? U16(row + size_t(x) * 2) : U32(row + size_t(x) * 4);
+                        dst[0] = red.Get(v, 0);
+                        dst[1] = green.Get(v, 0);
+                        dst[2] = blue.Get(v, 0);
+                        dst[3] = alpha.Get(v, 255);
+                    } else {
+                        const uint8_t* p = row + size_t(x) * 4;
+                        dst[0] = p[2];
+                        dst[1] = p[1];
+                        dst[2] = p[0];
+                        dst[3] = fourthIsAlpha ? p[3] : 255;
+                    }
+                    break;
+                }
+                case 24: {
+                    const uint8_t* p = row + size_t(x) * 3;
                     dst[0] = p[2];
                     dst[1] = p[1];
                     dst[2] = p[0];
-                    dst[3] = fourthIsAlpha ? p[3] : 255;
+                    dst[3] = 255;
+                    break;
                 }
-                break;
-            }
-            case 24: {
-                const uint8_t* p = row + size_t(x) * 3;
-                dst[0] = p[2];
-                dst[1] = p[1];
-                dst[2] = p[0];
-                dst[3] = 255;
-                break;
-            }
             }
         }
     }
@@ -250,14 +239,12 @@ ImageStatus DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out) {
 
 ImageStatus EncodeBmp(const RgbaImage& image, std::vector<uint8_t>& out) {
     bool opaque = true;
-    for (size_t i = 3; i < image.pixels.size() && opaque; i += 4)
-        opaque = image.pixels[i] == 255;
+    for (size_t i = 3; i < image.pixels.size() && opaque; i += 4) opaque = image.pixels[i] == 255;
     const uint32_t bits = opaque ? 24 : 32;
     const uint64_t stride = ((uint64_t(image.width) * bits + 31) / 32) * 4;
     const uint64_t imageSize = stride * uint64_t(image.height);
     const uint64_t fileSize = 54 + imageSize;
-    if (fileSize > 0xFFFFFFFFu)
-        return ImageStatus::Fail("picture is too large for a BMP file");
+    if (fileSize > 0xFFFFFFFFu) return ImageStatus::Fail("picture is too large for a BMP file");
 
     out.clear();
     out.reserve(size_t(fileSize));
@@ -288,8 +275,7 @@ ImageStatus EncodeBmp(const RgbaImage& image, std::vector<uint8_t>& out) {
             p[0] = src[2];
             p[1] = src[1];
             p[2] = src[0];
-            if (bits == 32)
-                p[3] = src[3];
+            if (bits == 32) p[3] = src[3];
         }
     }
     return ImageStatus::Ok();

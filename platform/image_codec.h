@@ -27,7 +27,7 @@ enum class ImageType {
     Png,
 };
 
-constexpr int32_t kMaxImageDimension = 65535; // the most a SWF or JPEG side can be
+constexpr int32_t kMaxImageDimension = 65535;             // the most a SWF or JPEG side can be
 constexpr uint64_t kMaxImageBytes = 256ull * 1024 * 1024; // of RGBA pixels
 constexpr int kDefaultJpegQuality = 75;
 

@@ -26,8 +26,7 @@ struct GifInput {
 
 int ReadGifBytes(GifFileType* gif, GifByteType* dst, int n) {
     auto* in = static_cast<GifInput*>(gif->UserData);
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     const size_t count = std::min(size_t(n), in->size - in->pos);
     std::memcpy(dst, in->data + in->pos, count);
     in->pos += count;
@@ -61,34 +60,26 @@ struct FirstFrame {
 ImageStatus OpenFirstFrame(GifInput& input, GifPtr& gif, FirstFrame& frame) {
     int error = 0;
     gif.reset(DGifOpen(&input, ReadGifBytes, &error));
-    if (!gif)
-        return GifFailure(error);
+    if (!gif) return GifFailure(error);
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
-            return GifFailure(gif->Error);
-        if (record == TERMINATE_RECORD_TYPE)
-            return ImageStatus::Fail("GIF holds no image");
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return GifFailure(gif->Error);
+        if (record == TERMINATE_RECORD_TYPE) return ImageStatus::Fail("GIF holds no image");
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
-                return GifFailure(gif->Error);
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return GifFailure(gif->Error);
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
                 GraphicsControlBlock gcb;
-                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
-                    frame.transparent = gcb.TransparentColor;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) frame.transparent = gcb.TransparentColor;
             }
             while (block) {
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
-                    return GifFailure(gif->Error);
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return GifFailure(gif->Error);
             }
             continue;
         }
-        if (record != IMAGE_DESC_RECORD_TYPE)
-            return ImageStatus::Fail("GIF holds an unknown record");
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-            return GifFailure(gif->Error);
+        if (record != IMAGE_DESC_RECORD_TYPE) return ImageStatus::Fail("GIF holds an unknown record");
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return GifFailure(gif->Error);
         const GifImageDesc& desc = gif->Image;
         frame.left = desc.Left;
         frame.top = desc.Top;
@@ -96,8 +87,7 @@ ImageStatus OpenFirstFrame(GifInput& input, GifPtr& gif, FirstFrame& frame) {
         frame.height = desc.Height;
         frame.interlaced = desc.Interlace;
         frame.colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        if (ImageStatus st = CheckImageSize(frame.width, frame.height, input.size, kMaxPixelsPerByte); !st)
-            return st;
+        if (ImageStatus st = CheckImageSize(frame.width, frame.height, input.size, kMaxPixelsPerByte); !st) return st;
         frame.canvasWidth = std::max<int32_t>(gif->SWidth, frame.left + frame.width);
         frame.canvasHeight = std::max<int32_t>(gif->SHeight, frame.top + frame.height);
         if (ImageStatus st = CheckImageSize(frame.canvasWidth, frame.canvasHeight, input.size, kMaxPixelsPerByte); !st)
@@ -114,8 +104,7 @@ ImageStatus ProbeGif(const uint8_t* data, size_t size, ImageInfo& info) {
     GifInput input{data, size, 0};
     GifPtr gif;
     FirstFrame frame;
-    if (ImageStatus st = OpenFirstFrame(input, gif, frame); !st)
-        return st;
+    if (ImageStatus st = OpenFirstFrame(input, gif, frame); !st) return st;
     info.width = frame.canvasWidth;
     info.height = frame.canvasHeight;
     return ImageStatus::Ok();
@@ -125,8 +114,7 @@ ImageStatus DecodeGif(const uint8_t* data, size_t size, RgbaImage& out) {
     GifInput input{data, size, 0};
     GifPtr gif;
     FirstFrame frame;
-    if (ImageStatus st = OpenFirstFrame(input, gif, frame); !st)
-        return st;
+    if (ImageStatus st = OpenFirstFrame(input, gif, frame); !st) return st;
     AllocateImage(out, frame.canvasWidth, frame.canvasHeight);
 
     // Interlaced rows arrive in four passes: every 8th from 0, every 8th
@@ -137,18 +125,15 @@ ImageStatus DecodeGif(const uint8_t* data, size_t size, RgbaImage& out) {
     order.reserve(size_t(frame.height));
     if (frame.interlaced) {
         for (int pass = 0; pass < 4; ++pass)
-            for (int32_t y = kPassStart[pass]; y < frame.height; y += kPassStep[pass])
-                order.push_back(y);
+            for (int32_t y = kPassStart[pass]; y < frame.height; y += kPassStep[pass]) order.push_back(y);
     } else {
-        for (int32_t y = 0; y < frame.height; ++y)
-            order.push_back(y);
+        for (int32_t y = 0; y < frame.height; ++y) order.push_back(y);
     }
 
     const ColorMapObject& map = *frame.colors;
     std::vector<GifPixelType> line(size_t(frame.width));
     for (int32_t y : order) {
-        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
-            return GifFailure(gif->Error);
+        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR) return GifFailure(gif->Error);
         uint8_t* dst = out.PixelAt(frame.left, frame.top + y);
         for (int32_t x = 0; x < frame.width; ++x, dst += 4) {
             const int index = line[size_t(x)];

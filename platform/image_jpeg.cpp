@@ -41,10 +41,8 @@ void OnErrorExit(j_common_ptr cinfo) { FailJump(cinfo); }
 // Warnings are ignored except a premature end: a cut-off file is an error,
 // not a picture padded with grey.
 void OnEmitMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0)
-        return;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
-        FailJump(cinfo);
+    if (level >= 0) return;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) FailJump(cinfo);
     cinfo->err->num_warnings++;
 }
 
@@ -77,8 +75,7 @@ struct Decoder {
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
     ~Decoder() {
-        if (created)
-            jpeg_destroy_decompress(&cinfo);
+        if (created) jpeg_destroy_decompress(&cinfo);
     }
 };
 
@@ -86,8 +83,7 @@ struct Decoder {
 bool StartDecoder(Decoder& d, const uint8_t* data, size_t size) {
     InstallErrors(d.errors);
     d.cinfo.err = &d.errors.mgr;
-    if (setjmp(d.errors.jump))
-        return false;
+    if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
     d.cinfo.mem->max_memory_to_use = long(2 * kMaxImageBytes);
@@ -102,8 +98,7 @@ bool StartDecoder(Decoder& d, const uint8_t* data, size_t size) {
 
 // Decodes every row into pixels (width * height * 4 bytes). Plain locals only.
 bool ReadPixels(Decoder& d, uint8_t* pixels) {
-    if (setjmp(d.errors.jump))
-        return false;
+    if (setjmp(d.errors.jump)) return false;
     jpeg_start_decompress(&d.cinfo);
     const JDIMENSION width = d.cinfo.output_width;
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
@@ -112,8 +107,7 @@ bool ReadPixels(Decoder& d, uint8_t* pixels) {
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         uint8_t* row = pixels + size_t(d.cinfo.output_scanline) * width * 4;
         JSAMPROW rows[1] = {row};
-        if (jpeg_read_scanlines(&d.cinfo, rows, 1) != 1)
-            return false;
+        if (jpeg_read_scanlines(&d.cinfo, rows, 1) != 1) return false;
         if (cmyk) {
             for (JDIMENSION x = 0; x < width; ++x) {
                 uint8_t* p = row + size_t(x) * 4;
@@ -156,8 +150,7 @@ struct Encoder {
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
     ~Encoder() {
-        if (created)
-            jpeg_destroy_compress(&cinfo);
+        if (created) jpeg_destroy_compress(&cinfo);
         std::free(buffer);
     }
 };
@@ -165,8 +158,7 @@ struct Encoder {
 bool Compress(Encoder& e, const RgbaImage& image, int quality) {
     InstallErrors(e.errors);
     e.cinfo.err = &e.errors.mgr;
-    if (setjmp(e.errors.jump))
-        return false;
+    if (setjmp(e.errors.jump)) return false;
     jpeg_create_compress(&e.cinfo);
     e.created = true;
     jpeg_mem_dest(&e.cinfo, &e.buffer, &e.length);
@@ -189,10 +181,8 @@ bool Compress(Encoder& e, const RgbaImage& image, int quality) {
 
 ImageStatus ProbeJpeg(const uint8_t* data, size_t size, ImageInfo& info) {
     Decoder d;
-    if (!StartDecoder(d, data, size))
-        return JpegFailure(d);
-    if (ImageStatus st = CheckDecoderSize(d, size); !st)
-        return st;
+    if (!StartDecoder(d, data, size)) return JpegFailure(d);
+    if (ImageStatus st = CheckDecoderSize(d, size); !st) return st;
     info.width = int32_t(d.cinfo.image_width);
     info.height = int32_t(d.cinfo.image_height);
     return ImageStatus::Ok();
@@ -200,13 +190,10 @@ ImageStatus ProbeJpeg(const uint8_t* data, size_t size, ImageInfo& info) {
 
 ImageStatus DecodeJpeg(const uint8_t* data, size_t size, RgbaImage& out) {
     Decoder d;
-    if (!StartDecoder(d, data, size))
-        return JpegFailure(d);
-    if (ImageStatus st = CheckDecoderSize(d, size); !st)
-        return st;
+    if (!StartDecoder(d, data, size)) return JpegFailure(d);
+    if (ImageStatus st = CheckDecoderSize(d, size); !st) return st;
     AllocateImage(out, int32_t(d.cinfo.image_width), int32_t(d.cinfo.image_height));
-    if (!ReadPixels(d, out.pixels.data()))
-        return JpegFailure(d);
+    if (!ReadPixels(d, out.pixels.data())) return JpegFailure(d);
     return ImageStatus::Ok();
 }
 

@@ -38,8 +38,7 @@ struct MemoryInput {
 
 void ReadFromMemory(png_structp png, png_bytep dst, size_t n) {
     auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
-    if (n > in->size - in->pos)
-        png_error(png, "file is cut short");
+    if (n > in->size - in->pos) png_error(png, "file is cut short");
     std::memcpy(dst, in->data + in->pos, n);
     in->pos += n;
 }
@@ -56,8 +55,7 @@ struct Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
 
@@ -65,13 +63,10 @@ struct Reader {
 bool StartReader(Reader& r, const uint8_t* data, size_t size) {
     std::snprintf(r.errors.message, sizeof r.errors.message, "out of memory");
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.errors, OnPngError, OnPngWarning);
-    if (!r.png)
-        return false;
+    if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
-    if (!r.info)
-        return false;
-    if (setjmp(r.errors.jump))
-        return false;
+    if (!r.info) return false;
+    if (setjmp(r.errors.jump)) return false;
     png_set_user_limits(r.png, kMaxImageDimension, kMaxImageDimension);
     r.input = MemoryInput{data, size, 0};
     png_set_read_fn(r.png, &r.input, ReadFromMemory);
@@ -81,14 +76,13 @@ bool StartReader(Reader& r, const uint8_t* data, size_t size) {
 }
 
 ImageStatus CheckReaderSize(const Reader& r, size_t size) {
-    if (ImageStatus st = CheckImageSize(r.width, r.height, size, 0); !st)
-        return st;
+    if (ImageStatus st = CheckImageSize(r.width, r.height, size, 0); !st) return st;
     int channels = 1;
     switch (r.colorType) {
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
-    default: break;
+        case PNG_COLOR_TYPE_RGB: channels = 3; break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+        default: break;
     }
     const uint64_t rowBytes = (uint64_t(r.width) * uint64_t(channels) * uint64_t(r.bitDepth) + 7) / 8;
     const uint64_t raw = uint64_t(r.height) * (rowBytes + 1);
@@ -100,18 +94,12 @@ ImageStatus CheckReaderSize(const Reader& r, size_t size) {
 
 // Asks libpng for 8-bit RGBA rows whatever the file holds. Plain locals only.
 bool SetRgbaOutput(Reader& r, size_t& rowBytes) {
-    if (setjmp(r.errors.jump))
-        return false;
-    if (r.colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(r.png);
-    if (r.colorType == PNG_COLOR_TYPE_GRAY && r.bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(r.png);
-    if (png_get_valid(r.png, r.info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(r.png);
-    if (r.bitDepth == 16)
-        png_set_scale_16(r.png);
-    if (r.colorType == PNG_COLOR_TYPE_GRAY || r.colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(r.png);
+    if (setjmp(r.errors.jump)) return false;
+    if (r.colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+    if (r.colorType == PNG_COLOR_TYPE_GRAY && r.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+    if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
+    if (r.bitDepth == 16) png_set_scale_16(r.png);
+    if (r.colorType == PNG_COLOR_TYPE_GRAY || r.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
     if (!(r.colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS))
         png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(r.png);
@@ -122,8 +110,7 @@ bool SetRgbaOutput(Reader& r, size_t& rowBytes) {
 
 // Reads the image and the chunks after it. Plain locals only.
 bool ReadRows(Reader& r, png_bytepp rows) {
-    if (setjmp(r.errors.jump))
-        return false;
+    if (setjmp(r.errors.jump)) return false;
     png_read_image(r.png, rows);
     png_read_end(r.png, nullptr);
     return true;
@@ -137,10 +124,8 @@ ImageStatus PngFailure(const Reader& r) {
 
 ImageStatus ProbePng(const uint8_t* data, size_t size, ImageInfo& info) {
     Reader r;
-    if (!StartReader(r, data, size))
-        return PngFailure(r);
-    if (ImageStatus st = CheckReaderSize(r, size); !st)
-        return st;
+    if (!StartReader(r, data, size)) return PngFailure(r);
+    if (ImageStatus st = CheckReaderSize(r, size); !st) return st;
     info.width = int32_t(r.width);
     info.height = int32_t(r.height);
     return ImageStatus::Ok();
@@ -148,21 +133,15 @@ ImageStatus ProbePng(const uint8_t* data, size_t size, ImageInfo& info) {
 
 ImageStatus DecodePng(const uint8_t* data, size_t size, RgbaImage& out) {
     Reader r;
-    if (!StartReader(r, data, size))
-        return PngFailure(r);
-    if (ImageStatus st = CheckReaderSize(r, size); !st)
-        return st;
+    if (!StartReader(r, data, size)) return PngFailure(r);
+    if (ImageStatus st = CheckReaderSize(r, size); !st) return st;
     size_t rowBytes = 0;
-    if (!SetRgbaOutput(r, rowBytes))
-        return PngFailure(r);
-    if (rowBytes != size_t(r.width) * 4)
-        return ImageStatus::Fail("PNG decoding failed: unexpected row layout");
+    if (!SetRgbaOutput(r, rowBytes)) return PngFailure(r);
+    if (rowBytes != size_t(r.width) * 4) return ImageStatus::Fail("PNG decoding failed: unexpected row layout");
     AllocateImage(out, int32_t(r.width), int32_t(r.height));
     std::vector<png_bytep> rows(r.height);
-    for (png_uint_32 y = 0; y < r.height; ++y)
-        rows[y] = out.PixelAt(0, int32_t(y));
-    if (!ReadRows(r, rows.data()))
-        return PngFailure(r);
+    for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = out.PixelAt(0, int32_t(y));
+    if (!ReadRows(r, rows.data())) return PngFailure(r);
     return ImageStatus::Ok();
 }
 
@@ -192,26 +171,23 @@ struct Writer {
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() {
-        if (png)
-            png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
 
 bool Opaque(const RgbaImage& image) {
     for (size_t i = 3; i < image.pixels.size(); i += 4)
-        if (image.pixels[i] != 255)
-            return false;
+        if (image.pixels[i] != 255) return false;
     return true;
 }
 
 // Every library call that may jump back stays in this function; plain locals only.
 bool WriteRows(Writer& w, const RgbaImage& image, bool rgb, uint8_t* rowBuffer) {
-    if (setjmp(w.errors.jump))
-        return false;
+    if (setjmp(w.errors.jump)) return false;
     png_set_write_fn(w.png, &w.output, WriteToMemory, FlushNothing);
     png_set_IHDR(w.png, w.info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(w.png, w.info);
     for (int32_t y = 0; y < image.height; ++y) {
         const uint8_t* src = image.PixelAt(0, y);
@@ -236,11 +212,9 @@ ImageStatus EncodePng(const RgbaImage& image, std::vector<uint8_t>& out) {
     Writer w;
     w.output.bytes = &out;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.errors, OnPngError, OnPngWarning);
-    if (!w.png)
-        return ImageStatus::Fail("PNG: cannot start the encoder");
+    if (!w.png) return ImageStatus::Fail("PNG: cannot start the encoder");
     w.info = png_create_info_struct(w.png);
-    if (!w.info)
-        return ImageStatus::Fail("PNG: cannot start the encoder");
+    if (!w.info) return ImageStatus::Fail("PNG: cannot start the encoder");
     // Opaque pictures need no alpha channel.
     const bool rgb = Opaque(image);
     std::vector<uint8_t> rowBuffer(rgb ? size_t(image.width) * 3 : 0);

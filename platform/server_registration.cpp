@@ -29,9 +29,7 @@ bool ValidTable(const ServerRegistration& s) {
     return true;
 }
 
-bool NamesGuid(const std::optional<std::string>& value, const GUID& g) {
-    return value && ParseGuid(*value) == g;
-}
+bool NamesGuid(const std::optional<std::string>& value, const GUID& g) { return value && ParseGuid(*value) == g; }
 
 std::string ClassKey(const CLSID& clsid) { return "CLSID/" + FormatGuid(clsid); }
 

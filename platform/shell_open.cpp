@@ -17,8 +17,7 @@ bool IsAllowedUrl(std::string_view s) {
     for (std::string_view scheme : {"http://", "https://", "file://", "mailto:"}) {
         if (s.size() > scheme.size()) {
             bool same = true;
-            for (size_t i = 0; i < scheme.size() && same; ++i)
-                same = (s[i] | 0x20) == scheme[i] || s[i] == scheme[i];
+            for (size_t i = 0; i < scheme.size() && same; ++i) same = (s[i] | 0x20) == scheme[i] || s[i] == scheme[i];
             if (same) return true;
         }
     }

@@ -13,11 +13,11 @@ namespace tarnel {
 using ThreadId = uint32_t; // 0 is never a thread; ids are not reused
 
 // Messages the engine's event thread understands.
-constexpr uint32_t kMsgErrorEvent = 0x100;      // wParam: error code
-constexpr uint32_t kMsgParseProgress = 0x101;   // wParam: 0..100
-constexpr uint32_t kMsgExportProgress = 0x102;  // wParam: 0..100
-constexpr uint32_t kMsgNull = 0;                // does nothing; probes a queue
-constexpr uint32_t kMsgQuit = 0xFFFFFFFF;       // ends the event thread
+constexpr uint32_t kMsgErrorEvent = 0x100;     // wParam: error code
+constexpr uint32_t kMsgParseProgress = 0x101;  // wParam: 0..100
+constexpr uint32_t kMsgExportProgress = 0x102; // wParam: 0..100
+constexpr uint32_t kMsgNull = 0;               // does nothing; probes a queue
+constexpr uint32_t kMsgQuit = 0xFFFFFFFF;      // ends the event thread
 
 // Posts beyond this many unread messages fail, so a thread that stopped
 // reading cannot make its queue grow without end.

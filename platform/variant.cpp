@@ -11,21 +11,37 @@ namespace {
 
 bool Supported(VARTYPE vt) {
     switch (vt) {
-    case VT_EMPTY: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BSTR: case VT_DISPATCH:
-    case VT_BOOL: case VT_UNKNOWN: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8:
-        return true;
-    default:
-        return false;
+        case VT_EMPTY:
+        case VT_I2:
+        case VT_I4:
+        case VT_R4:
+        case VT_R8:
+        case VT_BSTR:
+        case VT_DISPATCH:
+        case VT_BOOL:
+        case VT_UNKNOWN:
+        case VT_UI1:
+        case VT_UI2:
+        case VT_UI4:
+        case VT_I8:
+        case VT_UI8: return true;
+        default: return false;
     }
 }
 
 bool IsNumeric(VARTYPE vt) {
     switch (vt) {
-    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_BOOL: case VT_UI1: case VT_UI2: case VT_UI4:
-    case VT_I8: case VT_UI8:
-        return true;
-    default:
-        return false;
+        case VT_I2:
+        case VT_I4:
+        case VT_R4:
+        case VT_R8:
+        case VT_BOOL:
+        case VT_UI1:
+        case VT_UI2:
+        case VT_UI4:
+        case VT_I8:
+        case VT_UI8: return true;
+        default: return false;
     }
 }
 
@@ -35,17 +51,17 @@ bool IsInteger(VARTYPE vt) { return IsNumeric(vt) && vt != VT_R4 && vt != VT_R8;
 // this platform, which keeps the range checks below simple.
 long double AsNumber(const VARIANT& v) {
     switch (v.vt) {
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_I8: return static_cast<long double>(v.llVal);
-    case VT_UI1: return v.bVal;
-    case VT_UI2: return v.uiVal;
-    case VT_UI4: return v.ulVal;
-    case VT_UI8: return static_cast<long double>(v.ullVal);
-    case VT_R4: return v.fltVal;
-    case VT_R8: return v.dblVal;
-    case VT_BOOL: return v.boolVal ? -1 : 0;
-    default: return 0;
+        case VT_I2: return v.iVal;
+        case VT_I4: return v.lVal;
+        case VT_I8: return static_cast<long double>(v.llVal);
+        case VT_UI1: return v.bVal;
+        case VT_UI2: return v.uiVal;
+        case VT_UI4: return v.ulVal;
+        case VT_UI8: return static_cast<long double>(v.ullVal);
+        case VT_R4: return v.fltVal;
+        case VT_R8: return v.dblVal;
+        case VT_BOOL: return v.boolVal ? -1 : 0;
+        default: return 0;
     }
 }
 
@@ -62,20 +78,41 @@ HRESULT StoreNumber(VARIANT* out, long double x, VARTYPE vt, bool integral) {
     std::memset(&r, 0, sizeof r);
     r.vt = vt;
     switch (vt) {
-    case VT_I2: if (!Fits<int16_t>(x)) return DISP_E_OVERFLOW; r.iVal = static_cast<int16_t>(x); break;
-    case VT_I4: if (!Fits<int32_t>(x)) return DISP_E_OVERFLOW; r.lVal = static_cast<int32_t>(x); break;
-    case VT_I8: if (!Fits<int64_t>(x)) return DISP_E_OVERFLOW; r.llVal = static_cast<int64_t>(x); break;
-    case VT_UI1: if (!Fits<uint8_t>(x)) return DISP_E_OVERFLOW; r.bVal = static_cast<uint8_t>(x); break;
-    case VT_UI2: if (!Fits<uint16_t>(x)) return DISP_E_OVERFLOW; r.uiVal = static_cast<uint16_t>(x); break;
-    case VT_UI4: if (!Fits<uint32_t>(x)) return DISP_E_OVERFLOW; r.ulVal = static_cast<uint32_t>(x); break;
-    case VT_UI8: if (!Fits<uint64_t>(x)) return DISP_E_OVERFLOW; r.ullVal = static_cast<uint64_t>(x); break;
-    case VT_R4:
-        if (std::isfinite(x) && !Fits<float>(x)) return DISP_E_OVERFLOW;
-        r.fltVal = static_cast<float>(x);
-        break;
-    case VT_R8: r.dblVal = static_cast<double>(x); break;
-    case VT_BOOL: r.boolVal = ToVariantBool(x != 0); break;
-    default: return DISP_E_TYPEMISMATCH;
+        case VT_I2:
+            if (!Fits<int16_t>(x)) return DISP_E_OVERFLOW;
+            r.iVal = static_cast<int16_t>(x);
+            break;
+        case VT_I4:
+            if (!Fits<int32_t>(x)) return DISP_E_OVERFLOW;
+            r.lVal = static_cast<int32_t>(x);
+            break;
+        case VT_I8:
+            if (!Fits<int64_t>(x)) return DISP_E_OVERFLOW;
+            r.llVal = static_cast<int64_t>(x);
+            break;
+        case VT_UI1:
+            if (!Fits<uint8_t>(x)) return DISP_E_OVERFLOW;
+            r.bVal = static_cast<uint8_t>(x);
+            break;
+        case VT_UI2:
+            if (!Fits<uint16_t>(x)) return DISP_E_OVERFLOW;
+            r.uiVal = static_cast<uint16_t>(x);
+            break;
+        case VT_UI4:
+            if (!Fits<uint32_t>(x)) return DISP_E_OVERFLOW;
+            r.ulVal = static_cast<uint32_t>(x);
+            break;
+        case VT_UI8:
+            if (!Fits<uint64_t>(x)) return DISP_E_OVERFLOW;
+            r.ullVal = static_cast<uint64_t>(x);
+            break;
+        case VT_R4:
+            if (std::isfinite(x) && !Fits<float>(x)) return DISP_E_OVERFLOW;
+            r.fltVal = static_cast<float>(x);
+            break;
+        case VT_R8: r.dblVal = static_cast<double>(x); break;
+        case VT_BOOL: r.boolVal = ToVariantBool(x != 0); break;
+        default: return DISP_E_TYPEMISMATCH;
     }
     VariantClear(out);
     *out = r;
@@ -95,10 +132,8 @@ HRESULT VariantClear(VARIANT* v) {
     if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
     if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal) {
         // Release through the pointer of the type actually stored.
-        if (v->vt == VT_DISPATCH)
-            v->pdispVal->Release();
-        else
-            v->punkVal->Release();
+        if (v->vt == VT_DISPATCH) v->pdispVal->Release();
+        else v->punkVal->Release();
     }
     VariantInit(v);
     return S_OK;

@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the attached movie cannot be read: %s\n", st.reason.c_str());
         return 1;
     }
-    std::printf("signature   %c\nversion     %u\nfile length %u\nframe size  %d x %d pixels\nframe rate  %g\n"
-                "frame count %u\nbackground  #%02X%02X%02X\n",
-                info.signature, info.version, info.fileLength, info.xmax - info.xmin, info.ymax - info.ymin,
-                static_cast<double>(info.frameRate), info.frameCount, info.backgroundR, info.backgroundG,
-                info.backgroundB);
+    std::printf(
+        "signature   %c\nversion     %u\nfile length %u\nframe size  %d x %d pixels\nframe rate  %g\n"
+        "frame count %u\nbackground  #%02X%02X%02X\n",
+        info.signature, info.version, info.fileLength, info.xmax - info.xmin, info.ymax - info.ymin,
+        static_cast<double>(info.frameRate), info.frameCount, info.backgroundR, info.backgroundG, info.backgroundB);
     return 0;
 }

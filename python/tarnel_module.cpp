@@ -32,8 +32,8 @@ IClassFactory* ServerFactory() {
         Dl_info info{};
         if (!dladdr(reinterpret_cast<void*>(&ServerFactory), &info) || !info.dli_fname) return found;
         const std::filesystem::path here = std::filesystem::path(info.dli_fname).parent_path();
-        for (const auto& candidate : {here / "libTarnel.so", here / ".." / "libTarnel.so",
-                                      here / ".." / "cli" / "libTarnel.so"}) {
+        for (const auto& candidate :
+             {here / "libTarnel.so", here / ".." / "libTarnel.so", here / ".." / "cli" / "libTarnel.so"}) {
             void* lib = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!lib) continue;
             auto get = reinterpret_cast<DllGetClassObjectFn>(dlsym(lib, kDllGetClassObject));
@@ -124,7 +124,8 @@ public:
 private:
     void Check() const {
         if (!session_) throw std::runtime_error("the movie is closed");
-        if (std::this_thread::get_id() != owner_) throw std::runtime_error("a Movie works on the thread that opened it");
+        if (std::this_thread::get_id() != owner_)
+            throw std::runtime_error("a Movie works on the thread that opened it");
     }
     std::thread::id owner_;
     std::unique_ptr<index::MovieSession> session_;
@@ -136,14 +137,17 @@ private:
 PYBIND11_MODULE(tarnel, m) {
     m.doc() = "Flash movies (SWF files and projectors) read through the Tarnel engine";
     m.attr("__version__") = TARNEL_VERSION;
-    m.def("is_movie", [](const std::string& path) {
-              py::gil_scoped_release unlocked;
-              try {
-                  return index::IsMovieFile(path, ServerFactory());
-              } catch (const cli::CommandError& e) {
-                  throw std::runtime_error(e.message);
-              }
-          }, py::arg("path"), "Whether the file is a movie by its content (SWF signature or projector trailer)");
+    m.def(
+        "is_movie",
+        [](const std::string& path) {
+            py::gil_scoped_release unlocked;
+            try {
+                return index::IsMovieFile(path, ServerFactory());
+            } catch (const cli::CommandError& e) {
+                throw std::runtime_error(e.message);
+            }
+        },
+        py::arg("path"), "Whether the file is a movie by its content (SWF signature or projector trailer)");
     m.def("scan_one", &ScanOne, py::arg("path"),
           "The movie's index row as a dict (the rows of tarnel scan; an unreadable movie has its error)");
     py::class_<Movie>(m, "Movie")
@@ -156,8 +160,10 @@ PYBIND11_MODULE(tarnel, m) {
              "Writes one item: images as stored, sounds by the extension, videos as FLV, others as SWF")
         .def("export_all", &Movie::ExportAll, py::arg("folder"), "Every item into a folder per kind")
         .def("close", &Movie::Close)
-        .def("__enter__", [](Movie& self) -> Movie& { return self; }, py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Movie& self) -> Movie& { return self; }, py::return_value_policy::reference)
         .def("__exit__", [](Movie& self, py::args) { self.Close(); });
-    m.def("open", [](const std::string& path) { return std::make_unique<Movie>(path); }, py::arg("path"),
-          "Opens a movie (raises RuntimeError saying why it cannot be read)");
+    m.def(
+        "open", [](const std::string& path) { return std::make_unique<Movie>(path); }, py::arg("path"),
+        "Opens a movie (raises RuntimeError saying why it cannot be read)");
 }

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             const auto start = std::chrono::steady_clock::now();
             LoadOnce(path, bytes);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             best = std::min(best, us);
         }
         std::printf("%.1f\t%s\n", best, path.c_str());

@@ -25,22 +25,34 @@ constexpr size_t kNoIndex = SIZE_MAX;
 constexpr int kMaxNesting = 100;
 
 constexpr const char* kProperties[] = {
-    "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width", "_height",
-    "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality", "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse", "_ymouse",
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+    "_ymouse",
 };
 
 enum : uint8_t {
-    kEnd = 0x00, kPlay = 0x06, kStop = 0x07, kPop = 0x17, kGotoFrame = 0x81, kGotoLabel = 0x8C,
-    kDefineFunction2 = 0x8E, kTry = 0x8F, kWith = 0x94, kJump = 0x99, kDefineFunction = 0x9B, kIf = 0x9D,
-    kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D,
+    kEnd = 0x00,
+    kPlay = 0x06,
+    kStop = 0x07,
+    kPop = 0x17,
+    kGotoFrame = 0x81,
+    kGotoLabel = 0x8C,
+    kDefineFunction2 = 0x8E,
+    kTry = 0x8F,
+    kWith = 0x94,
+    kJump = 0x99,
+    kDefineFunction = 0x9B,
+    kIf = 0x9D,
+    kWaitForFrame = 0x8A,
+    kWaitForFrame2 = 0x8D,
 };
 
 struct RegisterSlot {
-    std::string name;        // a parameter or preloaded name
+    std::string name; // a parameter or preloaded name
     bool named = false;
-    bool declared = false;   // its first store printed "var"
-    ExprPtr enumeration;     // holds the names of a for-in
+    bool declared = false; // its first store printed "var"
+    ExprPtr enumeration;   // holds the names of a for-in
 };
 
 using Registers = std::vector<RegisterSlot>;
@@ -49,7 +61,7 @@ using Stack = std::vector<ExprPtr>;
 // A range of the list being structured and where its branches may go.
 struct Region {
     uint32_t start = 0, end = 0;
-    uint32_t exit[2] = {kNone, kNone};  // where falling off the end leads
+    uint32_t exit[2] = {kNone, kNone}; // where falling off the end leads
     uint32_t breakTarget = kNone;
     uint32_t cont[3] = {kNone, kNone, kNone};
     int nesting = 0;
@@ -61,7 +73,7 @@ struct Region {
 class Sink {
 public:
     explicit Sink(uint64_t id) : id(id) {}
-    const uint64_t id;  // tells the places of this sink's statements from those of others
+    const uint64_t id; // tells the places of this sink's statements from those of others
     StmtList out;
     // Where the next statement goes: an index of out, and one of the open
     // tellTarget's body (kNoIndex without one).
@@ -129,7 +141,8 @@ bool LiteralNumber(const Expr& e, double& out) {
         return true;
     }
     // "013" is no decimal 13: the player reads a leading 0 as octal.
-    if (e.kind == ExprKind::String && !e.text.empty() && e.text.size() < 12 && (e.text[0] != '0' || e.text.size() == 1)) {
+    if (e.kind == ExprKind::String && !e.text.empty() && e.text.size() < 12 &&
+        (e.text[0] != '0' || e.text.size() == 1)) {
         double v = 0;
         for (char c : e.text) {
             if (c < '0' || c > '9') return false;
@@ -166,14 +179,19 @@ bool IsEnumerationValue(const Expr& e) {
 // must not be lost when nothing takes it off the stack.
 bool HasEffect(const Expr& e, int depth) {
     switch (e.kind) {
-        case ExprKind::Call: case ExprKind::MethodCall: case ExprKind::New: case ExprKind::NewMethod:
-        case ExprKind::Function: case ExprKind::Assign: case ExprKind::StoreRegister: case ExprKind::Postfix:
-            return true;
+        case ExprKind::Call:
+        case ExprKind::MethodCall:
+        case ExprKind::New:
+        case ExprKind::NewMethod:
+        case ExprKind::Function:
+        case ExprKind::Assign:
+        case ExprKind::StoreRegister:
+        case ExprKind::Postfix: return true;
         case ExprKind::Unary:
             if (e.text == "delete ") return true;
             break;
-        case ExprKind::Enumeration: case ExprKind::Register:
-            return false;
+        case ExprKind::Enumeration:
+        case ExprKind::Register: return false;
         default: break;
     }
     if (depth > 8) return false;
@@ -274,8 +292,8 @@ private:
     DecompileOptions options_;
     std::vector<ActionView> acts_;
     uint32_t endAll_ = 0;
-    ActionFlow flow_;                                  // blocks and loops of the whole list
-    std::vector<bool> targeted_;                       // per action: some branch lands on it
+    ActionFlow flow_;            // blocks and loops of the whole list
+    std::vector<bool> targeted_; // per action: some branch lands on it
     std::vector<std::string> pool_;
     Registers regs_ = Registers(256);
     bool complete_ = true;
@@ -347,9 +365,7 @@ private:
         sink.Emit(LineStmt(text, nullptr, "", StmtKind::Marker));
     }
 
-    std::string RegisterName(uint8_t r) const {
-        return regs_[r].named ? regs_[r].name : "_local" + std::to_string(r);
-    }
+    std::string RegisterName(uint8_t r) const { return regs_[r].named ? regs_[r].name : "_local" + std::to_string(r); }
     ExprPtr RegisterRead(uint8_t r) const {
         Expr e;
         e.kind = ExprKind::Register;
@@ -469,8 +485,8 @@ private:
     size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
         if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
         const ActionView& p = acts_[i + 1];
-        const bool pushesRegister = p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 &&
-                                    p.operands[1] == value->reg;
+        const bool pushesRegister =
+            p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 && p.operands[1] == value->reg;
         if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end || targeted_[i + 1] ||
             targeted_[i + 2])
             return i + 1;
@@ -580,7 +596,7 @@ void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, cons
     std::vector<Stmt> unplaced;
     for (size_t k = top; k-- > base;) {
         const ExprPtr& v = stack[k];
-        if ((k > base && stack[k - 1] == v) || !HasEffect(*v, 0)) continue;  // a duplicate's copy
+        if ((k > base && stack[k - 1] == v) || !HasEffect(*v, 0)) continue; // a duplicate's copy
         Stmt st = v->kind == ExprKind::StoreRegister ? StoreStatement(*v) : ExprStmt(v);
         st.depth = StatementDepth(st);
         auto it = marks_.find(v.get());
@@ -633,7 +649,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     // head computes before the first branch out of the loop.
     ExprPtr cond;
     size_t bodyStart = i;
-    uint32_t leave = exitPos;  // after a for-in's cleanup of the names a break left
+    uint32_t leave = exitPos; // after a for-in's cleanup of the names a break left
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
@@ -724,8 +740,8 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             var = NameExpr("_");
             Marker(sink, "// [for-in variable not found]");
         }
-        ExprPtr header = NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}),
-                                                             enumeration->args[0]});
+        ExprPtr header =
+            NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}), enumeration->args[0]});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
         if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
         return IndexFrom(leave);
@@ -853,8 +869,7 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
         ExprPtr updated = (u.kind == ExprKind::Assign || u.kind == ExprKind::Postfix) ? u.args[0] : nullptr;
         if (updated && !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
             prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" && prev.head.suffix == ";" &&
-            (prev.head.prefix.empty() || prev.head.prefix == "var ") &&
-            SameExpr(*prev.head.expr->args[0], *updated)) {
+            (prev.head.prefix.empty() || prev.head.prefix == "var ") && SameExpr(*prev.head.expr->args[0], *updated)) {
             init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
             cur.pop_back();
         }
@@ -931,8 +946,7 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         if (Target(last, t2)) {
             // A then part that only jumps to a loop's continue or break
             // point reads better as continue/break than as an else.
-            const bool jumpStatement =
-                (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
+            const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
             if (!jumpStatement) {
                 if (t2 > t && t2 <= r.end) {
                     elseEnd = t2;
@@ -1049,8 +1063,7 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
     for (size_t q = IndexAt(dispatchEnd); q < acts_.size() && acts_[q].position < end; ++q) {
         Tick();
         uint32_t tq = 0;
-        if (acts_[q].code == kJump && Target(acts_[q], tq) && tq > end && tq <= r.end && !r.IsContinue(tq))
-            end = tq;
+        if (acts_[q].code == kJump && Target(acts_[q], tq) && tq > end && tq <= r.end && !r.IsContinue(tq)) end = tq;
     }
     const bool hasDefault = defaultTarget < end;
     std::vector<uint32_t> starts;
@@ -1219,7 +1232,9 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         ExprPtr left = Pop(st);
         push(CallExpr(fn, {left, right}));
     };
-    auto statement = [&](const char* fn, std::vector<ExprPtr> args) { sink.Emit(ExprStmt(CallExpr(fn, std::move(args)))); };
+    auto statement = [&](const char* fn, std::vector<ExprPtr> args) {
+        sink.Emit(ExprStmt(CallExpr(fn, std::move(args))));
+    };
     auto nextIs = [&](uint8_t code) {
         return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
                flow_.loopCloses[i + 1].empty();
@@ -1250,14 +1265,15 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         case 0x12: unary("!"); return i + 1;
         case 0x13: binary("eq"); return i + 1;
         case 0x14: call1("length"); return i + 1;
-        case 0x15: case 0x35: {
+        case 0x15:
+        case 0x35: {
             ExprPtr count = Pop(st), index = Pop(st), str = Pop(st);
             push(CallExpr(a.code == 0x15 ? "substring" : "mbsubstring", {str, index, count}));
             return i + 1;
         }
         case kPop: {
             ExprPtr v = Pop(st);
-            if (!st.empty() && st.back() == v) return i + 1;  // the copy of a duplicated value
+            if (!st.empty() && st.back() == v) return i + 1; // the copy of a duplicated value
             if (IsLiteral(*v) || v->kind == ExprKind::Name || v->kind == ExprKind::Register ||
                 v->kind == ExprKind::Enumeration)
                 return i + 1;
@@ -1277,7 +1293,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                 ExprPtr assign = AssignExpr(ref, value);
                 // x++ as a value: the old value, read or duplicated before the step, waits below.
                 if (assign->kind == ExprKind::Postfix && !st.empty() &&
-                    (st.back() == value->args[0] || (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
+                    (st.back() == value->args[0] ||
+                     (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
                     st.back() = assign;
                     return after;
                 }
@@ -1453,7 +1470,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
         case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;
-        case 0x52: case 0x53: {
+        case 0x52:
+        case 0x53: {
             ExprPtr method = Pop(st), object = Pop(st);
             std::vector<ExprPtr> args = PopArgs(st, sink);
             args.insert(args.begin(), {object, method});
@@ -1479,7 +1497,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x9E: statement("call", {Pop(st)}); return i + 1;
 
-        case kGotoFrame: case kGotoLabel: {
+        case kGotoFrame:
+        case kGotoLabel: {
             ExprPtr frame;
             uint16_t f = 0;
             std::string label;
@@ -1596,9 +1615,11 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             if (!target.empty()) sink.OpenTell(StringExpr(target));
             return i + 1;
         }
-        case kWaitForFrame: case kWaitForFrame2: {
+        case kWaitForFrame:
+        case kWaitForFrame2: {
             WaitForFrameOperands w;
-            const bool ok = a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
+            const bool ok =
+                a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
             if (!ok) {
                 Marker(sink, "// [malformed waitForFrame]");
                 return i + 1;
@@ -1606,7 +1627,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             ExprPtr frame = a.code == kWaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
             size_t endIdx = i + 1;
             while (endIdx < acts_.size() && endIdx - (i + 1) < w.skip && acts_[endIdx].position < r.end) ++endIdx;
-            const uint32_t end = endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
+            const uint32_t end =
+                endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
             Stack ws = Copy(st);
             StmtList body = Block(Inner(r, a.Next(), end, end), ws);
             sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
@@ -1626,7 +1648,8 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             return IndexFrom(end);
         }
         case kTry: return HandleTry(r, st, i, sink);
-        case kDefineFunction: case kDefineFunction2: return HandleFunction(r, st, i, sink);
+        case kDefineFunction:
+        case kDefineFunction2: return HandleFunction(r, st, i, sink);
         case kIf: return HandleIf(r, st, i, sink);
         case kJump: {
             uint32_t t = 0;

@@ -10,14 +10,14 @@
 namespace tarnel::as2 {
 
 struct DecompileOptions {
-    uint8_t swfVersion = 10;  // below 6 strings are single-byte (Latin-1) and are printed as UTF-8
-    int startDepth = 0;       // one tab per level before every line
-    bool classes = false;     // an init action: class blocks print as class source
+    uint8_t swfVersion = 10; // below 6 strings are single-byte (Latin-1) and are printed as UTF-8
+    int startDepth = 0;      // one tab per level before every line
+    bool classes = false;    // an init action: class blocks print as class source
 };
 
 struct DecompileResult {
-    std::string text;       // lines end with "\n"
-    bool complete = true;   // false when a marker comment stands for something that could not be decompiled
+    std::string text;     // lines end with "\n"
+    bool complete = true; // false when a marker comment stands for something that could not be decompiled
 };
 
 // One action list as stored: from its first action through the end action and any bytes after it.

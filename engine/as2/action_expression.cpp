@@ -36,7 +36,8 @@ Precedence OperatorPrecedence(const std::string& op) {
 
 Precedence PrecedenceOf(const Expr& e) {
     switch (e.kind) {
-        case ExprKind::Number: return (e.number < 0 || std::signbit(e.number)) ? Precedence::Unary : Precedence::Primary;
+        case ExprKind::Number:
+            return (e.number < 0 || std::signbit(e.number)) ? Precedence::Unary : Precedence::Primary;
         case ExprKind::Member:
         case ExprKind::Call:
         case ExprKind::MethodCall:
@@ -403,7 +404,7 @@ bool SameExpr(const Expr& a, const Expr& b, int limit) {
     if (a.kind == ExprKind::Function || a.kind == ExprKind::Call || a.kind == ExprKind::MethodCall ||
         a.kind == ExprKind::New || a.kind == ExprKind::NewMethod || a.kind == ExprKind::Assign ||
         a.kind == ExprKind::StoreRegister)
-        return false;  // side effects: two evaluations are not the same value
+        return false; // side effects: two evaluations are not the same value
     if (a.args.size() != b.args.size()) return false;
     for (size_t i = 0; i < a.args.size(); ++i) {
         if (!SameExpr(*a.args[i], *b.args[i], limit - 1)) return false;

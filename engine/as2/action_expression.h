@@ -12,33 +12,33 @@
 namespace tarnel::as2 {
 
 enum class ExprKind : uint8_t {
-    String,         // text: the value (printed quoted)
-    Number,         // number
-    Boolean,        // boolean
+    String,  // text: the value (printed quoted)
+    Number,  // number
+    Boolean, // boolean
     Null,
     Undefined,
-    Name,           // text: a variable or function name, printed raw
-    Register,       // text: the register's name; reg: its number; args[0]: enumeration when it holds one
-    Member,         // args: object, name
-    Call,           // args: callee, arguments...
-    MethodCall,     // args: object, method name, arguments...
-    New,            // args: constructor, arguments...
-    NewMethod,      // args: object, method name, arguments...
-    Unary,          // text: operator ("!", "-", "~", "typeof ", "delete "); args[0]
-    Postfix,        // text: "++" or "--"; args[0]
-    Binary,         // text: operator; args: left, right
-    Ternary,        // args: condition, then, else
-    Increment,      // args[0] + 1 (what the increment action computes)
-    Decrement,      // args[0] - 1
-    Assign,         // text: "=", "+=", ...; args: target, value
-    StoreRegister,  // reg; text: the register's name; args[0]: value
-    ArrayLiteral,   // args: elements
-    ObjectLiteral,  // args: name, value, name, value...
-    Function,       // function expression
-    Enumeration,    // the names enumerate pushes; args[0]: object
-    Prefixed,       // text + args[0] ("var x = 1")
-    Sequence,       // args joined by text ("; " in a for header)
-    Raw,            // text printed as is, with precedence; args: what it was printed from, if kept
+    Name,          // text: a variable or function name, printed raw
+    Register,      // text: the register's name; reg: its number; args[0]: enumeration when it holds one
+    Member,        // args: object, name
+    Call,          // args: callee, arguments...
+    MethodCall,    // args: object, method name, arguments...
+    New,           // args: constructor, arguments...
+    NewMethod,     // args: object, method name, arguments...
+    Unary,         // text: operator ("!", "-", "~", "typeof ", "delete "); args[0]
+    Postfix,       // text: "++" or "--"; args[0]
+    Binary,        // text: operator; args: left, right
+    Ternary,       // args: condition, then, else
+    Increment,     // args[0] + 1 (what the increment action computes)
+    Decrement,     // args[0] - 1
+    Assign,        // text: "=", "+=", ...; args: target, value
+    StoreRegister, // reg; text: the register's name; args[0]: value
+    ArrayLiteral,  // args: elements
+    ObjectLiteral, // args: name, value, name, value...
+    Function,      // function expression
+    Enumeration,   // the names enumerate pushes; args[0]: object
+    Prefixed,      // text + args[0] ("var x = 1")
+    Sequence,      // args joined by text ("; " in a for header)
+    Raw,           // text printed as is, with precedence; args: what it was printed from, if kept
 };
 
 struct Expr;
@@ -58,8 +58,8 @@ struct Expr {
     double number = 0;
     bool boolean = false;
     uint8_t reg = 0;
-    Precedence precedence = Precedence::Primary;  // Raw only
-    uint32_t depth = 1;                           // nesting below (and including) this node
+    Precedence precedence = Precedence::Primary; // Raw only
+    uint32_t depth = 1;                          // nesting below (and including) this node
     std::vector<ExprPtr> args;
     std::shared_ptr<const FunctionBody> function;
 };
@@ -81,7 +81,7 @@ struct Stmt {
     // Further headers with their bodies: "} else {", "} catch (e) {".
     std::vector<std::pair<Line, StmtList>> more;
     bool hasClose = true;
-    Line close;  // "}" or "} while (c);"
+    Line close; // "}" or "} while (c);"
     uint32_t depth = 1;
 };
 

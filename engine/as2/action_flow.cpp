@@ -11,8 +11,16 @@ namespace {
 using tarnel::flow::Kind;
 
 enum : uint8_t {
-    kEnd = 0x00, kThrow = 0x2A, kReturn = 0x3E, kWaitForFrame = 0x8A, kWaitForFrame2 = 0x8D, kDefineFunction2 = 0x8E,
-    kTry = 0x8F, kJump = 0x99, kDefineFunction = 0x9B, kIf = 0x9D,
+    kEnd = 0x00,
+    kThrow = 0x2A,
+    kReturn = 0x3E,
+    kWaitForFrame = 0x8A,
+    kWaitForFrame2 = 0x8D,
+    kDefineFunction2 = 0x8E,
+    kTry = 0x8F,
+    kJump = 0x99,
+    kDefineFunction = 0x9B,
+    kIf = 0x9D,
 };
 
 bool BranchTarget(const ActionView& a, uint32_t& t) {
@@ -30,7 +38,9 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
     tarnel::flow::Instruction out{a.position, a.Next() - a.position, Kind::Fall, {}};
     uint32_t t = 0;
     switch (a.code) {
-        case kEnd: case kThrow: case kReturn: out.kind = Kind::End; break;
+        case kEnd:
+        case kThrow:
+        case kReturn: out.kind = Kind::End; break;
         case kJump:
             out.kind = Kind::Jump;
             if (BranchTarget(a, t)) out.targets.push_back(t);
@@ -39,7 +49,8 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
             out.kind = Kind::Branch;
             if (BranchTarget(a, t)) out.targets.push_back(t);
             break;
-        case kDefineFunction: case kDefineFunction2: {
+        case kDefineFunction:
+        case kDefineFunction2: {
             // The body runs when called: here it is a branch into it or past it.
             FunctionOperands f;
             const bool ok = a.code == kDefineFunction ? ReadDefineFunction(a.operands, swfVersion, f)
@@ -58,9 +69,11 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
             if (op.finallySize > 0) handlers.push_back({a.Next(), p2, p2});
             break;
         }
-        case kWaitForFrame: case kWaitForFrame2: {
+        case kWaitForFrame:
+        case kWaitForFrame2: {
             WaitForFrameOperands w;
-            const bool ok = a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
+            const bool ok =
+                a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
             if (!ok) break;
             const size_t skipTo = i + 1 + w.skip;
             out.kind = Kind::Branch;
@@ -72,7 +85,7 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t swfVersion, ActionFlow& out,
                      std::string& error) {
@@ -101,4 +114,4 @@ bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t 
     return true;
 }
 
-}  // namespace tarnel::as2
+} // namespace tarnel::as2

@@ -25,4 +25,4 @@ struct ActionFlow {
 bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t swfVersion, ActionFlow& out,
                      std::string& error);
 
-}  // namespace tarnel::as2
+} // namespace tarnel::as2

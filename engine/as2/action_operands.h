@@ -32,18 +32,26 @@ private:
 };
 
 enum class PushType : uint8_t {
-    String = 0, Float = 1, Null = 2, Undefined = 3, Register = 4, Boolean = 5, Double = 6, Integer = 7,
-    Constant8 = 8, Constant16 = 9,
+    String = 0,
+    Float = 1,
+    Null = 2,
+    Undefined = 3,
+    Register = 4,
+    Boolean = 5,
+    Double = 6,
+    Integer = 7,
+    Constant8 = 8,
+    Constant16 = 9,
 };
 
 struct PushValue {
     PushType type = PushType::Undefined;
-    std::string text;      // String
-    double number = 0;     // Float, Double
-    int32_t integer = 0;   // Integer
-    uint8_t reg = 0;       // Register
-    bool boolean = false;  // Boolean
-    uint16_t index = 0;    // Constant8, Constant16
+    std::string text;     // String
+    double number = 0;    // Float, Double
+    int32_t integer = 0;  // Integer
+    uint8_t reg = 0;      // Register
+    bool boolean = false; // Boolean
+    uint16_t index = 0;   // Constant8, Constant16
 };
 
 // The values of a push record in order; false on an unknown type or a value
@@ -58,8 +66,8 @@ struct GetUrlOperands {
 bool ReadGetUrl(std::span<const uint8_t> ops, uint8_t swfVersion, GetUrlOperands& out);
 
 struct WaitForFrameOperands {
-    uint16_t frame = 0;  // waitForFrame only
-    uint8_t skip = 0;    // actions, not bytes
+    uint16_t frame = 0; // waitForFrame only
+    uint8_t skip = 0;   // actions, not bytes
 };
 bool ReadWaitForFrame(std::span<const uint8_t> ops, WaitForFrameOperands& out);
 bool ReadWaitForFrame2(std::span<const uint8_t> ops, WaitForFrameOperands& out);
@@ -67,7 +75,7 @@ bool ReadWaitForFrame2(std::span<const uint8_t> ops, WaitForFrameOperands& out);
 // The flag byte as compilers write it and players read it: the send method in
 // the low two bits, 0x40 a movie clip target, 0x80 load variables.
 struct GetUrl2Operands {
-    uint8_t method = 0;  // 0 none, 1 GET, 2 POST
+    uint8_t method = 0; // 0 none, 1 GET, 2 POST
     bool loadTarget = false;
     bool loadVariables = false;
 };
@@ -81,7 +89,7 @@ struct GotoFrame2Operands {
 bool ReadGotoFrame2(std::span<const uint8_t> ops, GotoFrame2Operands& out);
 
 struct FunctionParameter {
-    uint8_t reg = 0;  // 0: not in a register (defineFunction: always 0)
+    uint8_t reg = 0; // 0: not in a register (defineFunction: always 0)
     std::string name;
 };
 

@@ -11,9 +11,9 @@ namespace tarnel::as2 {
 
 struct ActionRecord {
     uint8_t code = 0;
-    uint16_t length = 0;             // operand bytes; 0 below 0x80
-    std::vector<uint8_t> operands;   // owned copy, `length` bytes
-    uint32_t position = 0;           // offset of the code from the start of the list
+    uint16_t length = 0;           // operand bytes; 0 below 0x80
+    std::vector<uint8_t> operands; // owned copy, `length` bytes
+    uint32_t position = 0;         // offset of the code from the start of the list
 
     // A record takes 1 byte below 0x80 and 3 + length bytes from 0x80 up.
     uint32_t Size() const { return code >= 0x80 ? 3u + length : 1u; }
@@ -21,8 +21,8 @@ struct ActionRecord {
 };
 
 struct ActionList {
-    std::vector<ActionRecord> records;  // up to (not including) the first end action
-    bool hasEnd = false;                // the end action was there
+    std::vector<ActionRecord> records; // up to (not including) the first end action
+    bool hasEnd = false;               // the end action was there
     // Bytes after the end action; when a record could not be read, the bytes
     // from that record on (so that even a damaged list writes back unchanged).
     std::vector<uint8_t> trailing;

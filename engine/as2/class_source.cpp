@@ -257,15 +257,16 @@ private:
         const FunctionBody& f = *value->function;
         static constexpr std::string_view kGet = "__get__", kSet = "__set__";
         if (member.rfind(kGet, 0) == 0 && member.size() > kGet.size()) {
-            functions_.push_back(FunctionMember(std::string(stat) + "function get " + member.substr(kGet.size()), f, f.body));
+            functions_.push_back(
+                FunctionMember(std::string(stat) + "function get " + member.substr(kGet.size()), f, f.body));
             return true;
         }
         if (member.rfind(kSet, 0) == 0 && member.size() > kSet.size()) {
             // The compiler ends a setter by returning the getter's value.
             const std::string property = member.substr(kSet.size());
             StmtList body = f.body;
-            if (!body.empty() && !body.back().isBlock && body.back().head.prefix == "return " && body.back().head.expr &&
-                PrintExpr(*body.back().head.expr, 0) == "this.__get__" + property + "()")
+            if (!body.empty() && !body.back().isBlock && body.back().head.prefix == "return " &&
+                body.back().head.expr && PrintExpr(*body.back().head.expr, 0) == "this.__get__" + property + "()")
                 body.pop_back();
             functions_.push_back(FunctionMember(std::string(stat) + "function set " + property, f, std::move(body)));
             return true;

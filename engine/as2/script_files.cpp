@@ -27,8 +27,7 @@ std::string PackageClassName(const Catalog& catalog, uint32_t spriteId) {
 }
 
 bool IsPackageClassItem(const Catalog& catalog, const ScriptItem& item, uint8_t swfVersion) {
-    return item.ownerKind == KindSprite && item.initSpriteId != 0 &&
-           !PackageClassName(catalog, item.ownerId).empty() &&
+    return item.ownerKind == KindSprite && item.initSpriteId != 0 && !PackageClassName(catalog, item.ownerId).empty() &&
            CharacterScriptText(catalog, item.ownerId, swfVersion).text.empty();
 }
 

@@ -13,7 +13,7 @@ namespace tarnel::as2 {
 
 struct PackageClass {
     uint32_t characterId = 0;
-    std::string className;  // the name after "__Packages."
+    std::string className; // the name after "__Packages."
 };
 
 // Every exported name of the main timeline that begins with "__Packages.".

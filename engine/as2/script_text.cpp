@@ -36,10 +36,13 @@ ScriptText Marker(const std::string& what) { return {"// [" + what + "]\n", fals
 
 // Key codes of keyPress handlers as ActionScript writes them.
 std::string KeyText(uint8_t code) {
-    static constexpr struct { uint8_t code; const char* name; } kKeys[] = {
-        {1, "<Left>"}, {2, "<Right>"}, {3, "<Home>"}, {4, "<End>"}, {5, "<Insert>"}, {6, "<Delete>"},
-        {8, "<Backspace>"}, {13, "<Enter>"}, {14, "<Up>"}, {15, "<Down>"}, {16, "<PageUp>"},
-        {17, "<PageDown>"}, {18, "<Tab>"}, {19, "<Escape>"}, {32, "<Space>"},
+    static constexpr struct {
+        uint8_t code;
+        const char* name;
+    } kKeys[] = {
+        {1, "<Left>"},    {2, "<Right>"},     {3, "<Home>"},   {4, "<End>"},     {5, "<Insert>"},
+        {6, "<Delete>"},  {8, "<Backspace>"}, {13, "<Enter>"}, {14, "<Up>"},     {15, "<Down>"},
+        {16, "<PageUp>"}, {17, "<PageDown>"}, {18, "<Tab>"},   {19, "<Escape>"}, {32, "<Space>"},
     };
     for (const auto& k : kKeys) {
         if (k.code == code) return QuotedString(k.name);
@@ -94,14 +97,14 @@ struct EventName {
     const char* name;
 };
 constexpr EventName kClipEvents[] = {
-    {1u << 31, "keyUp"}, {1u << 30, "keyDown"}, {1u << 29, "mouseUp"}, {1u << 28, "mouseDown"},
-    {1u << 27, "mouseMove"}, {1u << 26, "unload"}, {1u << 25, "enterFrame"}, {1u << 24, "load"},
-    {1u << 17, "initialize"}, {1u << 16, "data"}, {1u << 10, "construct"},
+    {1u << 31, "keyUp"},      {1u << 30, "keyDown"}, {1u << 29, "mouseUp"},    {1u << 28, "mouseDown"},
+    {1u << 27, "mouseMove"},  {1u << 26, "unload"},  {1u << 25, "enterFrame"}, {1u << 24, "load"},
+    {1u << 17, "initialize"}, {1u << 16, "data"},    {1u << 10, "construct"},
 };
 // Button events a movie clip handles through on (...).
 constexpr EventName kClipButtonEvents[] = {
-    {1u << 19, "release"}, {1u << 20, "releaseOutside"}, {1u << 18, "press"}, {1u << 23, "dragOver"},
-    {1u << 8, "dragOut"}, {1u << 21, "rollOver"}, {1u << 22, "rollOut"},
+    {1u << 19, "release"}, {1u << 20, "releaseOutside"}, {1u << 18, "press"},   {1u << 23, "dragOver"},
+    {1u << 8, "dragOut"},  {1u << 21, "rollOver"},       {1u << 22, "rollOut"},
 };
 constexpr uint32_t kKeyPress = 1u << 9;
 
@@ -128,9 +131,7 @@ ScriptText TimelineScript(const std::vector<RecordPtr>& records, bool mainTimeli
     uint32_t frame = 1;
     for (const RecordPtr& r : records) {
         switch (r->Code()) {
-            case tag::ShowFrame:
-                ++frame;
-                break;
+            case tag::ShowFrame: ++frame; break;
             case tag::DoAction:
             case tag::DoInitAction:
                 if (mainTimeline && r->Code() == tag::DoInitAction) break;
@@ -146,8 +147,7 @@ ScriptText TimelineScript(const std::vector<RecordPtr>& records, bool mainTimeli
                     out.Add(ClipEventScriptText(*p, swfVersion));
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return out;

@@ -11,7 +11,7 @@ namespace tarnel::as2 {
 
 struct ScriptText {
     std::string text;
-    bool complete = true;  // false when a part could not be read or decompiled
+    bool complete = true; // false when a part could not be read or decompiled
     void Add(const ScriptText& more) {
         text += more.text;
         complete = complete && more.complete;

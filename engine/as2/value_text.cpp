@@ -55,10 +55,11 @@ std::string QuotedString(std::string_view text) {
 
 bool IsKeyword(std::string_view text) {
     static constexpr std::string_view kWords[] = {
-        "as", "break", "case", "catch", "class", "const", "continue", "default", "delete", "do", "else",
-        "extends", "false", "finally", "for", "function", "if", "implements", "import", "in", "instanceof",
-        "interface", "internal", "is", "new", "null", "package", "private", "protected", "public", "return",
-        "super", "switch", "this", "throw", "true", "try", "typeof", "use", "var", "void", "while", "with",
+        "as",      "break",     "case",       "catch",     "class",    "const",  "continue", "default", "delete",
+        "do",      "else",      "extends",    "false",     "finally",  "for",    "function", "if",      "implements",
+        "import",  "in",        "instanceof", "interface", "internal", "is",     "new",      "null",    "package",
+        "private", "protected", "public",     "return",    "super",    "switch", "this",     "throw",   "true",
+        "try",     "typeof",    "use",        "var",       "void",     "while",  "with",
     };
     for (std::string_view w : kWords) {
         if (w == text) return true;
@@ -68,7 +69,9 @@ bool IsKeyword(std::string_view text) {
 
 bool IsIdentifier(std::string_view text) {
     if (text.empty()) return false;
-    auto start = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80; };
+    auto start = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+    };
     auto part = [&](unsigned char c) { return start(c) || (c >= '0' && c <= '9'); };
     if (!start(static_cast<unsigned char>(text[0]))) return false;
     for (unsigned char c : text) {
@@ -91,23 +94,24 @@ std::string MemberByName(std::string_view object, std::string_view name) {
 }
 
 Precedence BinaryPrecedence(std::string_view op) {
-    struct Row { std::string_view op; Precedence p; };
+    struct Row {
+        std::string_view op;
+        Precedence p;
+    };
     static constexpr Row kRows[] = {
-        {",", Precedence::Comma},
-        {"=", Precedence::Assignment}, {"+=", Precedence::Assignment}, {"-=", Precedence::Assignment},
-        {"*=", Precedence::Assignment}, {"/=", Precedence::Assignment}, {"%=", Precedence::Assignment},
-        {"&=", Precedence::Assignment}, {"|=", Precedence::Assignment}, {"^=", Precedence::Assignment},
-        {"<<=", Precedence::Assignment}, {">>=", Precedence::Assignment}, {">>>=", Precedence::Assignment},
-        {"||", Precedence::LogicalOr}, {"&&", Precedence::LogicalAnd},
-        {"|", Precedence::BitOr}, {"^", Precedence::BitXor}, {"&", Precedence::BitAnd},
-        {"==", Precedence::Equality}, {"!=", Precedence::Equality},
-        {"===", Precedence::Equality}, {"!==", Precedence::Equality},
-        {"<", Precedence::Relational}, {">", Precedence::Relational}, {"<=", Precedence::Relational},
-        {">=", Precedence::Relational}, {"instanceof", Precedence::Relational}, {"in", Precedence::Relational},
-        {"is", Precedence::Relational}, {"as", Precedence::Relational},
-        {"<<", Precedence::Shift}, {">>", Precedence::Shift}, {">>>", Precedence::Shift},
-        {"+", Precedence::Additive}, {"-", Precedence::Additive},
-        {"*", Precedence::Multiplicative}, {"/", Precedence::Multiplicative}, {"%", Precedence::Multiplicative},
+        {",", Precedence::Comma},          {"=", Precedence::Assignment},     {"+=", Precedence::Assignment},
+        {"-=", Precedence::Assignment},    {"*=", Precedence::Assignment},    {"/=", Precedence::Assignment},
+        {"%=", Precedence::Assignment},    {"&=", Precedence::Assignment},    {"|=", Precedence::Assignment},
+        {"^=", Precedence::Assignment},    {"<<=", Precedence::Assignment},   {">>=", Precedence::Assignment},
+        {">>>=", Precedence::Assignment},  {"||", Precedence::LogicalOr},     {"&&", Precedence::LogicalAnd},
+        {"|", Precedence::BitOr},          {"^", Precedence::BitXor},         {"&", Precedence::BitAnd},
+        {"==", Precedence::Equality},      {"!=", Precedence::Equality},      {"===", Precedence::Equality},
+        {"!==", Precedence::Equality},     {"<", Precedence::Relational},     {">", Precedence::Relational},
+        {"<=", Precedence::Relational},    {">=", Precedence::Relational},    {"instanceof", Precedence::Relational},
+        {"in", Precedence::Relational},    {"is", Precedence::Relational},    {"as", Precedence::Relational},
+        {"<<", Precedence::Shift},         {">>", Precedence::Shift},         {">>>", Precedence::Shift},
+        {"+", Precedence::Additive},       {"-", Precedence::Additive},       {"*", Precedence::Multiplicative},
+        {"/", Precedence::Multiplicative}, {"%", Precedence::Multiplicative},
     };
     for (const Row& r : kRows) {
         if (r.op == op) return r.p;

@@ -29,22 +29,22 @@ std::string MemberByName(std::string_view object, std::string_view name);
 // own precedence is looser than the place it stands in.
 enum class Precedence : int {
     Comma = 0,
-    Assignment,   // = += -= ...
-    Conditional,  // ?:
+    Assignment,  // = += -= ...
+    Conditional, // ?:
     LogicalOr,
     LogicalAnd,
     BitOr,
     BitXor,
     BitAnd,
-    Equality,     // == != === !==
-    Relational,   // < > <= >= instanceof in is as
+    Equality,   // == != === !==
+    Relational, // < > <= >= instanceof in is as
     Shift,
     Additive,
     Multiplicative,
-    Unary,        // ! ~ - + typeof void delete, prefix ++ --
-    Postfix,      // x++ x--
-    Call,         // new, calls, member access
-    Primary,      // names, literals, parenthesised
+    Unary,   // ! ~ - + typeof void delete, prefix ++ --
+    Postfix, // x++ x--
+    Call,    // new, calls, member access
+    Primary, // names, literals, parenthesised
 };
 
 // Precedence of a binary operator's text ("+", "instanceof", "&&", ...);

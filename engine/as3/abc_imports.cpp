@@ -120,8 +120,9 @@ private:
     }
 
     void OnlyPackageOfTheSet(const std::string& name, const AbcNamespaceSet& set) {
-        const bool className = std::isupper(static_cast<unsigned char>(name[0])) &&
-                               std::any_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+        const bool className =
+            std::isupper(static_cast<unsigned char>(name[0])) &&
+            std::any_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
         if (!className) return;
         std::vector<std::string> packages;
         for (uint32_t n : set.namespaces) {
@@ -158,7 +159,7 @@ private:
     std::vector<std::string> imports_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t script) {
     if (script >= abc.scripts.size()) return {};
@@ -206,4 +207,4 @@ std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait
     return c.Take();
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

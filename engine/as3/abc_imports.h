@@ -25,4 +25,4 @@ std::vector<std::string> CollectTraitImports(const AbcBlock& abc, const AbcTrait
 // script initialiser (own package "": nothing is in the file's package there).
 std::vector<std::string> CollectBesideImports(const AbcBlock& abc, uint32_t script);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -20,22 +20,22 @@ inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
 // Namespace kinds.
 namespace ns_kind {
-inline constexpr uint8_t Namespace = 0x08;         // user namespace (kind of entry 0)
-inline constexpr uint8_t Package = 0x16;           // public of a package ("" = public)
-inline constexpr uint8_t PackageInternal = 0x17;   // internal
+inline constexpr uint8_t Namespace = 0x08;       // user namespace (kind of entry 0)
+inline constexpr uint8_t Package = 0x16;         // public of a package ("" = public)
+inline constexpr uint8_t PackageInternal = 0x17; // internal
 inline constexpr uint8_t Protected = 0x18;
 inline constexpr uint8_t Explicit = 0x19;
 inline constexpr uint8_t StaticProtected = 0x1A;
 inline constexpr uint8_t Private = 0x05;
-}  // namespace ns_kind
+} // namespace ns_kind
 
 struct AbcNamespace {
     uint8_t kind = ns_kind::Namespace;
-    uint32_t name = 0;  // string pool index
+    uint32_t name = 0; // string pool index
 };
 
 struct AbcNamespaceSet {
-    std::vector<uint32_t> namespaces;  // namespace pool indexes (each nonzero)
+    std::vector<uint32_t> namespaces; // namespace pool indexes (each nonzero)
 };
 
 // Multiname kinds.
@@ -50,8 +50,8 @@ inline constexpr uint8_t Multiname = 0x09;
 inline constexpr uint8_t MultinameA = 0x0E;
 inline constexpr uint8_t MultinameL = 0x1B;
 inline constexpr uint8_t MultinameLA = 0x1C;
-inline constexpr uint8_t TypeName = 0x1D;  // generic instance: Vector.<T>
-}  // namespace mn_kind
+inline constexpr uint8_t TypeName = 0x1D; // generic instance: Vector.<T>
+} // namespace mn_kind
 
 // One multiname. Which fields carry meaning depends on kind:
 //   QName(A)        ns, name
@@ -64,11 +64,11 @@ inline constexpr uint8_t TypeName = 0x1D;  // generic instance: Vector.<T>
 // is a QName with empty name in namespace 0.
 struct AbcMultiname {
     uint8_t kind = mn_kind::QName;
-    uint32_t name = 0;       // string pool index
-    uint32_t ns = 0;         // namespace pool index
-    uint32_t nsSet = 0;      // namespace-set pool index
-    uint32_t typeBase = 0;   // multiname pool index
-    std::vector<uint32_t> typeParams;  // multiname pool indexes
+    uint32_t name = 0;                // string pool index
+    uint32_t ns = 0;                  // namespace pool index
+    uint32_t nsSet = 0;               // namespace-set pool index
+    uint32_t typeBase = 0;            // multiname pool index
+    std::vector<uint32_t> typeParams; // multiname pool indexes
 
     bool IsQName() const { return kind == mn_kind::QName || kind == mn_kind::QNameA; }
     bool IsAttribute() const {
@@ -106,7 +106,7 @@ inline constexpr uint8_t PackageInternalNs = 0x17;
 inline constexpr uint8_t ProtectedNs = 0x18;
 inline constexpr uint8_t ExplicitNs = 0x19;
 inline constexpr uint8_t StaticProtectedNs = 0x1A;
-}  // namespace value_kind
+} // namespace value_kind
 
 // A constant: kind and index into the pool the kind names (string, int,
 // uint, double or namespace pool); kinds false/true/null/undefined use no pool.
@@ -128,51 +128,51 @@ inline constexpr uint8_t HasOptional = 0x08;
 inline constexpr uint8_t SetDxns = 0x40;
 inline constexpr uint8_t HasParamNames = 0x80;
 inline constexpr uint8_t Native = 0x20;
-}  // namespace method_flag
+} // namespace method_flag
 
 // Who declares a method (filled in while linking).
 enum class MethodOwner : uint8_t {
-    None,      // only reached through newfunction (a nested function) or not at all
-    Instance,  // instance initialiser or instance trait: ownerIndex = class number
-    Class,     // static initialiser or static trait: ownerIndex = class number
-    Script,    // script initialiser or script trait: ownerIndex = script number
-    Body,      // trait of an activation (method body traits): ownerIndex = body number
+    None,     // only reached through newfunction (a nested function) or not at all
+    Instance, // instance initialiser or instance trait: ownerIndex = class number
+    Class,    // static initialiser or static trait: ownerIndex = class number
+    Script,   // script initialiser or script trait: ownerIndex = script number
+    Body,     // trait of an activation (method body traits): ownerIndex = body number
 };
 
 struct AbcMethod {
     // As stored (method_info).
-    uint32_t returnType = 0;              // multiname; 0 = * (any)
-    std::vector<uint32_t> paramTypes;     // multinames; 0 = *
-    uint32_t name = 0;                    // string pool index (the compiler's debug name)
+    uint32_t returnType = 0;          // multiname; 0 = * (any)
+    std::vector<uint32_t> paramTypes; // multinames; 0 = *
+    uint32_t name = 0;                // string pool index (the compiler's debug name)
     uint8_t flags = 0;
-    std::vector<AbcValue> options;        // defaults of the LAST options.size() parameters
-    std::vector<uint32_t> paramNames;     // string indexes when flags has HasParamNames, else empty
+    std::vector<AbcValue> options;    // defaults of the LAST options.size() parameters
+    std::vector<uint32_t> paramNames; // string indexes when flags has HasParamNames, else empty
 
     // Linked after reading.
-    uint32_t body = kNoIndex;             // method body index
+    uint32_t body = kNoIndex; // method body index
     MethodOwner owner = MethodOwner::None;
     uint32_t ownerIndex = kNoIndex;
-    uint32_t trait = kNoIndex;            // index of the naming trait inside its owner's trait list
-    uint32_t traitName = 0;               // multiname of the trait (0 when no trait names it)
-    uint8_t traitKind = 0;                // the whole kind byte of that trait
+    uint32_t trait = kNoIndex; // index of the naming trait inside its owner's trait list
+    uint32_t traitName = 0;    // multiname of the trait (0 when no trait names it)
+    uint8_t traitKind = 0;     // the whole kind byte of that trait
     uint32_t dispId = 0;
-    std::vector<uint32_t> metadata;       // the trait's metadata indexes
-    std::string displayName;              // class name for initialisers, "name$init" for script initialisers
+    std::vector<uint32_t> metadata; // the trait's metadata indexes
+    std::string displayName;        // class name for initialisers, "name$init" for script initialisers
 
     bool IsNative() const { return (flags & method_flag::Native) != 0; }
     bool NeedsRest() const { return (flags & method_flag::NeedRest) != 0; }
     bool NeedsActivation() const { return (flags & method_flag::NeedActivation) != 0; }
     // Default value of parameter i (0-based), or nullptr.
     const AbcValue* DefaultOf(size_t i) const {
-        size_t first = paramTypes.size() - options.size();  // options.size() <= paramTypes.size() after parsing
+        size_t first = paramTypes.size() - options.size(); // options.size() <= paramTypes.size() after parsing
         return (i >= first && i < paramTypes.size() && options.size() <= paramTypes.size()) ? &options[i - first]
                                                                                             : nullptr;
     }
 };
 
 struct AbcMetadata {
-    uint32_t name = 0;                                    // string index
-    std::vector<std::pair<uint32_t, uint32_t>> items;     // key, value (string indexes; key 0 = no key)
+    uint32_t name = 0;                                // string index
+    std::vector<std::pair<uint32_t, uint32_t>> items; // key, value (string indexes; key 0 = no key)
 };
 
 // Trait types (low four bits of the kind byte) and attributes (upper four).
@@ -184,21 +184,21 @@ inline constexpr uint8_t Setter = 3;
 inline constexpr uint8_t Class = 4;
 inline constexpr uint8_t Function = 5;
 inline constexpr uint8_t Const = 6;
-}  // namespace trait_type
+} // namespace trait_type
 namespace trait_attr {
 inline constexpr uint8_t Final = 0x10;
 inline constexpr uint8_t Override = 0x20;
 inline constexpr uint8_t Metadata = 0x40;
-}  // namespace trait_attr
+} // namespace trait_attr
 
 struct AbcTrait {
-    uint32_t name = 0;        // multiname (a QName in valid blocks)
-    uint8_t kind = 0;         // whole byte: type | attributes << 4
-    uint32_t slotId = 0;      // slot id (slot, const, class, function) or dispatch id (method, getter, setter)
+    uint32_t name = 0;   // multiname (a QName in valid blocks)
+    uint8_t kind = 0;    // whole byte: type | attributes << 4
+    uint32_t slotId = 0; // slot id (slot, const, class, function) or dispatch id (method, getter, setter)
     // Slot/const: type multiname. Class: class index. Method/getter/setter/function: method index.
     uint32_t index = 0;
-    AbcValue value;           // slot/const only; kind Undefined with index 0 when none was given
-    bool hasValue = false;    // slot/const: the value index was nonzero
+    AbcValue value;        // slot/const only; kind Undefined with index 0 when none was given
+    bool hasValue = false; // slot/const: the value index was nonzero
     std::vector<uint32_t> metadata;
 
     uint8_t Type() const { return kind & 0x0F; }
@@ -218,15 +218,15 @@ inline constexpr uint8_t Sealed = 0x01;
 inline constexpr uint8_t Final = 0x02;
 inline constexpr uint8_t Interface = 0x04;
 inline constexpr uint8_t ProtectedNs = 0x08;
-}  // namespace instance_flag
+} // namespace instance_flag
 
 struct AbcInstance {
-    uint32_t name = 0;                 // multiname (QName)
-    uint32_t superName = 0;            // multiname; 0 = none (Object itself, interfaces)
+    uint32_t name = 0;      // multiname (QName)
+    uint32_t superName = 0; // multiname; 0 = none (Object itself, interfaces)
     uint8_t flags = 0;
-    uint32_t protectedNs = 0;          // namespace index when flags has ProtectedNs
-    std::vector<uint32_t> interfaces;  // multinames
-    uint32_t init = 0;                 // method index of the instance initialiser (constructor)
+    uint32_t protectedNs = 0;         // namespace index when flags has ProtectedNs
+    std::vector<uint32_t> interfaces; // multinames
+    uint32_t init = 0;                // method index of the instance initialiser (constructor)
     std::vector<AbcTrait> traits;
     // Imports the class file needs, "pkg.Name" each, distinct, in the order found (linking).
     std::vector<std::string> imports;
@@ -237,20 +237,20 @@ struct AbcInstance {
 };
 
 struct AbcClass {
-    uint32_t init = 0;                 // method index of the static initialiser
-    std::vector<AbcTrait> traits;      // static traits
+    uint32_t init = 0;            // method index of the static initialiser
+    std::vector<AbcTrait> traits; // static traits
 };
 
 struct AbcScript {
-    uint32_t init = 0;                 // method index of the script initialiser
+    uint32_t init = 0; // method index of the script initialiser
     std::vector<AbcTrait> traits;
-    std::string name;                  // qualified name of the first trait, "script" without traits
+    std::string name; // qualified name of the first trait, "script" without traits
 };
 
 struct AbcException {
-    uint32_t from = 0, to = 0, target = 0;  // code offsets
-    uint32_t type = 0;                      // multiname; 0 = catch everything
-    uint32_t varName = 0;                   // multiname; 0 = none (finally)
+    uint32_t from = 0, to = 0, target = 0; // code offsets
+    uint32_t type = 0;                     // multiname; 0 = catch everything
+    uint32_t varName = 0;                  // multiname; 0 = none (finally)
 };
 
 struct AbcMethodBody {
@@ -258,10 +258,10 @@ struct AbcMethodBody {
     uint32_t maxStack = 0;
     uint32_t localCount = 0;
     uint32_t initScopeDepth = 0;
-    uint32_t maxScopeDepth = 0;        // as stored (not minus initScopeDepth)
+    uint32_t maxScopeDepth = 0; // as stored (not minus initScopeDepth)
     std::vector<uint8_t> code;
     std::vector<AbcException> exceptions;
-    std::vector<AbcTrait> traits;      // slots of the activation object
+    std::vector<AbcTrait> traits; // slots of the activation object
 };
 
 struct AbcBlock {
@@ -273,14 +273,14 @@ struct AbcBlock {
     std::vector<int32_t> ints{0};
     std::vector<uint32_t> uints{0};
     std::vector<double> doubles{0.0};
-    std::vector<std::string> strings{std::string()};  // UTF-8 bytes as stored
+    std::vector<std::string> strings{std::string()}; // UTF-8 bytes as stored
     std::vector<AbcNamespace> namespaces{AbcNamespace{}};
     std::vector<AbcNamespaceSet> namespaceSets{AbcNamespaceSet{}};
     std::vector<AbcMultiname> multinames{AbcMultiname{}};
 
     std::vector<AbcMethod> methods;
     std::vector<AbcMetadata> metadata;
-    std::vector<AbcInstance> instances;  // instances[i] and classes[i] make class i
+    std::vector<AbcInstance> instances; // instances[i] and classes[i] make class i
     std::vector<AbcClass> classes;
     std::vector<AbcScript> scripts;
     std::vector<AbcMethodBody> bodies;
@@ -288,7 +288,7 @@ struct AbcBlock {
     // Linked after reading: namespace URI -> the multiname of the first
     // script or class constant that declares it (namespace foo = "uri").
     std::map<std::string, uint32_t> namespaceConstants;
-    bool namespacesLinked = false;  // false for blocks built by hand: look the constants up instead
+    bool namespacesLinked = false; // false for blocks built by hand: look the constants up instead
 
     // Bounds-checked lookups: out of range gives an empty entry, never a read outside.
     const std::string& String(uint32_t i) const { return i < strings.size() ? strings[i] : kEmptyString; }
@@ -313,4 +313,4 @@ private:
     static inline const AbcMultiname kEmptyName{};
 };
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -52,14 +52,16 @@ const AbcNamespace* FirstNamespace(const AbcBlock& abc, const AbcMultiname& mn) 
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::string NameText(const AbcBlock& abc, uint32_t multiname) {
     const AbcMultiname& mn = abc.Multiname(multiname);
     switch (mn.kind) {
         case mn_kind::TypeName: return TypeText(abc, multiname);
-        case mn_kind::RTQNameL: case mn_kind::RTQNameLA: case mn_kind::MultinameL: case mn_kind::MultinameLA:
-            return {};
+        case mn_kind::RTQNameL:
+        case mn_kind::RTQNameLA:
+        case mn_kind::MultinameL:
+        case mn_kind::MultinameLA: return {};
         default: return abc.String(mn.name);
     }
 }
@@ -96,14 +98,15 @@ std::string QualifiedName(const AbcBlock& abc, uint32_t multiname) {
 std::string TypeText(const AbcBlock& abc, uint32_t multiname) { return TypeTextAt(abc, multiname, 0); }
 
 std::string AccessWord(const AbcBlock& abc, uint32_t multiname) {
-    if (multiname == 0) return {};  // the any-name has no namespace of its own
+    if (multiname == 0) return {}; // the any-name has no namespace of its own
     const AbcNamespace* ns = FirstNamespace(abc, abc.Multiname(multiname));
     if (!ns) return {};
     switch (ns->kind) {
         case ns_kind::Package: return "public ";
         case ns_kind::Namespace: return abc.String(ns->name).empty() ? "public " : "";
         case ns_kind::Private: return "private ";
-        case ns_kind::Protected: case ns_kind::StaticProtected: return "protected ";
+        case ns_kind::Protected:
+        case ns_kind::StaticProtected: return "protected ";
         case ns_kind::PackageInternal: return "internal ";
         default: return {};
     }
@@ -156,7 +159,8 @@ NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri) {
 }
 
 std::string TraitKindWord(uint8_t traitKind) {
-    static const char* const words[] = {"var", "function", "function get", "function set", "class", "function", "const"};
+    static const char* const words[] = {"var",   "function", "function get", "function set",
+                                        "class", "function", "const"};
     uint8_t type = traitKind & 0x0F;
     return type < 7 ? words[type] : "";
 }
@@ -194,4 +198,4 @@ std::string MetadataText(const AbcBlock& abc, uint32_t metadata) {
     return text + "]";
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

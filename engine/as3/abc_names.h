@@ -55,4 +55,4 @@ std::string ValueText(const AbcBlock& abc, const AbcValue& value);
 // [Name(key="value",...)] ; keyless items print their value alone.
 std::string MetadataText(const AbcBlock& abc, uint32_t metadata);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

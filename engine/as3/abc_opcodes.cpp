@@ -173,10 +173,9 @@ struct OpcodeTable {
         Add(Op(0x95, "typeof", {}, 1, 1));
         Add(Op(0x96, "not", {}, 1, 1));
         Add(Op(0x97, "bitnot", {}, 1, 1));
-        const char* binary[] = {"add",        "subtract",   "multiply",    "divide",       "modulo",
-                                "lshift",     "rshift",     "urshift",     "bitand",       "bitor",
-                                "bitxor",     "equals",     "strictequals", "lessthan",    "lessequals",
-                                "greaterthan", "greaterequals", "instanceof"};
+        const char* binary[] = {"add",          "subtract", "multiply",   "divide",      "modulo",        "lshift",
+                                "rshift",       "urshift",  "bitand",     "bitor",       "bitxor",        "equals",
+                                "strictequals", "lessthan", "lessequals", "greaterthan", "greaterequals", "instanceof"};
         for (int i = 0; i < 18; ++i) Add(Op(static_cast<uint8_t>(0xA0 + i), binary[i], {}, 2, 1));
         Add(Op(0xB2, "istype", {O::Multiname}, 1, 1));
         Add(Op(0xB3, "istypelate", {}, 2, 1));
@@ -245,7 +244,7 @@ std::string At(uint32_t offset) { return " at code offset " + std::to_string(off
 // Relative offsets may point anywhere; kept as 64-bit until checked.
 int64_t RawTarget(int64_t base, int32_t relative) { return base + relative; }
 
-}  // namespace
+} // namespace
 
 const OpcodeInfo* FindOpcode(uint8_t code) {
     const OpcodeTable& t = Table();
@@ -314,7 +313,9 @@ bool Decode(std::span<const uint8_t> code, std::span<const uint32_t> entries, st
     // Instruction number at each instruction start, -1 elsewhere.
     std::vector<int32_t> at(code.size(), -1);
     for (size_t i = 0; i < out.size(); ++i) at[out[i].offset] = static_cast<int32_t>(i);
-    auto valid = [&](int64_t t) { return t >= 0 && t < static_cast<int64_t>(code.size()) && at[static_cast<size_t>(t)] >= 0; };
+    auto valid = [&](int64_t t) {
+        return t >= 0 && t < static_cast<int64_t>(code.size()) && at[static_cast<size_t>(t)] >= 0;
+    };
 
     // Only code that can run must branch to instruction starts: compilers
     // leave dead jumps after a return whose target lies beyond the code.
@@ -343,7 +344,7 @@ bool Decode(std::span<const uint8_t> code, std::span<const uint32_t> entries, st
             if (!valid(t)) {
                 error = std::string(ins.info->name) + " target " + std::to_string(t) +
                         (t >= 0 && t < static_cast<int64_t>(code.size()) ? " is inside an instruction"
-                                                                          : " is outside the code") +
+                                                                         : " is outside the code") +
                         At(ins.offset);
                 return false;
             }
@@ -360,7 +361,7 @@ bool Decode(std::span<const uint8_t> code, std::span<const uint32_t> entries, st
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool DecodeCode(std::span<const uint8_t> code, std::vector<Instruction>& out, std::string& error) {
     return Decode(code, {}, out, error);
@@ -381,15 +382,42 @@ bool CheckOperands(const Instruction& ins, const AbcBlock& abc, const AbcMethodB
         size_t limit = 0;
         const char* what = "";
         switch (ins.info->operands[i]) {
-            case Operand::Int: limit = abc.ints.size(); what = "int"; break;
-            case Operand::UInt: limit = abc.uints.size(); what = "uint"; break;
-            case Operand::Double: limit = abc.doubles.size(); what = "double"; break;
-            case Operand::String: limit = abc.strings.size(); what = "string"; break;
-            case Operand::Namespace: limit = abc.namespaces.size(); what = "namespace"; break;
-            case Operand::Multiname: limit = abc.multinames.size(); what = "multiname"; break;
-            case Operand::Method: limit = abc.methods.size(); what = "method"; break;
-            case Operand::Class: limit = abc.classes.size(); what = "class"; break;
-            case Operand::Exception: limit = body.exceptions.size(); what = "exception"; break;
+            case Operand::Int:
+                limit = abc.ints.size();
+                what = "int";
+                break;
+            case Operand::UInt:
+                limit = abc.uints.size();
+                what = "uint";
+                break;
+            case Operand::Double:
+                limit = abc.doubles.size();
+                what = "double";
+                break;
+            case Operand::String:
+                limit = abc.strings.size();
+                what = "string";
+                break;
+            case Operand::Namespace:
+                limit = abc.namespaces.size();
+                what = "namespace";
+                break;
+            case Operand::Multiname:
+                limit = abc.multinames.size();
+                what = "multiname";
+                break;
+            case Operand::Method:
+                limit = abc.methods.size();
+                what = "method";
+                break;
+            case Operand::Class:
+                limit = abc.classes.size();
+                what = "class";
+                break;
+            case Operand::Exception:
+                limit = body.exceptions.size();
+                what = "exception";
+                break;
             default: continue;
         }
         if (ins.args[i] >= limit) {
@@ -417,4 +445,4 @@ StackEffect StackEffectOf(const Instruction& ins, const AbcBlock& abc) {
     return e;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -74,10 +74,13 @@ private:
             ns.name = U30();
             if (!Index(ns.name, b.strings.size(), "namespace name string")) return false;
             switch (ns.kind) {
-                case ns_kind::Namespace: case ns_kind::Package: case ns_kind::PackageInternal:
-                case ns_kind::Protected: case ns_kind::Explicit: case ns_kind::StaticProtected:
-                case ns_kind::Private:
-                    break;
+                case ns_kind::Namespace:
+                case ns_kind::Package:
+                case ns_kind::PackageInternal:
+                case ns_kind::Protected:
+                case ns_kind::Explicit:
+                case ns_kind::StaticProtected:
+                case ns_kind::Private: break;
                 default: return Fail("unknown namespace kind " + std::to_string(ns.kind));
             }
             b.namespaces.push_back(ns);
@@ -114,22 +117,24 @@ private:
     bool ReadMultiname(const AbcBlock& b, AbcMultiname& mn) {
         mn.kind = r_.UI8();
         switch (mn.kind) {
-            case mn_kind::QName: case mn_kind::QNameA:
+            case mn_kind::QName:
+            case mn_kind::QNameA:
                 mn.ns = U30();
                 mn.name = U30();
                 return Index(mn.ns, b.namespaces.size(), "multiname namespace") &&
                        Index(mn.name, b.strings.size(), "multiname name");
-            case mn_kind::RTQName: case mn_kind::RTQNameA:
-                mn.name = U30();
-                return Index(mn.name, b.strings.size(), "multiname name");
-            case mn_kind::RTQNameL: case mn_kind::RTQNameLA:
-                return Ok();
-            case mn_kind::Multiname: case mn_kind::MultinameA:
+            case mn_kind::RTQName:
+            case mn_kind::RTQNameA: mn.name = U30(); return Index(mn.name, b.strings.size(), "multiname name");
+            case mn_kind::RTQNameL:
+            case mn_kind::RTQNameLA: return Ok();
+            case mn_kind::Multiname:
+            case mn_kind::MultinameA:
                 mn.name = U30();
                 mn.nsSet = U30();
                 return Index(mn.name, b.strings.size(), "multiname name") &&
                        Index(mn.nsSet, b.namespaceSets.size(), "multiname namespace set");
-            case mn_kind::MultinameL: case mn_kind::MultinameLA:
+            case mn_kind::MultinameL:
+            case mn_kind::MultinameLA:
                 mn.nsSet = U30();
                 return Index(mn.nsSet, b.namespaceSets.size(), "multiname namespace set");
             case mn_kind::TypeName: {
@@ -140,8 +145,7 @@ private:
                 for (uint32_t k = 0; k < count; ++k) mn.typeParams.push_back(U30());
                 return Ok();
             }
-            default:
-                return Ok() && Fail("unknown multiname kind " + std::to_string(mn.kind));
+            default: return Ok() && Fail("unknown multiname kind " + std::to_string(mn.kind));
         }
     }
 
@@ -153,8 +157,10 @@ private:
             case value_kind::Int: return pool(b.ints.size());
             case value_kind::UInt: return pool(b.uints.size());
             case value_kind::Double: return pool(b.doubles.size());
-            case value_kind::Undefined: case value_kind::False: case value_kind::True: case value_kind::Null:
-                return true;  // no pool: compilers store the kind itself as the index
+            case value_kind::Undefined:
+            case value_kind::False:
+            case value_kind::True:
+            case value_kind::Null: return true; // no pool: compilers store the kind itself as the index
             default:
                 if (v.IsNamespace()) return pool(b.namespaces.size());
                 return Fail("unknown constant kind " + std::to_string(v.kind));
@@ -235,7 +241,8 @@ private:
             t.index = U30();
             if (!Ok()) return false;
             switch (t.Type()) {
-                case trait_type::Slot: case trait_type::Const: {
+                case trait_type::Slot:
+                case trait_type::Const: {
                     if (!Index(t.index, b.multinames.size(), "slot type")) return false;
                     uint32_t valueIndex = U30();
                     if (valueIndex != 0) {
@@ -249,7 +256,9 @@ private:
                 case trait_type::Class:
                     if (!Index(t.index, classCount, "trait class")) return false;
                     break;
-                case trait_type::Method: case trait_type::Getter: case trait_type::Setter:
+                case trait_type::Method:
+                case trait_type::Getter:
+                case trait_type::Setter:
                 case trait_type::Function:
                     if (!Index(t.index, b.methods.size(), "trait method")) return false;
                     break;
@@ -298,8 +307,7 @@ private:
         b.classes.resize(count);
         for (AbcClass& c : b.classes) {
             c.init = U30();
-            if (!Index(c.init, b.methods.size(), "static initialiser") || !ReadTraits(b, count, c.traits))
-                return false;
+            if (!Index(c.init, b.methods.size(), "static initialiser") || !ReadTraits(b, count, c.traits)) return false;
         }
         return true;
     }
@@ -310,8 +318,7 @@ private:
         b.scripts.resize(count);
         for (AbcScript& s : b.scripts) {
             s.init = U30();
-            if (!Index(s.init, b.methods.size(), "script initialiser") ||
-                !ReadTraits(b, b.classes.size(), s.traits))
+            if (!Index(s.init, b.methods.size(), "script initialiser") || !ReadTraits(b, b.classes.size(), s.traits))
                 return false;
         }
         return true;
@@ -370,7 +377,7 @@ void LinkTraits(AbcBlock& b, std::vector<AbcTrait>& traits, MethodOwner owner, u
         const AbcTrait& t = traits[i];
         if (!t.IsMethodLike()) continue;
         AbcMethod& m = b.methods[t.index];
-        if (m.owner != MethodOwner::None) continue;  // the first trait that names a method wins
+        if (m.owner != MethodOwner::None) continue; // the first trait that names a method wins
         m.owner = owner;
         m.ownerIndex = ownerIndex;
         m.trait = i;
@@ -412,7 +419,7 @@ void Link(AbcBlock& b) {
     b.namespacesLinked = true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseAbc(std::span<const uint8_t> block, AbcBlock& out, std::string& error) {
     AbcBlock b;
@@ -465,4 +472,4 @@ std::vector<std::string> ListAbcScripts(const DoAbcRec& rec) {
     return ScriptTraitNames(block);
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -39,4 +39,4 @@ std::vector<std::string> ScriptTraitNames(const AbcBlock& abc);
 // record, or none when its block does not parse.
 std::vector<std::string> ListAbcScripts(const DoAbcRec& rec);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -29,7 +29,8 @@ public:
         bytes_.insert(bytes_.end(), p, p + n);
     }
     // Pools store count + 1 entries, the first implicit; an empty pool is written as 0.
-    template <class T, class F> void Pool(const std::vector<T>& pool, F&& each) {
+    template <class T, class F>
+    void Pool(const std::vector<T>& pool, F&& each) {
         U30(pool.size() > 1 ? static_cast<uint32_t>(pool.size()) : 0);
         for (size_t i = 1; i < pool.size(); ++i) each(pool[i]);
     }
@@ -56,7 +57,7 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> WriteAbc(const AbcBlock& abc) {
     AbcOut o;
@@ -80,16 +81,26 @@ std::vector<uint8_t> WriteAbc(const AbcBlock& abc) {
     o.Pool(abc.multinames, [&](const AbcMultiname& mn) {
         o.U8(mn.kind);
         switch (mn.kind) {
-            case mn_kind::QName: case mn_kind::QNameA: o.U30(mn.ns); o.U30(mn.name); break;
-            case mn_kind::RTQName: case mn_kind::RTQNameA: o.U30(mn.name); break;
-            case mn_kind::Multiname: case mn_kind::MultinameA: o.U30(mn.name); o.U30(mn.nsSet); break;
-            case mn_kind::MultinameL: case mn_kind::MultinameLA: o.U30(mn.nsSet); break;
+            case mn_kind::QName:
+            case mn_kind::QNameA:
+                o.U30(mn.ns);
+                o.U30(mn.name);
+                break;
+            case mn_kind::RTQName:
+            case mn_kind::RTQNameA: o.U30(mn.name); break;
+            case mn_kind::Multiname:
+            case mn_kind::MultinameA:
+                o.U30(mn.name);
+                o.U30(mn.nsSet);
+                break;
+            case mn_kind::MultinameL:
+            case mn_kind::MultinameLA: o.U30(mn.nsSet); break;
             case mn_kind::TypeName:
                 o.U30(mn.typeBase);
                 o.U30(static_cast<uint32_t>(mn.typeParams.size()));
                 for (uint32_t p : mn.typeParams) o.U30(p);
                 break;
-            default: break;  // RTQNameL(A): nothing
+            default: break; // RTQNameL(A): nothing
         }
     });
     o.U30(static_cast<uint32_t>(abc.methods.size()));
@@ -158,4 +169,4 @@ std::vector<uint8_t> WriteAbc(const AbcBlock& abc) {
     return o.Take();
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -13,4 +13,4 @@ namespace tarnel::as3 {
 // the block and are not written.
 std::vector<uint8_t> WriteAbc(const AbcBlock& abc);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

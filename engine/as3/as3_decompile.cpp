@@ -16,7 +16,7 @@ namespace {
 
 struct NestState {
     int level = 0;
-    std::vector<uint32_t> active;  // methods being decompiled, outermost first
+    std::vector<uint32_t> active; // methods being decompiled, outermost first
 };
 
 std::string Tabs(int depth) { return std::string(static_cast<size_t>(std::max(0, depth)), '\t'); }
@@ -80,7 +80,8 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     std::string error;
     if (!BuildFlowGraph(abc, *body, graph, error)) return Failed(depth, error);
 
-    BodyContext ctx{abc, *method, *body, graph, {}, {}, {}, {}, 0, false, {}, 0, 0, SourceRegisterNames(abc, methodIndex)};
+    BodyContext ctx{abc, *method, *body, graph, {}, {}, {},
+                    {},  0,       false, {},    0,  0,  SourceRegisterNames(abc, methodIndex)};
     ctx.stepBudget = 64 * graph.code.size() + 20000;
     for (const Instruction& ins : graph.code)
         if (ins.opcode == op::Kill) ctx.killedRegisters.insert(ins.args[0]);
@@ -127,7 +128,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     return out;
 }
 
-}  // namespace
+} // namespace
 
 BodyText DecompileMethodBody(const AbcBlock& abc, uint32_t methodIndex, int depth) {
     NestState nest;
@@ -146,4 +147,4 @@ std::vector<ClassText> DecompileAbcBlock(std::span<const uint8_t> bytes, std::st
     return classes;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

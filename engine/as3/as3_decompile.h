@@ -22,4 +22,4 @@ std::vector<ClassText> DecompileAbcBlock(std::span<const uint8_t> abc, std::stri
 inline constexpr int kMaxNestedFunctions = 8;
 inline constexpr size_t kBodyTextCap = 4u << 20;
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

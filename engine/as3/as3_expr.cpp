@@ -121,8 +121,7 @@ void Print(const Expr& e, int indent, std::string& out) {
             PrintAt(operand, Precedence::Unary, indent, inner);
             if ((e.text == "-" || e.text == "+") && !inner.empty() && (inner[0] == '-' || inner[0] == '+'))
                 out += "(" + inner + ")";
-            else
-                out += inner;
+            else out += inner;
             return;
         }
         case ExprKind::Postfix:
@@ -152,9 +151,7 @@ void Print(const Expr& e, int indent, std::string& out) {
             out += " : ";
             PrintAt(*e.parts[2], Precedence::Assignment, indent, out);
             return;
-        case ExprKind::Member:
-            PrintMemberName(*e.parts[0], e.text, e.style, indent, out);
-            return;
+        case ExprKind::Member: PrintMemberName(*e.parts[0], e.text, e.style, indent, out); return;
         case ExprKind::Index:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
             out += e.style == MemberStyle::Attribute ? ".@[" : e.style == MemberStyle::Descendants ? "..[" : "[";
@@ -232,7 +229,7 @@ std::string SwappedComparison(const std::string& op) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 Precedence PrecedenceOf(const Expr& e) {
     switch (e.kind) {
@@ -339,7 +336,7 @@ ExprPtr LogicalShape(const ExprPtr& c, const ExprPtr& whenTrue, const ExprPtr& w
     if (c && c->type == "Boolean" && literal(whenTrue, "true")) return MakeBinary("||", c, whenFalse);
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse) {
     if (ExprPtr shape = LogicalShape(condition, whenTrue, whenFalse)) return shape;
@@ -392,7 +389,9 @@ ExprPtr MakeNew(ExprPtr type, std::vector<ExprPtr> args) {
     return Finish(e);
 }
 
-ExprPtr MakeArray(std::vector<ExprPtr> items) { return Finish(Node(ExprKind::ArrayLit, {}, std::move(items), "Array")); }
+ExprPtr MakeArray(std::vector<ExprPtr> items) {
+    return Finish(Node(ExprKind::ArrayLit, {}, std::move(items), "Array"));
+}
 
 ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues) {
     return Finish(Node(ExprKind::ObjectLit, {}, std::move(namesAndValues), "Object"));
@@ -448,7 +447,7 @@ ExprPtr WithNegationOf(ExprPtr made, const ExprPtr& of) {
     copy->negationOf = of;
     return copy;
 }
-}  // namespace
+} // namespace
 
 ExprPtr Negate(const ExprPtr& e) {
     if (!e) return MakeLeaf("true");
@@ -486,4 +485,4 @@ bool HasEffect(const ExprPtr& e) {
     return false;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

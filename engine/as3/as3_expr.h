@@ -12,20 +12,20 @@
 namespace tarnel::as3 {
 
 enum class ExprKind : uint8_t {
-    Leaf,         // text as is (names, literals, nested functions)
-    Unary,        // text is the operator ("!", "-", "~", "typeof ", "delete ", "void ")
-    Postfix,      // operand then text ("++", "--")
-    Binary,       // parts[0] text parts[1]
-    Assign,       // parts[0] text parts[1]; text "=", "+=", ...
-    Conditional,  // parts[0] ? parts[1] : parts[2]
-    Member,       // parts[0] then .name, .@name or ..name; implicit receivers print the name alone
-    Index,        // parts[0][parts[1]] (or .@[...])
-    Call,         // parts[0](parts[1..])
-    New,          // new parts[0](parts[1..])
-    ArrayLit,     // [parts...]
-    ObjectLit,    // {parts[0]:parts[1], ...}
-    TypeApply,    // parts[0].<parts[1..]>
-    VectorLit,    // new <parts[0]>[parts[1..]]
+    Leaf,        // text as is (names, literals, nested functions)
+    Unary,       // text is the operator ("!", "-", "~", "typeof ", "delete ", "void ")
+    Postfix,     // operand then text ("++", "--")
+    Binary,      // parts[0] text parts[1]
+    Assign,      // parts[0] text parts[1]; text "=", "+=", ...
+    Conditional, // parts[0] ? parts[1] : parts[2]
+    Member,      // parts[0] then .name, .@name or ..name; implicit receivers print the name alone
+    Index,       // parts[0][parts[1]] (or .@[...])
+    Call,        // parts[0](parts[1..])
+    New,         // new parts[0](parts[1..])
+    ArrayLit,    // [parts...]
+    ObjectLit,   // {parts[0]:parts[1], ...}
+    TypeApply,   // parts[0].<parts[1..]>
+    VectorLit,   // new <parts[0]>[parts[1..]]
 };
 
 // What a node stands for, beyond its text.
@@ -33,19 +33,19 @@ enum class ExprRole : uint8_t {
     Plain,
     This,
     Super,
-    Implicit,     // a scope object found by name (findproperty, global scope): members print bare
-    Activation,   // the activation object of a method (slots are its local variables)
-    CatchScope,   // the scope object of a catch block (slot 1 is the caught value)
-    Register,     // a register read; number = register
-    IntLiteral,   // number = value
-    Literal,      // other constants
-    Function,     // a nested function; text holds it at depth 0
-    Increment,    // x + 1 from increment (may print as ++)
+    Implicit,   // a scope object found by name (findproperty, global scope): members print bare
+    Activation, // the activation object of a method (slots are its local variables)
+    CatchScope, // the scope object of a catch block (slot 1 is the caught value)
+    Register,   // a register read; number = register
+    IntLiteral, // number = value
+    Literal,    // other constants
+    Function,   // a nested function; text holds it at depth 0
+    Increment,  // x + 1 from increment (may print as ++)
     Decrement,
-    HasNext,      // hasnext2: number = object register, number2 = index register
-    NextName,     // nextname of a for-in
-    NextValue,    // nextvalue of a for-each
-    Call,         // has side effects: worth a statement when discarded
+    HasNext,   // hasnext2: number = object register, number2 = index register
+    NextName,  // nextname of a for-in
+    NextValue, // nextvalue of a for-each
+    Call,      // has side effects: worth a statement when discarded
 };
 
 enum class MemberStyle : uint8_t { Dot, Attribute, Descendants };
@@ -60,16 +60,16 @@ struct Expr {
     tarnel::Precedence leafPrecedence = tarnel::Precedence::Primary;
     std::string text;
     std::vector<ExprPtr> parts;
-    std::string type;          // static type as source writes it, "" when unknown
+    std::string type; // static type as source writes it, "" when unknown
     int64_t number = 0;
     int64_t number2 = 0;
-    const Expr* origin = this; // the node this one retypes (coercions keep identity)
-    std::shared_ptr<const Expr> originKeep;  // keeps origin alive so its address is never reused
+    const Expr* origin = this;              // the node this one retypes (coercions keep identity)
+    std::shared_ptr<const Expr> originKeep; // keeps origin alive so its address is never reused
     uint32_t height = 1;
-    size_t size = 1;           // about the printed length
-    bool truncated = false;    // a part was too big or too deep and left out
-    bool evaluated = false;    // a copy of a value a branch already tested: dropping it loses nothing
-    ExprPtr negationOf;        // the expression this one negates (so negating twice gives it back)
+    size_t size = 1;        // about the printed length
+    bool truncated = false; // a part was too big or too deep and left out
+    bool evaluated = false; // a copy of a value a branch already tested: dropping it loses nothing
+    ExprPtr negationOf;     // the expression this one negates (so negating twice gives it back)
 };
 
 // Limits that keep hostile code (dup/add doubling, deep nesting) bounded.
@@ -83,8 +83,7 @@ ExprPtr MakeNumber(double value);
 ExprPtr MakeString(const std::string& value);
 ExprPtr MakeUnary(std::string op, ExprPtr operand, std::string type = {});
 ExprPtr MakePostfix(std::string op, ExprPtr operand);
-ExprPtr MakeBinary(std::string op, ExprPtr left, ExprPtr right, std::string type = {},
-                   ExprRole role = ExprRole::Plain);
+ExprPtr MakeBinary(std::string op, ExprPtr left, ExprPtr right, std::string type = {}, ExprRole role = ExprRole::Plain);
 // target = value, or target op= rest / target++ when value reads target first.
 ExprPtr MakeAssign(ExprPtr target, ExprPtr value);
 // c ? a : b, or c && a / c || b when one side is the condition itself.
@@ -116,4 +115,4 @@ tarnel::Precedence PrecedenceOf(const Expr& e);
 // Source text; nested functions get indent tabs after each of their line ends.
 std::string PrintExpr(const ExprPtr& e, int indent = 0);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

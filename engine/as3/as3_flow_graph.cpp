@@ -24,7 +24,7 @@ tarnel::flow::Instruction Abstract(const Instruction& ins) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& g, std::string& error) {
     g = FlowGraph{};
@@ -70,4 +70,4 @@ bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& g
     return true;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -17,20 +17,20 @@ using FlowLoop = tarnel::flow::Loop;
 using tarnel::flow::RegionPostDominators;
 
 struct FlowException {
-    uint32_t index = 0;            // in the body's exception table
-    uint32_t from = 0, to = 0;     // code offsets
-    int target = -1;               // handler block
+    uint32_t index = 0;        // in the body's exception table
+    uint32_t from = 0, to = 0; // code offsets
+    int target = -1;           // handler block
 };
 
 struct FlowGraph : tarnel::flow::Graph {
     std::vector<Instruction> code;
     std::vector<FlowException> exceptions;
-    std::vector<int> entryDepth;   // operand stack depth at each block entry (-1: unreachable)
-    bool depthsAgree = true;       // every join saw one stack depth
+    std::vector<int> entryDepth; // operand stack depth at each block entry (-1: unreachable)
+    bool depthsAgree = true;     // every join saw one stack depth
 
     const Instruction& Last(int block) const { return code[blocks[static_cast<size_t>(block)].end - 1]; }
 };
 
 bool BuildFlowGraph(const AbcBlock& abc, const AbcMethodBody& body, FlowGraph& graph, std::string& error);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

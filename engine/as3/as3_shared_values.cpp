@@ -14,9 +14,9 @@ namespace tarnel::as3 {
 void Translator::Emit(Stmt s) {
     HoistPendingCalls(s);
     // An assignment kept for its value and then dropped is a statement of its own.
-    const bool own = s.kind == StmtKind::Expression && s.expr &&
-                     std::any_of(deferred_.begin(), deferred_.end(),
-                                 [&](const Deferred& d) { return SameValue(d.assign, s.expr); });
+    const bool own =
+        s.kind == StmtKind::Expression && s.expr &&
+        std::any_of(deferred_.begin(), deferred_.end(), [&](const Deferred& d) { return SameValue(d.assign, s.expr); });
     FlushDeferred(s.expr, false, own);
     if (own && s.expr->kind == ExprKind::Unary && (s.expr->text == "++" || s.expr->text == "--"))
         s.expr = MakePostfix(s.expr->text, s.expr->parts[0]);
@@ -49,7 +49,8 @@ void Translator::HoistPendingCalls(const Stmt& s) {
 bool Translator::CallsSomething(const ExprPtr& e, int depth) {
     if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
     if (e->kind == ExprKind::Call || e->kind == ExprKind::New) return true;
-    return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return CallsSomething(p, depth + 1); });
+    return std::any_of(e->parts.begin(), e->parts.end(),
+                       [&](const ExprPtr& p) { return CallsSomething(p, depth + 1); });
 }
 
 void Translator::Place(Stmt s) {
@@ -279,8 +280,7 @@ bool Translator::ArgumentOrChained(const ExprPtr& e, const Expr* origin, int dep
 // The same with new Object() and _tmpN.name = v: {name:v, ...}. Groups
 // before the statement fold from the last one back.
 void Translator::FoldLiterals(ExprPtr& e) {
-    for (int guard = 0; guard < 4096 && !temporaries_.empty() && FoldLiteral(e); ++guard) {
-    }
+    for (int guard = 0; guard < 4096 && !temporaries_.empty() && FoldLiteral(e); ++guard) {}
 }
 
 bool Translator::FoldLiteral(ExprPtr& e) {
@@ -350,4 +350,4 @@ bool Translator::FoldLiteral(ExprPtr& e) {
     return true;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -188,7 +188,9 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
             Line(out, depth, text + ";");
             return;
         }
-        case StmtKind::Return: Line(out, depth, s.expr ? "return " + PrintExpr(s.expr, depth) + ";" : "return;"); return;
+        case StmtKind::Return:
+            Line(out, depth, s.expr ? "return " + PrintExpr(s.expr, depth) + ";" : "return;");
+            return;
         case StmtKind::Throw: Line(out, depth, "throw " + PrintExpr(s.expr, depth) + ";"); return;
         case StmtKind::Break: Line(out, depth, s.text.empty() ? "break;" : "break " + s.text + ";"); return;
         case StmtKind::Continue: Line(out, depth, s.text.empty() ? "continue;" : "continue " + s.text + ";"); return;
@@ -204,7 +206,8 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
             for (;;) {
                 Braced(cur->body, depth, out, cap);
                 if (cur->elseBody.empty()) return;
-                if (cur->elseBody.size() == 1 && cur->elseBody[0].kind == StmtKind::If && cur->elseBody[0].label.empty()) {
+                if (cur->elseBody.size() == 1 && cur->elseBody[0].kind == StmtKind::If &&
+                    cur->elseBody[0].label.empty()) {
                     cur = &cur->elseBody[0];
                     Line(out, depth, "else if (" + PrintExpr(cur->expr, depth) + ")");
                     continue;
@@ -229,8 +232,9 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
             return;
         case StmtKind::ForIn:
         case StmtKind::ForEach:
-            Line(out, depth, std::string(s.kind == StmtKind::ForEach ? "for each (" : "for (") + s.text + " in " +
-                                 PrintExpr(s.expr, depth) + ")");
+            Line(out, depth,
+                 std::string(s.kind == StmtKind::ForEach ? "for each (" : "for (") + s.text + " in " +
+                     PrintExpr(s.expr, depth) + ")");
             Braced(s.body, depth, out, cap);
             return;
         case StmtKind::Switch:
@@ -265,7 +269,7 @@ void PrintList(const StmtList& list, int depth, std::string& out, size_t cap) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void TidyLoopBody(StmtList& body) {
     Tidy(body, 0);
@@ -277,6 +281,8 @@ void TidyBody(StmtList& body) {
     DropTrailingReturn(body);
 }
 
-void PrintStatements(const StmtList& list, int depth, std::string& out, size_t cap) { PrintList(list, depth, out, cap); }
+void PrintStatements(const StmtList& list, int depth, std::string& out, size_t cap) {
+    PrintList(list, depth, out, cap);
+}
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

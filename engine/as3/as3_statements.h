@@ -10,23 +10,23 @@
 namespace tarnel::as3 {
 
 enum class StmtKind : uint8_t {
-    Expression,  // expr;
-    Var,         // var name:type = expr;
-    Return,      // return expr; (expr may be null)
+    Expression, // expr;
+    Var,        // var name:type = expr;
+    Return,     // return expr; (expr may be null)
     Throw,
-    Break,       // label names an outer loop when set
+    Break, // label names an outer loop when set
     Continue,
-    If,          // expr, body, elseBody
-    While,       // expr, body
-    DoWhile,     // body, expr
-    For,         // init (statements), expr, update (expressions), body
-    ForIn,       // text = the variable ("var x:*" or a target), expr = the object, body
+    If,      // expr, body, elseBody
+    While,   // expr, body
+    DoWhile, // body, expr
+    For,     // init (statements), expr, update (expressions), body
+    ForIn,   // text = the variable ("var x:*" or a target), expr = the object, body
     ForEach,
-    Switch,      // expr = subject, cases
-    Try,         // body, catches, finallyBody
-    Comment,     // text: a marker for code that could not be decompiled
-    With,        // expr = the object, body; while structuring, a With whose text is
-                 // kWithOpens opens the scope and a WithEnd closes it later in the same list
+    Switch,  // expr = subject, cases
+    Try,     // body, catches, finallyBody
+    Comment, // text: a marker for code that could not be decompiled
+    With,    // expr = the object, body; while structuring, a With whose text is
+             // kWithOpens opens the scope and a WithEnd closes it later in the same list
     WithEnd,
 };
 
@@ -36,7 +36,7 @@ struct Stmt;
 using StmtList = std::vector<Stmt>;
 
 struct SwitchCase {
-    std::vector<ExprPtr> labels;  // empty with isDefault
+    std::vector<ExprPtr> labels; // empty with isDefault
     bool isDefault = false;
     StmtList body;
 };
@@ -50,13 +50,13 @@ struct CatchClause {
 struct Stmt {
     StmtKind kind = StmtKind::Expression;
     ExprPtr expr;
-    std::string text;      // Var name, for-in variable, comment text, break/continue label
-    std::string type;      // Var type
-    std::string label;     // a loop that a labelled break or continue leaves
-    int64_t reg = -1;      // Var and register assignments: the register written
+    std::string text;  // Var name, for-in variable, comment text, break/continue label
+    std::string type;  // Var type
+    std::string label; // a loop that a labelled break or continue leaves
+    int64_t reg = -1;  // Var and register assignments: the register written
     StmtList body;
     StmtList elseBody;
-    StmtList init;         // for: the statements before the first ;
+    StmtList init; // for: the statements before the first ;
     std::vector<ExprPtr> update;
     std::vector<SwitchCase> cases;
     std::vector<CatchClause> catches;
@@ -84,4 +84,4 @@ void TidyLoopBody(StmtList& body);
 // Appends the statements at depth (tabs); stops adding once out passes cap.
 void PrintStatements(const StmtList& list, int depth, std::string& out, size_t cap);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -12,8 +12,8 @@ namespace tarnel::as3 {
 
 namespace {
 
-constexpr int kEnded = -2;         // control does not go on after the construct
-constexpr int kMaxNesting = 120;   // nested constructs before the body is cut
+constexpr int kEnded = -2;       // control does not go on after the construct
+constexpr int kMaxNesting = 120; // nested constructs before the body is cut
 constexpr int kMaxEmitsPerBlock = 8;
 
 struct Frame {
@@ -21,12 +21,12 @@ struct Frame {
     int continueTarget = -1;
     int breakTarget = -1;
     std::string label;
-    int header = -1;  // a loop whose update does nothing: a jump to the header is a continue too
+    int header = -1; // a loop whose update does nothing: a jump to the header is a continue too
 };
 
 struct TryGroup {
     uint32_t from = 0, to = 0;
-    std::vector<uint32_t> entries;  // indexes into graph.exceptions
+    std::vector<uint32_t> entries; // indexes into graph.exceptions
     bool done = false;
 };
 
@@ -113,7 +113,7 @@ private:
             const bool isContinue = f.isLoop && (b == f.continueTarget || b == f.header);
             const bool isBreak = b == f.breakTarget;
             if (!isContinue && !isBreak) continue;
-            bool inner = false;  // a nearer frame that an unlabelled statement would leave instead
+            bool inner = false; // a nearer frame that an unlabelled statement would leave instead
             for (size_t j = i + 1; j < frames_.size(); ++j)
                 if (isBreak || frames_[j].isLoop) inner = true;
             Stmt s;
@@ -185,7 +185,7 @@ private:
                 b = EmitTry(group, b, st, out);
                 if (b == kEnded) return false;
                 if (b == follow) return true;
-                first = true;  // the try's follow may itself be a loop or another try
+                first = true; // the try's follow may itself be a loop or another try
                 if (BreakOrContinue(b, out)) return false;
                 continue;
             }
@@ -219,8 +219,8 @@ private:
 
     // A block that only computes a branch condition from nothing on the stack.
     bool ConditionOnly(int b, const SimState& st, ExprPtr& cond, int& taken, int& fall) {
-        if (b < 0 || g_.blocks[static_cast<size_t>(b)].pred.size() != 1 || g_.loopOfHeader[static_cast<size_t>(b)] >= 0 ||
-            IsTryStart(b) || handlerBlock_[static_cast<size_t>(b)])
+        if (b < 0 || g_.blocks[static_cast<size_t>(b)].pred.size() != 1 ||
+            g_.loopOfHeader[static_cast<size_t>(b)] >= 0 || IsTryStart(b) || handlerBlock_[static_cast<size_t>(b)])
             return false;
         SimState s = st;
         StmtList scratch;
@@ -350,10 +350,11 @@ private:
             JoinDeclarations(st, ts);
         }
         // A for-in whose body always leaves never branches back: still a for-in.
-        const ExprPtr hasNext = cond->role == ExprRole::HasNext ? cond
-                                : cond->kind == ExprKind::Unary && cond->text == "!" && cond->parts[0]->role == ExprRole::HasNext
-                                    ? cond->parts[0]
-                                    : nullptr;
+        const ExprPtr hasNext =
+            cond->role == ExprRole::HasNext ? cond
+            : cond->kind == ExprKind::Unary && cond->text == "!" && cond->parts[0]->role == ExprRole::HasNext
+                ? cond->parts[0]
+                : nullptr;
         if (hasNext) {
             StmtList& loopBody = hasNext == cond ? tOut : fOut;
             StmtList& rest = hasNext == cond ? fOut : tOut;
@@ -447,8 +448,9 @@ private:
         // ...; if (c) { continue; } break; is ...; if (!c) break;
         StmtList& b = loop.body;
         if (b.size() >= 3 && b.back().kind == StmtKind::Break && b.back().text.empty() &&
-            b[b.size() - 2].kind == StmtKind::If && b[b.size() - 2].elseBody.empty() && b[b.size() - 2].body.size() == 1 &&
-            b[b.size() - 2].body[0].kind == StmtKind::Continue && b[b.size() - 2].body[0].text.empty()) {
+            b[b.size() - 2].kind == StmtKind::If && b[b.size() - 2].elseBody.empty() &&
+            b[b.size() - 2].body.size() == 1 && b[b.size() - 2].body[0].kind == StmtKind::Continue &&
+            b[b.size() - 2].body[0].text.empty()) {
             b.pop_back();
             Stmt& test = b.back();
             test.expr = Negate(test.expr);
@@ -547,7 +549,8 @@ private:
             value = first.expr->parts[1];
             variable = PrintExpr(first.expr->parts[0]);
             // copy = variable = nextvalue(...): the copy is a register kept for the completion value of script code.
-            if (value->kind == ExprKind::Assign && value->text == "=" && first.expr->parts[0]->role == ExprRole::Register) {
+            if (value->kind == ExprKind::Assign && value->text == "=" &&
+                first.expr->parts[0]->role == ExprRole::Register) {
                 variable = PrintExpr(value->parts[0]);
                 value = value->parts[1];
             }
@@ -579,18 +582,19 @@ private:
         if (update.empty()) {
             if (loop.body.empty() || HasOwnContinue(loop.body)) return;
             const Stmt& last = loop.body.back();
-            if (last.kind != StmtKind::Expression || (last.reg < 0 && !(last.expr && last.expr->kind == ExprKind::Postfix)))
+            if (last.kind != StmtKind::Expression ||
+                (last.reg < 0 && !(last.expr && last.expr->kind == ExprKind::Postfix)))
                 return;
-            std::string updated = last.expr->kind == ExprKind::Postfix ? PrintExpr(last.expr->parts[0])
+            std::string updated = last.expr->kind == ExprKind::Postfix  ? PrintExpr(last.expr->parts[0])
                                   : last.expr->kind == ExprKind::Assign ? PrintExpr(last.expr->parts[0])
                                                                         : std::string();
             if (updated.empty() || out.empty()) return;
             const Stmt& before = out.back();
-            std::string initName = before.kind == StmtKind::Var ? before.text
-                                   : before.kind == StmtKind::Expression && before.expr &&
-                                           before.expr->kind == ExprKind::Assign
-                                       ? PrintExpr(before.expr->parts[0])
-                                       : std::string();
+            std::string initName =
+                before.kind == StmtKind::Var ? before.text
+                : before.kind == StmtKind::Expression && before.expr && before.expr->kind == ExprKind::Assign
+                    ? PrintExpr(before.expr->parts[0])
+                    : std::string();
             if (initName != updated || PrintExpr(loop.expr).find(updated) == std::string::npos) return;
             update.push_back(last.expr);
             loop.body.pop_back();
@@ -599,11 +603,11 @@ private:
         loop.update = std::move(update);
         if (!out.empty()) {
             const Stmt& before = out.back();
-            std::string initName = before.kind == StmtKind::Var ? before.text
-                                   : before.kind == StmtKind::Expression && before.expr &&
-                                           before.expr->kind == ExprKind::Assign
-                                       ? PrintExpr(before.expr->parts[0])
-                                       : std::string();
+            std::string initName =
+                before.kind == StmtKind::Var ? before.text
+                : before.kind == StmtKind::Expression && before.expr && before.expr->kind == ExprKind::Assign
+                    ? PrintExpr(before.expr->parts[0])
+                    : std::string();
             std::string updateText;
             for (const ExprPtr& u : loop.update) updateText += PrintExpr(u) + ";";
             if (!initName.empty() && updateText.find(initName) != std::string::npos) {
@@ -651,10 +655,8 @@ private:
                 StmtList scratch;
                 TranslateBlock(ctx_, update, bs, scratch);
                 for (const Stmt& u : scratch) {
-                    if (u.kind == StmtKind::Expression)
-                        updates.push_back(u.expr);
-                    else
-                        updateOk = false;
+                    if (u.kind == StmtKind::Expression) updates.push_back(u.expr);
+                    else updateOk = false;
                 }
                 if (!updateOk) {
                     // Not a plain update: keep it as the body's tail; continue then skips it, so say so.
@@ -670,10 +672,8 @@ private:
             TidyLoopBody(s.body);
             if (update < 0 && s.expr->kind == ExprKind::Leaf && s.expr->text == "true") BottomTestToDoWhile(s);
             if (s.kind == StmtKind::While && !MakeForIn(s, out)) {
-                if (updateOk && !updates.empty())
-                    MakeFor(s, out, std::move(updates));
-                else if (update < 0)
-                    MakeFor(s, out, {});
+                if (updateOk && !updates.empty()) MakeFor(s, out, std::move(updates));
+                else if (update < 0) MakeFor(s, out, {});
             }
         } else {
             // do { } while (c): a latch that tests and leaves.
@@ -684,7 +684,8 @@ private:
                 if (ex.kind != BlockExit::Kind::Cond) continue;
                 const int t = R(ex.taken), f = R(ex.fall);
                 if ((t == h && !g_.InLoop(f, loop)) || (f == h && !g_.InLoop(t, loop))) {
-                    if (latch < 0 || g_.blocks[static_cast<size_t>(cand)].offset > g_.blocks[static_cast<size_t>(latch)].offset) {
+                    if (latch < 0 ||
+                        g_.blocks[static_cast<size_t>(cand)].offset > g_.blocks[static_cast<size_t>(latch)].offset) {
                         latch = cand;
                         exitTarget = t == h ? f : t;
                     }
@@ -728,11 +729,12 @@ private:
         for (int guard = 0; e && e->kind == ExprKind::Conditional && guard < 4096; ++guard) {
             const ExprPtr& c = e->parts[0];
             const ExprPtr& pick = e->parts[1];
-            if (c->kind == ExprKind::Leaf && c->text == "true") {  // the default, tested as always true
+            if (c->kind == ExprKind::Leaf && c->text == "true") { // the default, tested as always true
                 e = pick;
                 break;
             }
-            if (c->kind != ExprKind::Binary || (c->text != "===" && c->text != "==") || pick->role != ExprRole::IntLiteral)
+            if (c->kind != ExprKind::Binary || (c->text != "===" && c->text != "==") ||
+                pick->role != ExprRole::IntLiteral)
                 return false;
             const ExprPtr& right = c->parts[1];
             std::string text = PrintExpr(right);
@@ -748,7 +750,7 @@ private:
         if (!e || e->role != ExprRole::IntLiteral || labels.empty()) return false;
         defaultCase = static_cast<size_t>(e->number);
         for (auto& l : labels)
-            if (l.second >= caseCount) l.second = caseCount;  // out of range selects the default
+            if (l.second >= caseCount) l.second = caseCount; // out of range selects the default
         return true;
     }
 
@@ -761,8 +763,8 @@ private:
             outer.insert(R(f.breakTarget));
             outer.insert(R(f.header));
         }
-        return tarnel::flow::SwitchFollow(g_, g_.blocks[static_cast<size_t>(b)].loop, b, targets,
-                                          [this](int v) { return R(v); }, outer, ctx_.steps);
+        return tarnel::flow::SwitchFollow(
+            g_, g_.blocks[static_cast<size_t>(b)].loop, b, targets, [this](int v) { return R(v); }, outer, ctx_.steps);
     }
 
     int EmitSwitch(int b, const BlockExit& ex, SimState& st, StmtList& out, int enclosing = -1) {
@@ -772,7 +774,7 @@ private:
         int m = Merge(b);
         if (m < 0) m = SwitchFollow(b, targets);
         if (m < 0 && enclosing >= 0 && !IsLoopTarget(enclosing)) m = enclosing;
-        const size_t caseCount = targets.size() - 1;  // targets[0] is the default
+        const size_t caseCount = targets.size() - 1; // targets[0] is the default
         // Which lookupswitch slot each source label selects.
         ExprPtr subject;
         std::vector<std::pair<ExprPtr, size_t>> labels;
@@ -793,11 +795,12 @@ private:
             }
             labels.clear();
             for (size_t i = 0; i < caseCount; ++i) {
-                if (targets[i + 1] == targets[0]) continue;  // a gap in the table: goes to the default
+                if (targets[i + 1] == targets[0]) continue; // a gap in the table: goes to the default
                 labels.push_back({MakeInt(static_cast<int64_t>(i) + lowest, "int"), i});
             }
             defaultSlot = caseCount;
-        } else if (subject->role == ExprRole::Register && ctx_.killedRegisters.count(static_cast<uint32_t>(subject->number))) {
+        } else if (subject->role == ExprRole::Register &&
+                   ctx_.killedRegisters.count(static_cast<uint32_t>(subject->number))) {
             if (ExprPtr v = TakeStored(out, subject->number)) subject = v;
         }
         const int defaultTarget = targetOfSlot(defaultSlot);
@@ -817,9 +820,10 @@ private:
             const int t = order[k];
             SwitchCase c;
             for (const auto& l : labels)
-                if (targetOfSlot(l.second) == t && !(l.second >= caseCount && t == defaultTarget)) c.labels.push_back(l.first);
+                if (targetOfSlot(l.second) == t && !(l.second >= caseCount && t == defaultTarget))
+                    c.labels.push_back(l.first);
             c.isDefault = t == defaultTarget;
-            if (c.isDefault && t == m && c.labels.empty()) continue;  // no default clause
+            if (c.isDefault && t == m && c.labels.empty()) continue; // no default clause
             if (t == m || t < 0) {
                 Stmt br;
                 br.kind = StmtKind::Break;
@@ -851,10 +855,10 @@ private:
     // saves the error, pushes a return index and jumps to the finally code,
     // which ends in a lookupswitch back to where each path came from.
     struct FinallyShape {
-        uint32_t entry = 0;   // index into graph.exceptions
-        int body = -1;        // first block of the finally code
-        int dispatch = -1;    // the lookupswitch block
-        int after = -1;       // where normal completion goes on
+        uint32_t entry = 0; // index into graph.exceptions
+        int body = -1;      // first block of the finally code
+        int dispatch = -1;  // the lookupswitch block
+        int after = -1;     // where normal completion goes on
     };
     bool FindFinally(const TryGroup& t, FinallyShape& f) {
         for (uint32_t e : t.entries) {
@@ -907,7 +911,8 @@ private:
         const int64_t index = st.stack.back()->number;
         const std::vector<int>& targets = g_.blocks[static_cast<size_t>(it->second)].succ;
         if (targets.empty()) return false;
-        const int t = R(static_cast<size_t>(index) + 1 < targets.size() ? targets[static_cast<size_t>(index) + 1] : targets[0]);
+        const int t =
+            R(static_cast<size_t>(index) + 1 < targets.size() ? targets[static_cast<size_t>(index) + 1] : targets[0]);
         if (t < 0) return false;
         st.stack.pop_back();
         SimState probe = st;
@@ -952,16 +957,17 @@ private:
             SimState fs = st;
             fs.stack.push_back(MakeInt(-1, "int"));
             if (fin.body == fin.dispatch || EmitSeq(fin.body, fin.dispatch, fs, s.finallyBody, false))
-                TranslateBlock(ctx_, fin.dispatch, fs, s.finallyBody);  // its code before the lookupswitch
+                TranslateBlock(ctx_, fin.dispatch, fs, s.finallyBody); // its code before the lookupswitch
             JoinDeclarations(st, fs);
             s.hasFinally = true;
             out.push_back(std::move(s));
             return fin.after >= 0 ? fin.after : kEnded;
         }
         // catch (e) { throw e; } alone changes nothing: keep only the body.
-        const bool onlyRethrows = !s.catches.empty() && std::all_of(s.catches.begin(), s.catches.end(), [](const CatchClause& c) {
-            return c.body.size() == 1 && c.body[0].kind == StmtKind::Throw && PrintExpr(c.body[0].expr) == c.name;
-        });
+        const bool onlyRethrows =
+            !s.catches.empty() && std::all_of(s.catches.begin(), s.catches.end(), [](const CatchClause& c) {
+                return c.body.size() == 1 && c.body[0].kind == StmtKind::Throw && PrintExpr(c.body[0].expr) == c.name;
+            });
         if (onlyRethrows) {
             for (Stmt& inner : s.body) out.push_back(std::move(inner));
         } else {
@@ -975,18 +981,18 @@ private:
     std::map<int, std::vector<int>> pdoms_;
     std::vector<Frame> frames_;
     std::vector<TryGroup> groups_;
-    std::map<int, int> finallyDispatch_;  // first block of finally code -> its lookupswitch
+    std::map<int, int> finallyDispatch_; // first block of finally code -> its lookupswitch
     std::vector<int> emitCount_;
     std::vector<uint8_t> handlerBlock_, empty_, openLoops_;
     int nesting_ = 0;
     int labelCount_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 StmtList StructureBody(BodyContext& ctx) {
     Structurer s(ctx);
     return s.Run();
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

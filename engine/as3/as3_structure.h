@@ -9,4 +9,4 @@ namespace tarnel::as3 {
 
 StmtList StructureBody(BodyContext& ctx);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

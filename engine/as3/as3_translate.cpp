@@ -83,7 +83,7 @@ uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
     return kNoIndex;
 }
 
-}  // namespace
+} // namespace
 
 // The name part of a member access: "*" for the any-name, "ns::name" for a
 // name of a user namespace source can name, the plain name otherwise.
@@ -168,7 +168,7 @@ const std::vector<AbcTrait>* Translator::SlotTraits(const ExprPtr& obj) const {
     const std::vector<AbcTrait>* found = nullptr;
     for (size_t c = 0; c < abc_.instances.size() && c < abc_.classes.size(); ++c) {
         if (NameText(abc_, abc_.instances[c].name) != obj->text) continue;
-        if (found) return nullptr;  // two classes of that name: which one is unknown
+        if (found) return nullptr; // two classes of that name: which one is unknown
         found = &abc_.classes[c].traits;
     }
     return found;
@@ -213,7 +213,7 @@ ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* typ
 }
 
 void Translator::WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v) {
-    if (obj->role == ExprRole::CatchScope) return;  // the handler storing the caught value
+    if (obj->role == ExprRole::CatchScope) return; // the handler storing the caught value
     std::string type;
     ExprPtr target = SlotName(obj, slot, &type);
     if (obj->role == ExprRole::Activation && !st_.declaredSlots.count(slot)) {
@@ -233,9 +233,15 @@ void Translator::WriteSlot(const ExprPtr& obj, uint32_t slot, ExprPtr v) {
 bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
     const uint32_t a0 = ins.args[0], a1 = ins.args[1];
     switch (ins.opcode) {
-        case op::Nop: case op::Label: case 0x01: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0xF3:
-        case op::CheckFilter:
-            return true;
+        case op::Nop:
+        case op::Label:
+        case 0x01:
+        case 0xEF:
+        case 0xF0:
+        case 0xF1:
+        case 0xF2:
+        case 0xF3:
+        case op::CheckFilter: return true;
         case op::Throw: {
             Stmt s;
             s.kind = StmtKind::Throw;
@@ -262,8 +268,18 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         case op::DxnsLate: EmitExpr(MakeAssign(MakeLeaf("default xml namespace"), Pop())); return true;
         case op::Kill: st_.specialRegisters.erase(a0); return true;
-        case op::IfNlt: case op::IfNle: case op::IfNgt: case op::IfNge: case op::IfEq: case op::IfNe:
-        case op::IfLt: case op::IfLe: case op::IfGt: case op::IfGe: case op::IfStrictEq: case op::IfStrictNe: {
+        case op::IfNlt:
+        case op::IfNle:
+        case op::IfNgt:
+        case op::IfNge:
+        case op::IfEq:
+        case op::IfNe:
+        case op::IfLt:
+        case op::IfLe:
+        case op::IfGt:
+        case op::IfGe:
+        case op::IfStrictEq:
+        case op::IfStrictNe: {
             static const char* kOps[] = {"<", "<=", ">", ">=", "==", "!=", "<", "<=", ">", ">=", "===", "!=="};
             const int index = ins.opcode <= op::IfNge ? ins.opcode - op::IfNlt : ins.opcode - op::IfEq + 4;
             ExprPtr cmp = Binary(kOps[index], "Boolean");
@@ -271,16 +287,21 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             exit.kind = BlockExit::Kind::Cond;
             return true;
         }
-        case op::IfTrue: case op::IfFalse: {
+        case op::IfTrue:
+        case op::IfFalse: {
             ExprPtr v = Pop();
             // dup; iftrue leaves a copy that the && / || shape pops unused.
-            if (!st_.stack.empty() && SameValue(st_.stack.back(), v)) st_.stack.back() = MarkedEvaluated(st_.stack.back());
+            if (!st_.stack.empty() && SameValue(st_.stack.back(), v))
+                st_.stack.back() = MarkedEvaluated(st_.stack.back());
             exit.value = ins.opcode == op::IfTrue ? v : Negate(v);
             exit.kind = BlockExit::Kind::Cond;
             return true;
         }
         case op::Jump: exit.kind = BlockExit::Kind::Jump; return true;
-        case op::LookupSwitch: exit.value = Pop(); exit.kind = BlockExit::Kind::Switch; return true;
+        case op::LookupSwitch:
+            exit.value = Pop();
+            exit.kind = BlockExit::Kind::Switch;
+            return true;
         case op::PushWith: {
             ExprPtr object = Pop();
             st_.scopes.push_back(object);
@@ -305,7 +326,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             }
             if (!st_.scopes.empty()) st_.scopes.pop_back();
             return true;
-        case op::NextName: case op::NextValue: {
+        case op::NextName:
+        case op::NextValue: {
             ExprPtr idx = Pop();
             ExprPtr obj = Pop();
             const bool name = ins.opcode == op::NextName;
@@ -320,8 +342,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::HasNext2:
-            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {ReadRegister(a0), ReadRegister(a1)}),
-                        ExprRole::HasNext, a0, a1));
+            Push(Tagged(MakeCall(MakeLeaf("hasnext2"), {ReadRegister(a0), ReadRegister(a1)}), ExprRole::HasNext, a0,
+                        a1));
             return true;
         case op::PushNull: Push(MakeLeaf("null", {}, ExprRole::Literal)); return true;
         case op::PushUndefined: Push(MakeLeaf("undefined", {}, ExprRole::Literal)); return true;
@@ -361,16 +383,27 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             // A namespace value: by its declared name where source has one.
             const std::string& uri = abc_.String(abc_.Namespace(a0).name);
             const NamespaceDecl decl = DeclaredNamespace(abc_, uri);
-            Push(decl.name.empty() ? MakeNew(MakeLeaf("Namespace"), {MakeString(uri)}) : MakeLeaf(decl.name, "Namespace"));
+            Push(decl.name.empty() ? MakeNew(MakeLeaf("Namespace"), {MakeString(uri)})
+                                   : MakeLeaf(decl.name, "Namespace"));
             return true;
         }
-        case op::Li8: case op::Li16: case op::Li32: case op::Lf32: case op::Lf64:
-        case op::Sxi1: case op::Sxi8: case op::Sxi16: {
+        case op::Li8:
+        case op::Li16:
+        case op::Li32:
+        case op::Lf32:
+        case op::Lf64:
+        case op::Sxi1:
+        case op::Sxi8:
+        case op::Sxi16: {
             ExprPtr v = Pop();
             Push(MakeCall(MakeLeaf(ins.info->name), {v}));
             return true;
         }
-        case op::Si8: case op::Si16: case op::Si32: case op::Sf32: case op::Sf64: {
+        case op::Si8:
+        case op::Si16:
+        case op::Si32:
+        case op::Sf32:
+        case op::Sf64: {
             ExprPtr addr = Pop();
             ExprPtr v = Pop();
             EmitExpr(MakeCall(MakeLeaf(ins.info->name), {v, addr}));
@@ -381,7 +414,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         case op::Call: {
             std::vector<ExprPtr> args = PopArgs(a0);
-            Pop();  // the receiver (this inside the callee)
+            Pop(); // the receiver (this inside the callee)
             ExprPtr fn = Pop();
             Push(MakeCall(fn, std::move(args)));
             return true;
@@ -392,37 +425,44 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MakeNew(type, std::move(args)));
             return true;
         }
-        case op::CallMethod: case op::CallStatic: {
+        case op::CallMethod:
+        case op::CallStatic: {
             std::vector<ExprPtr> args = PopArgs(a1);
             ExprPtr recv = Pop();
             std::string name = (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
             Push(MakeCall(MakeMember(recv, name), std::move(args)));
             return true;
         }
-        case op::CallSuper: case op::CallSuperVoid: {
+        case op::CallSuper:
+        case op::CallSuperVoid: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
             Pop();
             ExprPtr call = MakeCall(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), std::move(args));
-            if (ins.opcode == op::CallSuperVoid)
-                EmitExpr(call);
-            else
-                Push(call);
+            if (ins.opcode == op::CallSuperVoid) EmitExpr(call);
+            else Push(call);
             return true;
         }
-        case op::CallProperty: case op::CallPropLex: case op::CallPropVoid: {
+        case op::CallProperty:
+        case op::CallPropLex:
+        case op::CallPropVoid: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
             ExprPtr call = MakeCall(MemberOf(obj, n), std::move(args));
-            if (ins.opcode == op::CallPropVoid)
-                EmitExpr(call);
-            else
-                Push(call);
+            if (ins.opcode == op::CallPropVoid) EmitExpr(call);
+            else Push(call);
             return true;
         }
-        case op::ReturnVoid: EmitLeftOverEffects(); EmitReturn(nullptr); exit.kind = BlockExit::Kind::Return; return true;
-        case op::ReturnValue: EmitReturn(Pop()); exit.kind = BlockExit::Kind::Return; return true;
+        case op::ReturnVoid:
+            EmitLeftOverEffects();
+            EmitReturn(nullptr);
+            exit.kind = BlockExit::Kind::Return;
+            return true;
+        case op::ReturnValue:
+            EmitReturn(Pop());
+            exit.kind = BlockExit::Kind::Return;
+            return true;
         case op::ConstructSuper: {
             std::vector<ExprPtr> args = PopArgs(a0);
             Pop();
@@ -465,7 +505,9 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::NewCatch: Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0)); return true;
-        case op::FindPropStrict: case op::FindProperty: case op::FindDef: {
+        case op::FindPropStrict:
+        case op::FindProperty:
+        case op::FindDef: {
             if (ins.opcode != op::FindDef) PopName(a0);
             Push(MakeLeaf(NameText(abc_, a0), {}, ExprRole::Implicit));
             return true;
@@ -476,7 +518,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MakeLeaf(MemberNameText(abc_, n)));
             return true;
         }
-        case op::SetProperty: case op::InitProperty: {
+        case op::SetProperty:
+        case op::InitProperty: {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
@@ -510,10 +553,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::SetLocal: WriteRegister(a0, Pop()); return true;
         case op::GetGlobalScope: Push(MakeLeaf("global", {}, ExprRole::Implicit)); return true;
         case op::GetScopeObject:
-            if (a0 < st_.scopes.size())
-                Push(st_.scopes[a0]);
-            else
-                Push(MakeLeaf("scope", {}, ExprRole::Implicit));
+            if (a0 < st_.scopes.size()) Push(st_.scopes[a0]);
+            else Push(MakeLeaf("scope", {}, ExprRole::Implicit));
             return true;
         case op::GetOuterScope:
             // The outermost scope of every method is its script's global object.
@@ -544,7 +585,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             WriteSlot(obj, a0, v);
             return true;
         }
-        case op::GetGlobalSlot: case op::SetGlobalSlot: {
+        case op::GetGlobalSlot:
+        case op::SetGlobalSlot: {
             const AbcTrait* t = GlobalSlotTrait(a0);
             ExprPtr slot = MakeLeaf(t ? NameText(abc_, t->name) : "slot" + std::to_string(a0));
             if (ins.opcode == op::SetGlobalSlot) EmitExpr(MakeAssign(slot, Pop()));
@@ -552,15 +594,22 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             else Push(slot);
             return true;
         }
-        case op::ConvertS: case op::CoerceS: Push(Retyped(Pop(), "String")); return true;
-        case op::ConvertI: case op::CoerceI: Push(Retyped(Pop(), "int")); return true;
-        case op::ConvertU: case op::CoerceU: Push(Retyped(Pop(), "uint")); return true;
-        case op::ConvertD: case op::CoerceD: Push(Retyped(Pop(), "Number")); return true;
-        case op::ConvertB: case op::CoerceB: Push(Retyped(Pop(), "Boolean")); return true;
-        case op::ConvertO: case op::CoerceO: Push(Retyped(Pop(), "Object")); return true;
+        case op::ConvertS:
+        case op::CoerceS: Push(Retyped(Pop(), "String")); return true;
+        case op::ConvertI:
+        case op::CoerceI: Push(Retyped(Pop(), "int")); return true;
+        case op::ConvertU:
+        case op::CoerceU: Push(Retyped(Pop(), "uint")); return true;
+        case op::ConvertD:
+        case op::CoerceD: Push(Retyped(Pop(), "Number")); return true;
+        case op::ConvertB:
+        case op::CoerceB: Push(Retyped(Pop(), "Boolean")); return true;
+        case op::ConvertO:
+        case op::CoerceO: Push(Retyped(Pop(), "Object")); return true;
         case op::CoerceA: Push(Retyped(Pop(), "*")); return true;
         case op::Coerce: Push(Retyped(Pop(), TypeText(abc_, a0))); return true;
-        case op::EscXElem: case op::EscXAttr: return true;
+        case op::EscXElem:
+        case op::EscXAttr: return true;
         case op::AsType: Push(MakeBinary("as", Pop(), MakeLeaf(TypeText(abc_, a0)), TypeText(abc_, a0))); return true;
         case op::AsTypeLate: Push(Binary("as", {})); return true;
         case op::IsType: Push(MakeBinary("is", Pop(), MakeLeaf(TypeText(abc_, a0)), "Boolean")); return true;
@@ -569,16 +618,20 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::In: Push(Binary("in", "Boolean")); return true;
         case op::Negate: Push(MakeUnary("-", Pop(), "Number")); return true;
         case op::NegateI: Push(MakeUnary("-", Pop(), "int")); return true;
-        case op::Increment: case op::IncrementI:
+        case op::Increment:
+        case op::IncrementI:
             Push(MakeBinary("+", Pop(), MakeInt(1, "int"), ins.opcode == op::Increment ? "Number" : "int",
                             ExprRole::Increment));
             return true;
-        case op::Decrement: case op::DecrementI:
+        case op::Decrement:
+        case op::DecrementI:
             Push(MakeBinary("-", Pop(), MakeInt(1, "int"), ins.opcode == op::Decrement ? "Number" : "int",
                             ExprRole::Decrement));
             return true;
-        case op::IncLocal: case op::IncLocalI: StepRegister(a0, "++"); return true;
-        case op::DecLocal: case op::DecLocalI: StepRegister(a0, "--"); return true;
+        case op::IncLocal:
+        case op::IncLocalI: StepRegister(a0, "++"); return true;
+        case op::DecLocal:
+        case op::DecLocalI: StepRegister(a0, "--"); return true;
         case op::TypeOf: Push(MakeUnary("typeof ", Pop(), "String")); return true;
         case op::Not: Push(Negate(Pop())); return true;
         case op::BitNot: Push(MakeUnary("~", Pop(), "int")); return true;
@@ -666,7 +719,7 @@ BlockExit Translator::Run(int block) {
         case BlockExit::Kind::Throw: break;
         default:
             if (succ.empty()) {
-                exit.kind = BlockExit::Kind::Return;  // fell off the end of the code
+                exit.kind = BlockExit::Kind::Return; // fell off the end of the code
             } else {
                 exit.taken = succ[0];
             }
@@ -691,4 +744,4 @@ BlockExit TranslateBlock(BodyContext& ctx, int block, SimState& state, StmtList&
     return t.Run(block);
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

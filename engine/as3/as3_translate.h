@@ -24,24 +24,24 @@ struct BodyContext {
     const FlowGraph& graph;
     // Text of a nested function (newfunction), printed at depth 0.
     std::function<ExprPtr(uint32_t method)> nestedFunction;
-    std::set<uint32_t> killedRegisters;  // compiler temporaries (they get kill)
+    std::set<uint32_t> killedRegisters; // compiler temporaries (they get kill)
     // Values with an effect that the code keeps more than one copy of (dup, a
     // temporary register): each is evaluated once (see SimState::placed).
     std::set<const Expr*> shared;
-    std::vector<ExprPtr> held;  // keeps the nodes named in shared and placed alive, so addresses are never reused
-    int temporaries = 0;        // _tmp1, _tmp2, ... named so far
+    std::vector<ExprPtr> held; // keeps the nodes named in shared and placed alive, so addresses are never reused
+    int temporaries = 0;       // _tmp1, _tmp2, ... named so far
     bool incomplete = false;
     std::string firstProblem;
     size_t steps = 0;
     size_t stepBudget = 0;
-    std::map<uint32_t, std::string> sourceNames;  // register names the block keeps (SourceRegisterNames)
+    std::map<uint32_t, std::string> sourceNames; // register names the block keeps (SourceRegisterNames)
 
     void Problem(const std::string& what) {
         incomplete = true;
         if (firstProblem.empty()) firstProblem = what;
     }
     std::string RegisterName(uint32_t r) const;
-    std::string RegisterType(uint32_t r) const;  // declared type of a parameter, else ""
+    std::string RegisterType(uint32_t r) const; // declared type of a parameter, else ""
     bool IsParameter(uint32_t r) const;
 };
 
@@ -49,10 +49,10 @@ struct BodyContext {
 struct SimState {
     std::vector<ExprPtr> stack;
     std::vector<ExprPtr> scopes;
-    std::vector<size_t> withScopes;                // scope-stack sizes just after each open with
-    std::map<uint32_t, ExprPtr> specialRegisters;  // the activation, a catch scope, or a temporary's value
-    std::map<uint32_t, std::string> declared;      // register -> declared type
-    std::set<uint32_t> declaredSlots;              // activation slots that got their var
+    std::vector<size_t> withScopes;               // scope-stack sizes just after each open with
+    std::map<uint32_t, ExprPtr> specialRegisters; // the activation, a catch scope, or a temporary's value
+    std::map<uint32_t, std::string> declared;     // register -> declared type
+    std::set<uint32_t> declaredSlots;             // activation slots that got their var
     // Shared values already evaluated in a statement -> the local or temporary
     // that holds them, which their later uses read.
     std::map<const Expr*, ExprPtr> placed;
@@ -60,10 +60,10 @@ struct SimState {
 
 struct BlockExit {
     enum class Kind : uint8_t { Fall, Jump, Cond, Switch, Return, Throw } kind = Kind::Fall;
-    ExprPtr value;          // Cond: the branch is taken when true; Switch: the index
-    int taken = -1;         // Cond: target when true; Jump/Fall: the next block
-    int fall = -1;          // Cond: next block when false
-    std::vector<int> targets;  // Switch: default first, then the cases
+    ExprPtr value;            // Cond: the branch is taken when true; Switch: the index
+    int taken = -1;           // Cond: target when true; Jump/Fall: the next block
+    int fall = -1;            // Cond: next block when false
+    std::vector<int> targets; // Switch: default first, then the cases
 };
 
 // Runs the block's instructions on state, appending statements to out.
@@ -73,4 +73,4 @@ BlockExit TranslateBlock(BodyContext& ctx, int block, SimState& state, StmtList&
 // structurer's for-in and switch recognition.
 ExprPtr RegisterExpr(const BodyContext& ctx, uint32_t r);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

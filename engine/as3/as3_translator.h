@@ -69,7 +69,7 @@ private:
 
     // --- values the code uses more than once ---
     struct Deferred {
-        ExprPtr assign;  // target = value, standing for the value where it is used
+        ExprPtr assign; // target = value, standing for the value where it is used
         ExprPtr target;
         ExprPtr value;
     };
@@ -148,7 +148,8 @@ private:
         if (!e || depth > static_cast<int>(kMaxExprHeight) + 8) return false;
         if (e->kind == ExprKind::Leaf && e->role == ExprRole::Register && e->number == static_cast<int64_t>(r))
             return true;
-        return std::any_of(e->parts.begin(), e->parts.end(), [&](const ExprPtr& p) { return ReadsRegister(p, r, depth + 1); });
+        return std::any_of(e->parts.begin(), e->parts.end(),
+                           [&](const ExprPtr& p) { return ReadsRegister(p, r, depth + 1); });
     }
     // The register instruction i reads with getlocal, or -1.
     int64_t ReadsRegisterNext(uint32_t i) const {
@@ -209,10 +210,10 @@ private:
     StmtList& out_;
     std::vector<Deferred> deferred_;
     std::map<const Expr*, ExprPtr> rewritten_;  // value -> the same value with placed names put in
-    std::map<const Expr*, size_t> pendingUses_;   // PendingUses within one Settle (the stack does not change there)
-    std::vector<std::pair<const Expr*, const Expr*>> temporaries_;  // temporary leaf -> the value it holds
-    uint32_t at_ = 0, end_ = 0;  // the instruction being run, the end of the block
-    std::pair<int64_t, const char*> stepped_{-1, nullptr};  // inclocal waiting for the getlocal that reads it
+    std::map<const Expr*, size_t> pendingUses_; // PendingUses within one Settle (the stack does not change there)
+    std::vector<std::pair<const Expr*, const Expr*>> temporaries_; // temporary leaf -> the value it holds
+    uint32_t at_ = 0, end_ = 0;                                    // the instruction being run, the end of the block
+    std::pair<int64_t, const char*> stepped_{-1, nullptr};         // inclocal waiting for the getlocal that reads it
 };
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

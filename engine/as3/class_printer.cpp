@@ -39,8 +39,15 @@ bool IsTrivialInitialiser(const AbcBlock& abc, uint32_t method) {
     if (!DecodeBody(*body, code, error)) return false;
     for (const Instruction& ins : code) {
         switch (ins.opcode) {
-            case 0xD0: case 0x30: case 0x47: case 0xEF: case 0xF0: case 0xF1: case 0xF2: case 0x02: case 0x09:
-                continue;  // getlocal0, pushscope, returnvoid, debug info, nop, label
+            case 0xD0:
+            case 0x30:
+            case 0x47:
+            case 0xEF:
+            case 0xF0:
+            case 0xF1:
+            case 0xF2:
+            case 0x02:
+            case 0x09: continue; // getlocal0, pushscope, returnvoid, debug info, nop, label
             default: return false;
         }
     }
@@ -136,7 +143,7 @@ private:
 
     // The access word, or the name of the user namespace a member is declared in.
     std::string Access(uint32_t multiname) {
-        if (besidePackage_) return {};  // outside a package, a definition is the file's own
+        if (besidePackage_) return {}; // outside a package, a definition is the file's own
         const AbcMultiname& mn = abc_.Multiname(multiname);
         if (mn.IsQName()) {
             const AbcNamespace& ns = abc_.Namespace(mn.ns);
@@ -152,7 +159,7 @@ private:
 
     std::string NamespaceName(const std::string& uri) {
         NamespaceDecl decl = DeclaredNamespace(abc_, uri);
-        if (decl.name.empty()) return "/*namespace \"" + uri + "\"*/ public";  // declared outside this block
+        if (decl.name.empty()) return "/*namespace \"" + uri + "\"*/ public"; // declared outside this block
         // A namespace of the file's own package needs no import.
         if (decl.import != ownPackage_ + "." + decl.name) AddImport(decl.import);
         return decl.name;
@@ -165,7 +172,8 @@ private:
                 if (depth > 1) Marker(depth, "class trait inside a class");
                 else PrintClass(t, depth);
                 break;
-            case trait_type::Slot: case trait_type::Const: PrintField(t, depth, prefix); break;
+            case trait_type::Slot:
+            case trait_type::Const: PrintField(t, depth, prefix); break;
             default: PrintMethodTrait(t, depth, prefix, inInterface); break;
         }
     }
@@ -428,11 +436,11 @@ private:
     std::vector<std::string> imports_;
     // field -> value the initialiser stored
     std::map<std::string, std::string> staticValues_, instanceValues_, scriptValues_;
-    bool besidePackage_ = false;  // printing the definitions after the package block
-    std::optional<uint32_t> fileNamespace_;  // of the class being printed beside the package
+    bool besidePackage_ = false;            // printing the definitions after the package block
+    std::optional<uint32_t> fileNamespace_; // of the class being printed beside the package
 };
 
-}  // namespace
+} // namespace
 
 ClassText PrintScriptTrait(const AbcBlock& abc, size_t traitIndex, const BodyPrinter& bodies) {
     std::vector<ScriptTraitRef> refs = ScriptTraits(abc);
@@ -447,4 +455,4 @@ std::string MethodSignature(const AbcBlock& abc, uint32_t methodIndex) {
     return printer.Signature(methodIndex);
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

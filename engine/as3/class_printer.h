@@ -17,8 +17,8 @@ struct BodyText {
     BodyText() = default;
     BodyText(std::string statements, bool whole = true) : text(std::move(statements)), complete(whole) {}
 
-    std::string text;       // statements, each line indented by depth tabs and ended by "\n"
-    bool complete = true;   // false when part of the body could not be decompiled
+    std::string text;     // statements, each line indented by depth tabs and ended by "\n"
+    bool complete = true; // false when part of the body could not be decompiled
     // Initialisers: values of the class's fields taken out of the text, by field name.
     std::map<std::string, std::string> fieldValues;
 };
@@ -28,7 +28,7 @@ using BodyPrinter = std::function<BodyText(const AbcBlock&, uint32_t methodIndex
 struct ClassText {
     std::string qualifiedName;
     std::string text;
-    bool complete = true;   // false when something was left out (a marker comment says where)
+    bool complete = true; // false when something was left out (a marker comment says where)
 };
 
 // The file of one script trait: "package a.b\n{\n", imports, then the class
@@ -47,4 +47,4 @@ std::string MethodSignature(const AbcBlock& abc, uint32_t methodIndex);
 // The longest text PrintScriptTrait makes; beyond it the rest is left out.
 inline constexpr size_t kClassTextCap = 16u << 20;
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

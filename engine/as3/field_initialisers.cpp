@@ -12,7 +12,10 @@ bool ReadsMethodState(const ExprPtr& e, int depth = 0) {
     if (!e) return false;
     if (depth > kMaxWalk) return true;
     switch (e->role) {
-        case ExprRole::Register: case ExprRole::This: case ExprRole::Super: case ExprRole::Activation:
+        case ExprRole::Register:
+        case ExprRole::This:
+        case ExprRole::Super:
+        case ExprRole::Activation:
         case ExprRole::CatchScope: return true;
         default: break;
     }
@@ -38,8 +41,8 @@ public:
         bool own = false;
         switch (owner_) {
             case MethodOwner::Class:
-                own = found || (object.kind == ExprKind::Leaf && object.role == ExprRole::Plain &&
-                                object.text == className_);
+                own = found ||
+                      (object.kind == ExprKind::Leaf && object.role == ExprRole::Plain && object.text == className_);
                 break;
             case MethodOwner::Instance: own = found || object.role == ExprRole::This; break;
             default: own = found || object.role == ExprRole::This; break;
@@ -102,7 +105,7 @@ private:
     MethodOwner owner_;
 };
 
-}  // namespace
+} // namespace
 
 void TakeFieldInitialisers(const AbcBlock& abc, const AbcMethod& method, StmtList& statements, int depth,
                            std::map<std::string, std::string>& values) {
@@ -142,4 +145,4 @@ void TakeFieldInitialisers(const AbcBlock& abc, const AbcMethod& method, StmtLis
     statements = std::move(kept);
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -24,4 +24,4 @@ namespace tarnel::as3 {
 void TakeFieldInitialisers(const AbcBlock& abc, const AbcMethod& method, StmtList& statements, int depth,
                            std::map<std::string, std::string>& values);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

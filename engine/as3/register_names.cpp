@@ -10,9 +10,9 @@ namespace tarnel::as3 {
 namespace {
 
 constexpr uint8_t kDebugOpcode = 0xEF;
-constexpr uint32_t kDebugLocal = 1;  // debug type naming a register
+constexpr uint32_t kDebugLocal = 1; // debug type naming a register
 
-}  // namespace
+} // namespace
 
 std::map<uint32_t, std::string> SourceRegisterNames(const AbcBlock& abc, uint32_t methodIndex) {
     const AbcMethod* method = abc.Method(methodIndex);
@@ -23,7 +23,7 @@ std::map<uint32_t, std::string> SourceRegisterNames(const AbcBlock& abc, uint32_
     if (const AbcMethodBody* body = abc.BodyOf(methodIndex)) {
         std::vector<Instruction> code;
         std::string error;
-        DecodeBody(*body, code, error);  // names before a fault still count
+        DecodeBody(*body, code, error); // names before a fault still count
         // The debug instruction counts registers from the first parameter.
         for (const Instruction& ins : code)
             if (ins.opcode == kDebugOpcode && ins.args[0] == kDebugLocal)
@@ -41,4 +41,4 @@ std::map<uint32_t, std::string> SourceRegisterNames(const AbcBlock& abc, uint32_
     return out;
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

@@ -15,4 +15,4 @@ namespace tarnel::as3 {
 // name; the rest keep their made-up names (param1, _local_2).
 std::map<uint32_t, std::string> SourceRegisterNames(const AbcBlock& abc, uint32_t methodIndex);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

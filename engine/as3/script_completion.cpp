@@ -28,7 +28,7 @@ ExprPtr StoredValue(const Stmt& s, int64_t r) {
 size_t ReadsIn(const StmtList& list, int64_t r, int depth);
 
 size_t ReadsIn(const Stmt& s, int64_t r, int depth) {
-    if (depth > kMaxDepth) return 1;  // too deep to tell: count it as used
+    if (depth > kMaxDepth) return 1; // too deep to tell: count it as used
     size_t n = 0;
     if (s.kind == StmtKind::Var && s.reg == r) n += ReadsIn(s.expr, r, depth);
     else if (ExprPtr stored = StoredValue(s, r)) n += ReadsIn(stored, r, depth);
@@ -69,7 +69,7 @@ void UnstoreRegister(StmtList& list, int64_t r, int depth) {
     list = std::move(out);
 }
 
-}  // namespace
+} // namespace
 
 void DropCompletionValue(StmtList& statements) {
     if (statements.empty() || statements.back().kind != StmtKind::Return) return;
@@ -83,4 +83,4 @@ void DropCompletionValue(StmtList& statements) {
     if (HasEffect(value)) statements.push_back(ExprStmt(value));
 }
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

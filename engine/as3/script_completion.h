@@ -11,4 +11,4 @@ namespace tarnel::as3 {
 // expression statements (those without an effect go).
 void DropCompletionValue(StmtList& statements);
 
-}  // namespace tarnel::as3
+} // namespace tarnel::as3

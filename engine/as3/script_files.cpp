@@ -44,14 +44,16 @@ ScriptFilesResult WriteScriptFiles(const MovieDocument& doc, const std::filesyst
             ok = WriteClassFile(run, item, written, complete, error);
             result.incomplete = result.incomplete || !complete;
         } else if (as2::IsPackageClassItem(catalog, item, version)) {
-            continue;  // its class file below is all of it
+            continue; // its class file below is all of it
         } else {
             const as2::ScriptText text = as2::ScriptItemText(catalog, item, version);
             result.incomplete = result.incomplete || !text.complete;
             ok = run.WriteUnique(PlainScriptName(item), text.text, written, error);
         }
         if (ok) result.written.push_back(written);
-        else result.errors.push_back(item.name.empty() ? PlainScriptName(item) + ": " + error : item.name + ": " + error);
+        else
+            result.errors.push_back(item.name.empty() ? PlainScriptName(item) + ": " + error
+                                                      : item.name + ": " + error);
     }
     for (const as2::PackageClass& cls : as2::PackageClasses(catalog)) {
         std::string error;

@@ -18,9 +18,9 @@ bool WriteClassFile(OutputFolderRun& run, const ScriptItem& item, std::filesyste
                     std::string& error);
 
 struct ScriptFilesResult {
-    std::vector<std::filesystem::path> written;  // relative to the folder, in order
-    std::vector<std::string> errors;             // one line per script that could not be written
-    bool incomplete = false;                     // some text carries a marker for what could not be decompiled
+    std::vector<std::filesystem::path> written; // relative to the folder, in order
+    std::vector<std::string> errors;            // one line per script that could not be written
+    bool incomplete = false;                    // some text carries a marker for what could not be decompiled
 };
 
 // Every script item of a loaded movie, and the ActionScript 2 classes of

@@ -21,9 +21,9 @@ struct KindCodes {
 
 // Per kind, in IConfig::Kind order.
 constexpr KindCodes kKinds[IConfig::KindCount] = {
-    {"Image", {Swf, Image}, 2, Image}, {"Shape", {Swf, Svg}, 2, Swf},  {"Morph", {Swf}, 1, Swf},
-    {"Sound", {Swf, Sound}, 2, Sound}, {"Video", {Swf, Flv}, 2, Flv},  {"Font", {Swf}, 1, Swf},
-    {"Text", {Swf, Text}, 2, Text},    {"Button", {Swf}, 1, Swf},      {"Sprite", {Swf}, 1, Swf},
+    {"Image", {Swf, Image}, 2, Image}, {"Shape", {Swf, Svg}, 2, Swf}, {"Morph", {Swf}, 1, Swf},
+    {"Sound", {Swf, Sound}, 2, Sound}, {"Video", {Swf, Flv}, 2, Flv}, {"Font", {Swf}, 1, Swf},
+    {"Text", {Swf, Text}, 2, Text},    {"Button", {Swf}, 1, Swf},     {"Sprite", {Swf}, 1, Swf},
     {"Script", {Script}, 1, Script},   {"Frame", {Swf}, 1, Swf},
 };
 

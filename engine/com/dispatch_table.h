@@ -14,43 +14,51 @@ namespace tarnel::com {
 // How a C++ parameter type travels in a VARIANT.
 template <class T, class = void>
 struct VarType;
-template <> struct VarType<int32_t> {
+template <>
+struct VarType<int32_t> {
     static constexpr VARTYPE vt = VT_I4;
     static int32_t From(const VARIANT& v) { return v.lVal; }
     static void To(int32_t x, VARIANT* o) { Variant::I4(x).DetachTo(o); }
 };
-template <> struct VarType<uint8_t> {
+template <>
+struct VarType<uint8_t> {
     static constexpr VARTYPE vt = VT_UI1;
     static uint8_t From(const VARIANT& v) { return v.bVal; }
     static void To(uint8_t x, VARIANT* o) { Variant::UI1(x).DetachTo(o); }
 };
-template <> struct VarType<uint32_t> {
+template <>
+struct VarType<uint32_t> {
     static constexpr VARTYPE vt = VT_UI4;
     static uint32_t From(const VARIANT& v) { return v.ulVal; }
     static void To(uint32_t x, VARIANT* o) { Variant::UI4(x).DetachTo(o); }
 };
-template <> struct VarType<int64_t> {
+template <>
+struct VarType<int64_t> {
     static constexpr VARTYPE vt = VT_I8;
     static int64_t From(const VARIANT& v) { return v.llVal; }
     static void To(int64_t x, VARIANT* o) { Variant::I8(x).DetachTo(o); }
 };
-template <> struct VarType<float> {
+template <>
+struct VarType<float> {
     static constexpr VARTYPE vt = VT_R4;
     static float From(const VARIANT& v) { return v.fltVal; }
     static void To(float x, VARIANT* o) { Variant::R4(x).DetachTo(o); }
 };
-template <> struct VarType<double> {
+template <>
+struct VarType<double> {
     static constexpr VARTYPE vt = VT_R8;
     static double From(const VARIANT& v) { return v.dblVal; }
     static void To(double x, VARIANT* o) { Variant::R8(x).DetachTo(o); }
 };
 // VARIANT_BOOL (the only 16-bit type of the surface).
-template <> struct VarType<int16_t> {
+template <>
+struct VarType<int16_t> {
     static constexpr VARTYPE vt = VT_BOOL;
     static VARIANT_BOOL From(const VARIANT& v) { return v.boolVal; }
     static void To(VARIANT_BOOL x, VARIANT* o) { Variant::Bool(x != VARIANT_FALSE).DetachTo(o); }
 };
-template <> struct VarType<BSTR> {
+template <>
+struct VarType<BSTR> {
     static constexpr VARTYPE vt = VT_BSTR;
     static BSTR From(const VARIANT& v) { return v.bstrVal; } // borrowed for the call
     static void To(BSTR x, VARIANT* o) {                     // adopts the string
@@ -89,8 +97,8 @@ struct Signature<HRESULT (C::*)(A...)> {
     using Class = C;
     using Args = std::tuple<A...>;
     static constexpr size_t kCount = sizeof...(A);
-    static constexpr bool kHasOut = kCount > 0 && IsOut<std::tuple_element_t<(kCount > 0 ? kCount - 1 : 0),
-                                                                            std::tuple<A..., int>>>;
+    static constexpr bool kHasOut =
+        kCount > 0 && IsOut<std::tuple_element_t<(kCount > 0 ? kCount - 1 : 0), std::tuple<A..., int>>>;
     static constexpr size_t kIns = kHasOut ? kCount - 1 : kCount;
 };
 
@@ -102,8 +110,7 @@ HRESULT CallWith(IDispatch* self, DISPPARAMS* params, VARIANT* result, std::inde
     if (given > Sig::kIns) return DISP_E_BADPARAMCOUNT;
     std::array<Variant, Sig::kIns> in;
     HRESULT hr = S_OK;
-    ((SUCCEEDED(hr) ? (hr = GetDispatchArg(params, I, VarType<std::tuple_element_t<I, Args>>::vt, &in[I])) : hr),
-     ...);
+    ((SUCCEEDED(hr) ? (hr = GetDispatchArg(params, I, VarType<std::tuple_element_t<I, Args>>::vt, &in[I])) : hr), ...);
     if (FAILED(hr)) return hr;
     auto* object = static_cast<typename Sig::Class*>(self);
     if constexpr (Sig::kHasOut) {

@@ -63,9 +63,18 @@ private:
             DISPID event;
             Variant arg;
             switch (msg->message) {
-                case kMsgErrorEvent: event = event_id::OnErrorEvents; arg = Variant::UI4(uint32_t(msg->wParam)); break;
-                case kMsgParseProgress: event = event_id::OnParseProcess; arg = Variant::UI1(uint8_t(msg->wParam)); break;
-                case kMsgExportProgress: event = event_id::OnExportProcess; arg = Variant::UI1(uint8_t(msg->wParam)); break;
+                case kMsgErrorEvent:
+                    event = event_id::OnErrorEvents;
+                    arg = Variant::UI4(uint32_t(msg->wParam));
+                    break;
+                case kMsgParseProgress:
+                    event = event_id::OnParseProcess;
+                    arg = Variant::UI1(uint8_t(msg->wParam));
+                    break;
+                case kMsgExportProgress:
+                    event = event_id::OnExportProcess;
+                    arg = Variant::UI1(uint8_t(msg->wParam));
+                    break;
                 default: continue;
             }
             ComPtr<ConnectionPoint> point;

@@ -47,8 +47,8 @@ void RunExportWorker(ExportRequest request) {
     }
     const MovieDocument& doc = *request.doc;
     const Catalog& catalog = doc.parser->catalog;
-    const std::vector<BatchEntry> entries = request.group ? GroupEntries(catalog, request.groupCode)
-                                                          : QueueEntries(catalog, request.ids, request.kinds);
+    const std::vector<BatchEntry> entries =
+        request.group ? GroupEntries(catalog, request.groupCode) : QueueEntries(catalog, request.ids, request.kinds);
     const std::filesystem::path folder = OutputFolderOf(request.outputDir);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -35,11 +35,11 @@ struct ExportRequest {
     DocumentRef doc;
     EventTargetId target = 0;
     std::string outputDir;
-    bool group = false;     // a group (groupCode) or the queue (ids, kinds)
+    bool group = false; // a group (groupCode) or the queue (ids, kinds)
     uint8_t groupCode = 0;
     std::vector<uint32_t> ids;
     std::vector<uint8_t> kinds;
-    ExportCodes codes;      // the IConfig codes when the export was asked for
+    ExportCodes codes; // the IConfig codes when the export was asked for
     BatchOptions options;
     std::shared_ptr<ExportReport> report;
 };

@@ -70,23 +70,41 @@ HRESULT ExportSwfTo(const DocumentRef& doc, BSTR pathText, bool folderCheck, Wri
 // ---- common properties
 
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_TagTypeName(BSTR* out) { return GiveText(out, item_->tagTypeName); }
+HRESULT CharacterObject<I, Item>::get_TagTypeName(BSTR* out) {
+    return GiveText(out, item_->tagTypeName);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_TagTypeID(int32_t* out) { return Give(out, item_->tagCode); }
+HRESULT CharacterObject<I, Item>::get_TagTypeID(int32_t* out) {
+    return Give(out, item_->tagCode);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_CharacterID(uint32_t* out) { return Give(out, item_->characterId); }
+HRESULT CharacterObject<I, Item>::get_CharacterID(uint32_t* out) {
+    return Give(out, item_->characterId);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_DataOffset(uint32_t* out) { return Give(out, item_->dataOffset); }
+HRESULT CharacterObject<I, Item>::get_DataOffset(uint32_t* out) {
+    return Give(out, item_->dataOffset);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_DataSize(uint32_t* out) { return Give(out, item_->dataSize); }
+HRESULT CharacterObject<I, Item>::get_DataSize(uint32_t* out) {
+    return Give(out, item_->dataSize);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_BoundXmin(int32_t* out) { return Give(out, item_->bounds.xmin); }
+HRESULT CharacterObject<I, Item>::get_BoundXmin(int32_t* out) {
+    return Give(out, item_->bounds.xmin);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_BoundXmax(int32_t* out) { return Give(out, item_->bounds.xmax); }
+HRESULT CharacterObject<I, Item>::get_BoundXmax(int32_t* out) {
+    return Give(out, item_->bounds.xmax);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_BoundYmin(int32_t* out) { return Give(out, item_->bounds.ymin); }
+HRESULT CharacterObject<I, Item>::get_BoundYmin(int32_t* out) {
+    return Give(out, item_->bounds.ymin);
+}
 template <class I, class Item>
-HRESULT CharacterObject<I, Item>::get_BoundYmax(int32_t* out) { return Give(out, item_->bounds.ymax); }
+HRESULT CharacterObject<I, Item>::get_BoundYmax(int32_t* out) {
+    return Give(out, item_->bounds.ymax);
+}
 
 template <class I, class Item>
 HRESULT CharacterObject<I, Item>::ExportSWF(BSTR path) {
@@ -201,12 +219,14 @@ HRESULT ItemOperation(const DocumentRef& doc, Op op, const std::string* checkFol
 
 HRESULT ImageObject::ExportImage(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportImageFile(*doc.parser, item_->characterId, to); });
+    return ItemOperation(doc_,
+                         [&](MovieDocument& doc) { return ExportImageFile(*doc.parser, item_->characterId, to); });
 }
 
 HRESULT ImageObject::ExportBitmap(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportBitmapFile(*doc.parser, item_->characterId, to); });
+    return ItemOperation(doc_,
+                         [&](MovieDocument& doc) { return ExportBitmapFile(*doc.parser, item_->characterId, to); });
 }
 
 HRESULT ImageObject::ReplaceImage(BSTR path) {
@@ -229,8 +249,8 @@ std::span<const Member> ImageObject::Members() const {
 
 HRESULT VideoObject::ExportFLV(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportFlvFile(*doc.parser, item_->characterId, to); },
-                         &to);
+    return ItemOperation(
+        doc_, [&](MovieDocument& doc) { return ExportFlvFile(*doc.parser, item_->characterId, to); }, &to);
 }
 
 std::span<const Member> VideoObject::Members() const { return PlainMembers<IFlashVideo>(); }
@@ -256,10 +276,13 @@ HRESULT SoundObject::ExportSWF(BSTR path) {
 
 HRESULT SoundObject::ExportSound(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ItemOperation(doc_, [&](MovieDocument& doc) {
-        // A stream sound is the main timeline's stream (id 0).
-        return ExportSoundFile(*doc.parser, item_->isStreamSound ? 0 : item_->characterId, to);
-    }, &to);
+    return ItemOperation(
+        doc_,
+        [&](MovieDocument& doc) {
+            // A stream sound is the main timeline's stream (id 0).
+            return ExportSoundFile(*doc.parser, item_->isStreamSound ? 0 : item_->characterId, to);
+        },
+        &to);
 }
 
 // Sounds are not replaced; the member exists for callers that expect it.
@@ -390,17 +413,16 @@ HRESULT TextObject::get_IsAutoSize(VARIANT_BOOL* out) { return EditFlag(editflag
 
 HRESULT TextObject::ExportText(BSTR path) {
     const std::string to = Utf8FromBstr(path);
-    return ItemOperation(doc_, [&](MovieDocument& doc) { return ExportTextFile(*doc.parser, item_->characterId, to); },
-                          &to);
+    return ItemOperation(
+        doc_, [&](MovieDocument& doc) { return ExportTextFile(*doc.parser, item_->characterId, to); }, &to);
 }
 
 HRESULT TextObject::ReplaceText(BSTR text, uint32_t, uint32_t oleColor, uint8_t alpha) {
     const std::string newText = Utf8FromBstr(text);
     const Rgba color{static_cast<uint8_t>(oleColor & 0xff), static_cast<uint8_t>((oleColor >> 8) & 0xff),
                      static_cast<uint8_t>((oleColor >> 16) & 0xff), alpha};
-    return ItemOperation(doc_, [&](MovieDocument& doc) {
-        return tarnel::ReplaceText(doc, newText, item_->characterId, color);
-    });
+    return ItemOperation(
+        doc_, [&](MovieDocument& doc) { return tarnel::ReplaceText(doc, newText, item_->characterId, color); });
 }
 
 std::span<const Member> TextObject::Members() const {
@@ -435,11 +457,11 @@ std::span<const Member> TextObject::Members() const {
 HRESULT FrameObject::get_FrameIndex(int32_t* out) { return Give(out, frame_->index + 1); }
 HRESULT FrameObject::get_ItemCount(int32_t* out) { return Give(out, frame_->RowCount()); }
 
-#define TARNEL_ROW_GETTER(Name, T, expr)                                   \
-    HRESULT FrameObject::get_##Name(int32_t index, T* out) {               \
+#define TARNEL_ROW_GETTER(Name, T, expr)                                       \
+    HRESULT FrameObject::get_##Name(int32_t index, T* out) {                   \
         const FrameRow* r = index >= 0 ? frame_->Row(size_t(index)) : nullptr; \
-        if (!r) return Missing(out);                                       \
-        return Give(out, expr);                                            \
+        if (!r) return Missing(out);                                           \
+        return Give(out, expr);                                                \
     }
 TARNEL_ROW_GETTER(Depth, int32_t, r->depth)
 TARNEL_ROW_GETTER(CharacterType, int32_t, r->characterType)

@@ -81,11 +81,16 @@ protected:
 // of them but other items.
 template <class Interface>
 std::span<const Member> PlainMembers();
-template <> std::span<const Member> PlainMembers<IFlashShape>();
-template <> std::span<const Member> PlainMembers<IFlashMorph>();
-template <> std::span<const Member> PlainMembers<IFlashVideo>();
-template <> std::span<const Member> PlainMembers<IFlashButton>();
-template <> std::span<const Member> PlainMembers<IFlashOther>();
+template <>
+std::span<const Member> PlainMembers<IFlashShape>();
+template <>
+std::span<const Member> PlainMembers<IFlashMorph>();
+template <>
+std::span<const Member> PlainMembers<IFlashVideo>();
+template <>
+std::span<const Member> PlainMembers<IFlashButton>();
+template <>
+std::span<const Member> PlainMembers<IFlashOther>();
 
 // Shapes, morphs, videos, buttons and others: the common properties only so far.
 template <class Interface>
@@ -119,7 +124,7 @@ public:
     HRESULT get_SampleType(uint8_t* out) override;
     HRESULT get_SampleCount(uint32_t* out) override;
     HRESULT get_IsStreamSound(VARIANT_BOOL* out) override;
-    HRESULT ExportSWF(BSTR path) override;  // by the sound writer: event or stream
+    HRESULT ExportSWF(BSTR path) override; // by the sound writer: event or stream
     HRESULT ExportSound(BSTR path) override;
     HRESULT ReplaceSound(BSTR path) override;
 

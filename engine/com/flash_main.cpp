@@ -155,13 +155,13 @@ HRESULT FlashMain::get_SWFDataAddr(int64_t* out) {
     return S_OK;
 }
 
-#define TARNEL_HEADER_GETTER(Name, T, expr)      \
-    HRESULT FlashMain::get_##Name(T* out) {      \
-        if (!out) return E_POINTER;              \
-        auto h = Header();                       \
-        if (!h) return Fail(out);                \
-        *out = static_cast<T>(expr);             \
-        return S_OK;                             \
+#define TARNEL_HEADER_GETTER(Name, T, expr) \
+    HRESULT FlashMain::get_##Name(T* out) { \
+        if (!out) return E_POINTER;         \
+        auto h = Header();                  \
+        if (!h) return Fail(out);           \
+        *out = static_cast<T>(expr);        \
+        return S_OK;                        \
     }
 TARNEL_HEADER_GETTER(SWFDataSize, uint32_t, h->fileLength)
 TARNEL_HEADER_GETTER(SWFVersion, uint8_t, h->version)
@@ -374,11 +374,11 @@ HRESULT FlashMain::StartExport(ExportRequest request, uint32_t busyError) {
     // The catalog belongs to the parse worker until the parse has finished.
     request.doc = doc_->ready.load() ? doc_ : nullptr;
     request.target = eventTarget_;
-    const IConfig::Kind kinds[] = {IConfig::Image, IConfig::Shape, IConfig::Morph, IConfig::Sound,
-                                   IConfig::Video, IConfig::Font,  IConfig::Text,  IConfig::Button,
+    const IConfig::Kind kinds[] = {IConfig::Image,  IConfig::Shape,  IConfig::Morph, IConfig::Sound,
+                                   IConfig::Video,  IConfig::Font,   IConfig::Text,  IConfig::Button,
                                    IConfig::Sprite, IConfig::Script, IConfig::Frame};
-    int32_t* codes[] = {&request.codes.image, &request.codes.shape, &request.codes.morph, &request.codes.sound,
-                        &request.codes.video, &request.codes.font,  &request.codes.text,  &request.codes.button,
+    int32_t* codes[] = {&request.codes.image,  &request.codes.shape,  &request.codes.morph, &request.codes.sound,
+                        &request.codes.video,  &request.codes.font,   &request.codes.text,  &request.codes.button,
                         &request.codes.sprite, &request.codes.script, &request.codes.frame};
     for (size_t k = 0; k < std::size(kinds); ++k) *codes[k] = config_->CurrentCode(kinds[k]);
     request.options.losslessImageFormat = losslessImageFormat_.load();
@@ -443,9 +443,7 @@ HRESULT FlashMain::ExportFLA(BSTR outputDir, uint8_t level) {
 
 // ---- lists and items
 
-const Catalog* FlashMain::ReadyCatalog() const {
-    return doc_ && doc_->ready.load() ? &doc_->parser->catalog : nullptr;
-}
+const Catalog* FlashMain::ReadyCatalog() const { return doc_ && doc_->ready.load() ? &doc_->parser->catalog : nullptr; }
 
 template <class List>
 HRESULT FlashMain::Count(const List Catalog::*list, int32_t* out) {
@@ -471,20 +469,18 @@ HRESULT FlashMain::Item(List Catalog::*list, std::vector<ComPtr<IDispatch>>& cac
     ComPtr<IDispatch>& slot = cache[static_cast<size_t>(index)];
     if (!slot) {
         auto* item = &items[static_cast<size_t>(index)];
-        if constexpr (std::is_same_v<Object, SpriteObject>)
-            slot = MakeObject<Object>(doc_, item, eventTarget_);
-        else
-            slot = MakeObject<Object>(doc_, item);
+        if constexpr (std::is_same_v<Object, SpriteObject>) slot = MakeObject<Object>(doc_, item, eventTarget_);
+        else slot = MakeObject<Object>(doc_, item);
     }
     *out = static_cast<Interface*>(static_cast<Object*>(slot.Get()));
     (*out)->AddRef();
     return S_OK;
 }
 
-#define TARNEL_LIST(Kind, list, Object, Interface)                                            \
+#define TARNEL_LIST(Kind, list, Object, Interface)                                                 \
     HRESULT FlashMain::get_Flash##Kind##Count(int32_t* out) { return Count(&Catalog::list, out); } \
-    HRESULT FlashMain::get_Flash##Kind##Item(int32_t index, Interface** out) {                \
-        return Item<Object>(&Catalog::list, list##_, index, out);                             \
+    HRESULT FlashMain::get_Flash##Kind##Item(int32_t index, Interface** out) {                     \
+        return Item<Object>(&Catalog::list, list##_, index, out);                                  \
     }
 TARNEL_LIST(Image, images, ImageObject, IFlashImage)
 TARNEL_LIST(Shape, shapes, ShapeObject, IFlashShape)
@@ -501,8 +497,7 @@ TARNEL_LIST(Other, others, OtherObject, IFlashOther)
 #undef TARNEL_LIST
 
 void FlashMain::ForgetScriptText(size_t index) {
-    if (index < scripts_.size() && scripts_[index])
-        static_cast<ScriptObject*>(scripts_[index].Get())->ForgetText();
+    if (index < scripts_.size() && scripts_[index]) static_cast<ScriptObject*>(scripts_[index].Get())->ForgetText();
 }
 
 HRESULT FlashMain::get_Config(IConfig** out) {

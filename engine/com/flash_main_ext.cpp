@@ -31,8 +31,8 @@ std::string ListingText(const RecordListing& listing) {
         text += "fault\t" + std::to_string(f.timelineOffset) + "\t" + std::to_string(f.stopOffset) + "\t" +
                 WalkStopText(f.stop) + "\n";
     const char* stop = listing.stop == WalkStop::End ? "End" : listing.stop == WalkStop::NoEnd ? "NoEnd" : "Cut";
-    text += std::string("end\t") + stop + "\t" + std::to_string(listing.stopOffset) + "\t" + WalkStopText(listing.stop) +
-            "\n";
+    text += std::string("end\t") + stop + "\t" + std::to_string(listing.stopOffset) + "\t" +
+            WalkStopText(listing.stop) + "\n";
     return text;
 }
 
@@ -151,7 +151,8 @@ HRESULT FlashMainExt::ExportShapeSVG(int32_t index, BSTR bpath) {
     const ShapeSvgResult svg =
         BuildShapeSvg(*doc->parser, *item.record, [&](const std::string& name, const std::vector<uint8_t>& bytes) {
             std::string why;
-            return WriteFileNoFollow(folder / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
+            return WriteFileNoFollow(folder / name,
+                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
         });
     if (!svg.ok) return S_FALSE;
     std::string why;

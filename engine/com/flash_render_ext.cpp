@@ -112,7 +112,8 @@ HRESULT FlashRenderExt::WriteMorphSVG(int32_t characterId, int32_t ratio, BSTR b
     DocumentRef doc = Parsed();
     if (!doc) return S_FALSE;
     lastWidth_ = lastHeight_ = 0;
-    const Record* rec = characterId >= 0 && characterId <= 0xFFFF ? doc->parser->catalog.Lookup(uint32_t(characterId)) : nullptr;
+    const Record* rec =
+        characterId >= 0 && characterId <= 0xFFFF ? doc->parser->catalog.Lookup(uint32_t(characterId)) : nullptr;
     if (!rec) {
         lastError_ = "no character " + std::to_string(characterId);
         return S_FALSE;
@@ -132,7 +133,8 @@ HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, doubl
     if (Finish(r, lastWidth_, lastHeight_, lastError_) != S_OK) return S_FALSE;
     const auto need = static_cast<int64_t>(r.picture.pixels.size());
     if (buffer == 0 || capacity < need) return S_FALSE;
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(buffer)), r.picture.pixels.data(), r.picture.pixels.size());
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(buffer)), r.picture.pixels.data(),
+                r.picture.pixels.size());
     return S_OK;
 }
 

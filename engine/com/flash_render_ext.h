@@ -18,8 +18,7 @@ public:
     HRESULT RenderFramePNG(int32_t timelineId, int32_t frame, double scale, BSTR path) override;
     HRESULT RenderItemPNG(int32_t characterId, double scale, BSTR path) override;
     HRESULT RenderThumbnailPNG(int32_t characterId, int32_t size, BSTR path) override;
-    HRESULT RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer,
-                            int64_t capacity) override;
+    HRESULT RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer, int64_t capacity) override;
     HRESULT get_LastWidth(int32_t* out) override;
     HRESULT get_LastHeight(int32_t* out) override;
     HRESULT get_RenderError(BSTR* out) override;

@@ -7,11 +7,11 @@
 namespace tarnel::com {
 
 struct ProcessState {
-    std::atomic<int> parseWorkers{0};        // parse workers running now
-    std::atomic<bool> exportBusy{false};     // an export worker runs
-    std::atomic<bool> stopRequested{false};  // the export worker should stop
+    std::atomic<int> parseWorkers{0};       // parse workers running now
+    std::atomic<bool> exportBusy{false};    // an export worker runs
+    std::atomic<bool> stopRequested{false}; // the export worker should stop
     std::atomic<uint8_t> lastParseProgress{0};
-    std::atomic<uint32_t> eventTarget{0};    // the FlashMain created last
+    std::atomic<uint32_t> eventTarget{0}; // the FlashMain created last
 
     bool ParseBusy() const { return parseWorkers.load() > 0; }
 };

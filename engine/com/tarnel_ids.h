@@ -51,19 +51,18 @@ constexpr DISPID OnErrorEvents = 3;   // (UI4 code)
 
 // IFlashMain
 namespace main_id {
-constexpr DISPID Version = 1, Name = 2, Company = 3, Description = 4, FileName = 5, SWFDataAddr = 6,
-                 SWFDataSize = 7, SWFVersion = 8, IsCompressed = 9, FrameCount = 10, FrameRateOrg = 11,
-                 FrameRate = 12, MovieWidth = 13, MovieHeight = 14, BackgroundColor = 15, IsFlashFile = 16,
-                 IsModified = 17, OpenFileFromSWF = 18, OpenFileFromEXE = 19, SaveFile = 20, SaveFileAsEXE = 21,
-                 SaveFileAsSWF = 22, CloseFile = 23, ParseSWF = 24, AddExport = 25, ExportBatch = 26,
-                 ExportGroup = 27, ExportAllRes = 28, ExportFLA = 29, EXE2SWF = 30, SWF2EXE = 31,
-                 FlashImageCount = 32, FlashImageItem = 33, FlashShapeCount = 34, FlashShapeItem = 35,
-                 FlashMorphCount = 36, FlashMorphItem = 37, FlashSoundCount = 38, FlashSoundItem = 39,
-                 FlashVideoCount = 40, FlashVideoItem = 41, FlashFontCount = 42, FlashFontItem = 43,
-                 FlashTextCount = 44, FlashTextItem = 45, FlashButtonCount = 46, FlashButtonItem = 47,
-                 FlashSpriteCount = 48, FlashSpriteItem = 49, FlashFrameCount = 50, FlashFrameItem = 51,
-                 FlashScriptCount = 52, FlashScriptItem = 53, FlashOtherCount = 54, FlashOtherItem = 55,
-                 Config = 56, IsReady = 57, ReadHeaderInfo = 58;
+constexpr DISPID Version = 1, Name = 2, Company = 3, Description = 4, FileName = 5, SWFDataAddr = 6, SWFDataSize = 7,
+                 SWFVersion = 8, IsCompressed = 9, FrameCount = 10, FrameRateOrg = 11, FrameRate = 12, MovieWidth = 13,
+                 MovieHeight = 14, BackgroundColor = 15, IsFlashFile = 16, IsModified = 17, OpenFileFromSWF = 18,
+                 OpenFileFromEXE = 19, SaveFile = 20, SaveFileAsEXE = 21, SaveFileAsSWF = 22, CloseFile = 23,
+                 ParseSWF = 24, AddExport = 25, ExportBatch = 26, ExportGroup = 27, ExportAllRes = 28, ExportFLA = 29,
+                 EXE2SWF = 30, SWF2EXE = 31, FlashImageCount = 32, FlashImageItem = 33, FlashShapeCount = 34,
+                 FlashShapeItem = 35, FlashMorphCount = 36, FlashMorphItem = 37, FlashSoundCount = 38,
+                 FlashSoundItem = 39, FlashVideoCount = 40, FlashVideoItem = 41, FlashFontCount = 42,
+                 FlashFontItem = 43, FlashTextCount = 44, FlashTextItem = 45, FlashButtonCount = 46,
+                 FlashButtonItem = 47, FlashSpriteCount = 48, FlashSpriteItem = 49, FlashFrameCount = 50,
+                 FlashFrameItem = 51, FlashScriptCount = 52, FlashScriptItem = 53, FlashOtherCount = 54,
+                 FlashOtherItem = 55, Config = 56, IsReady = 57, ReadHeaderInfo = 58;
 } // namespace main_id
 
 // Properties every character item has (all items but frames and scripts).
@@ -85,8 +84,8 @@ namespace button_id {
 constexpr DISPID ExportSWF = 10;
 }
 namespace sound_id {
-constexpr DISPID Format = 10, SampleRate = 11, SampleSize = 12, SampleType = 13, SampleCount = 14,
-                 IsStreamSound = 15, ExportSWF = 16, ExportSound = 17, ReplaceSound = 18;
+constexpr DISPID Format = 10, SampleRate = 11, SampleSize = 12, SampleType = 13, SampleCount = 14, IsStreamSound = 15,
+                 ExportSWF = 16, ExportSound = 17, ReplaceSound = 18;
 }
 namespace video_id {
 constexpr DISPID ExportSWF = 10, ExportFLV = 11;
@@ -97,9 +96,9 @@ constexpr DISPID FontName = 10, Encoding = 11, LanguageCode = 12, IsItalic = 13,
 }
 namespace text_id {
 constexpr DISPID UsingFontName = 10, UsingFontID = 11, TextString = 12, ColorR = 13, ColorG = 14, ColorB = 15,
-                 ColorA = 16, VariableName = 17, UsingFontHeight = 18, LeftMargin = 19, RightMargin = 20,
-                 Indent = 21, Leading = 22, IsWordWrap = 23, IsMultiline = 24, IsPassword = 25, IsReadOnly = 26,
-                 IsAutoSize = 27, ExportSWF = 28, ExportText = 29, ReplaceText = 30;
+                 ColorA = 16, VariableName = 17, UsingFontHeight = 18, LeftMargin = 19, RightMargin = 20, Indent = 21,
+                 Leading = 22, IsWordWrap = 23, IsMultiline = 24, IsPassword = 25, IsReadOnly = 26, IsAutoSize = 27,
+                 ExportSWF = 28, ExportText = 29, ReplaceText = 30;
 }
 namespace sprite_id {
 constexpr DISPID SubFrameCount = 10, SubFrameItem = 11, ExportSWF = 12;
@@ -110,10 +109,10 @@ constexpr DISPID FrameIndex = 1, ItemCount = 2, Depth = 3, CharacterType = 4, Ch
                  ColorTransform = 13, ExportSWF = 14;
 }
 namespace ext_id {
-constexpr DISPID CompressionMethod = 1, MovieXmin = 2, MovieYmin = 3, FileKind = 4, FileKindReason = 5,
-                 RecordList = 6, FontHasInfo = 7, ExportShapeSVG = 8, ExportItemSWF = 9, ExportScriptFiles = 10,
-                 LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14,
-                 MaxBodyMB = 15, CancelExport = 16;
+constexpr DISPID CompressionMethod = 1, MovieXmin = 2, MovieYmin = 3, FileKind = 4, FileKindReason = 5, RecordList = 6,
+                 FontHasInfo = 7, ExportShapeSVG = 8, ExportItemSWF = 9, ExportScriptFiles = 10,
+                 LosslessImageFormat = 11, FlatExport = 12, ExportFailures = 13, ExportWritten = 14, MaxBodyMB = 15,
+                 CancelExport = 16;
 }
 namespace script_id {
 constexpr DISPID OwnerType = 1, OwnerID = 2, LineCount = 3, ScriptText = 4, ScriptName = 5, ExportAS = 6;

@@ -57,8 +57,14 @@ int32_t BitReader::FB(unsigned n) {
 
 bool BitReader::Need(size_t bytes) {
     Align();
-    if (overrun_ && bitPos_ >= size_ * 8 && bytes > 0) { MarkOverrun(); return false; }
-    if (bytes > Remaining()) { MarkOverrun(); return false; }
+    if (overrun_ && bitPos_ >= size_ * 8 && bytes > 0) {
+        MarkOverrun();
+        return false;
+    }
+    if (bytes > Remaining()) {
+        MarkOverrun();
+        return false;
+    }
     return true;
 }
 
@@ -85,8 +91,8 @@ uint32_t BitReader::UI32() {
     if (!Need(4)) return 0;
     const uint8_t* p = data_ + BytePos();
     bitPos_ += 32;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint32_t BitReader::EncodedU32() {
@@ -141,7 +147,10 @@ std::string BitReader::String() {
 
 void BitReader::Skip(size_t count) {
     Align();
-    if (count > Remaining()) { MarkOverrun(); return; }
+    if (count > Remaining()) {
+        MarkOverrun();
+        return;
+    }
     bitPos_ += uint64_t{count} * 8;
 }
 
@@ -151,7 +160,10 @@ void BitReader::BoundedSkipBits(uint64_t bits) {
 }
 
 void BitReader::SeekByte(size_t pos) {
-    if (pos > size_) { MarkOverrun(); return; }
+    if (pos > size_) {
+        MarkOverrun();
+        return;
+    }
     bitPos_ = uint64_t{pos} * 8;
 }
 

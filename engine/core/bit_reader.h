@@ -24,7 +24,10 @@ public:
     // Sign-extended for every n (a 1-bit FB yields 0 or -1): raw 16.16 value.
     int32_t FB(unsigned n);
 
-    void Align() { bitPos_ = (bitPos_ + 7) & ~uint64_t{7}; if (bitPos_ > size_ * 8) MarkOverrun(); }
+    void Align() {
+        bitPos_ = (bitPos_ + 7) & ~uint64_t{7};
+        if (bitPos_ > size_ * 8) MarkOverrun();
+    }
 
     // Aligned little-endian reads; each advances past what it read.
     uint8_t UI8();
@@ -57,7 +60,10 @@ public:
     void ClearOverrun() { overrun_ = false; }
 
 private:
-    void MarkOverrun() { overrun_ = true; bitPos_ = size_ * 8; }
+    void MarkOverrun() {
+        overrun_ = true;
+        bitPos_ = size_ * 8;
+    }
     bool Need(size_t bytes);
 
     const uint8_t* data_ = nullptr;

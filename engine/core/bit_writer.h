@@ -16,7 +16,10 @@ public:
     void UB(uint32_t value, unsigned n);
     void SB(int32_t value, unsigned n) { UB(static_cast<uint32_t>(value), n); }
     void FB(int32_t value, unsigned n) { UB(static_cast<uint32_t>(value), n); }
-    void Align() { bitPos_ = (bitPos_ + 7) & ~uint64_t{7}; Grow(); }
+    void Align() {
+        bitPos_ = (bitPos_ + 7) & ~uint64_t{7};
+        Grow();
+    }
 
     void UI8(uint8_t v);
     void UI16(uint16_t v);
@@ -37,11 +40,21 @@ public:
 
     size_t BytePos() const { return static_cast<size_t>((bitPos_ + 7) >> 3); }
     // The bytes written so far (a partial last byte is included, zero-padded).
-    const std::vector<uint8_t>& Buffer() { Grow(); buf_.resize(BytePos()); return buf_; }
-    std::vector<uint8_t> Take() { Buffer(); return std::move(buf_); }
+    const std::vector<uint8_t>& Buffer() {
+        Grow();
+        buf_.resize(BytePos());
+        return buf_;
+    }
+    std::vector<uint8_t> Take() {
+        Buffer();
+        return std::move(buf_);
+    }
 
 private:
-    void Grow() { size_t need = BytePos(); if (buf_.size() < need) buf_.resize(need, 0); }
+    void Grow() {
+        size_t need = BytePos();
+        if (buf_.size() < need) buf_.resize(need, 0);
+    }
     std::vector<uint8_t> buf_;
     uint64_t bitPos_ = 0;
 };

@@ -4,14 +4,27 @@ namespace tarnel {
 
 int ItemKindOfCode(uint16_t code) {
     switch (code) {
-        case 6: case 20: case 21: case 35: case 36: return KindImage;
-        case 2: case 22: case 32: case 83: return KindShape;
-        case 46: case 84: return KindMorph;
+        case 6:
+        case 20:
+        case 21:
+        case 35:
+        case 36: return KindImage;
+        case 2:
+        case 22:
+        case 32:
+        case 83: return KindShape;
+        case 46:
+        case 84: return KindMorph;
         case 14: return KindSound;
         case 60: return KindVideo;
-        case 10: case 48: case 75: return KindFont;
-        case 11: case 33: case 37: return KindText;
-        case 7: case 34: return KindButton;
+        case 10:
+        case 48:
+        case 75: return KindFont;
+        case 11:
+        case 33:
+        case 37: return KindText;
+        case 7:
+        case 34: return KindButton;
         case 39: return KindSprite;
         case 57: return KindImported;
         default: return KindOther;
@@ -19,8 +32,8 @@ int ItemKindOfCode(uint16_t code) {
 }
 
 std::string DefaultFileStem(int kind, uint32_t id) {
-    static const char* const stems[] = {nullptr, "image", "shape", "morph", "sound", "video",
-                                        "font",  "text",  "button", "sprite"};
+    static const char* const stems[] = {nullptr, "image", "shape", "morph",  "sound",
+                                        "video", "font",  "text",  "button", "sprite"};
     if (kind < 1 || kind > 9) return "";
     return stems[kind] + std::to_string(id);
 }
@@ -32,9 +45,7 @@ bool ButtonHasActions(const Record& rec) {
     return rec.Code() == tag::DefineButton2 || b->actions[0] != 0;
 }
 
-const Record* Catalog::Lookup(uint32_t id) const {
-    return id < characters.size() ? characters[id] : nullptr;
-}
+const Record* Catalog::Lookup(uint32_t id) const { return id < characters.size() ? characters[id] : nullptr; }
 
 int Catalog::KindOf(uint32_t id) const {
     if (const Record* r = Lookup(id)) return ItemKindOfCode(r->Code());

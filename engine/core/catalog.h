@@ -17,8 +17,18 @@ namespace tarnel {
 
 // Kind of a character by its defining tag.
 enum ItemKind : int {
-    KindMissing = -1, KindOther = 0, KindImage = 1, KindShape = 2, KindMorph = 3, KindSound = 4,
-    KindVideo = 5, KindFont = 6, KindText = 7, KindButton = 8, KindSprite = 9, KindImported = 12,
+    KindMissing = -1,
+    KindOther = 0,
+    KindImage = 1,
+    KindShape = 2,
+    KindMorph = 3,
+    KindSound = 4,
+    KindVideo = 5,
+    KindFont = 6,
+    KindText = 7,
+    KindButton = 8,
+    KindSprite = 9,
+    KindImported = 12,
 };
 // The kind a defining tag code gives (0 for other codes).
 int ItemKindOfCode(uint16_t code);
@@ -30,14 +40,14 @@ struct CatalogItem {
     uint32_t characterId = 0;
     uint16_t tagCode = 0;
     std::string tagTypeName;
-    uint32_t dataOffset = 0;  // of the record header in the movie image
-    uint32_t dataSize = 0;    // body length + header size
+    uint32_t dataOffset = 0; // of the record header in the movie image
+    uint32_t dataSize = 0;   // body length + header size
     Rect bounds;
     const Record* record = nullptr;
 };
 
 struct ImageItem : CatalogItem {
-    uint8_t format = 0;  // 0 BMP, 1 JPEG, 2 PNG, 3 PCX
+    uint8_t format = 0; // 0 BMP, 1 JPEG, 2 PNG, 3 PCX
 };
 
 struct SoundItem : CatalogItem {
@@ -48,10 +58,10 @@ struct SoundItem : CatalogItem {
 
 struct FontItem : CatalogItem {
     std::string fontName;
-    uint8_t encoding = 0;  // 1 ANSI, 2 ShiftJIS, 0 other
+    uint8_t encoding = 0; // 1 ANSI, 2 ShiftJIS, 0 other
     uint8_t languageCode = 0;
     bool isItalic = false, isBold = false;
-    const Record* info = nullptr;  // DefineFontInfo/2 attached to this font
+    const Record* info = nullptr; // DefineFontInfo/2 attached to this font
 };
 
 struct TextItem : CatalogItem {
@@ -64,8 +74,8 @@ struct TextItem : CatalogItem {
 };
 
 struct FrameItem {
-    uint32_t index = 0;    // 0-based; reported 1-based
-    uint16_t ownerId = 0;  // 0 main timeline, else the sprite id
+    uint32_t index = 0;   // 0-based; reported 1-based
+    uint16_t ownerId = 0; // 0 main timeline, else the sprite id
     // Frames whose display list did not change share one set of rows, and
     // an entry that did not change shares its row with earlier frames.
     std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> rows;
@@ -86,7 +96,7 @@ struct AbcModelHandle {
 
 struct ScriptItem {
     uint32_t ownerId = 0;
-    uint8_t ownerKind = 0;  // 8 button, 9 sprite, 12/26/59/70 main timeline, 13 ABC
+    uint8_t ownerKind = 0; // 8 button, 9 sprite, 12/26/59/70 main timeline, 13 ABC
     std::string name;
     std::vector<uint32_t> recordedIds;
     // The top-level DoInitAction's sprite when it belongs to this item, else 0.
@@ -101,7 +111,7 @@ struct ScriptItem {
 
 struct FrameLabelEntry {
     std::string name;
-    uint32_t frame = 0;  // 1-based number of the frame it labels
+    uint32_t frame = 0; // 1-based number of the frame it labels
 };
 
 // Limits that keep hostile movies bounded.
@@ -109,7 +119,7 @@ struct CatalogLimits {
     size_t maxRecordsPerTimeline = 1'000'000;
     size_t maxRecordsTotal = 4'000'000;
     int maxSpriteDepth = 32;
-    size_t maxFrameRows = 4'000'000;  // rows over all frame snapshots
+    size_t maxFrameRows = 4'000'000; // rows over all frame snapshots
 };
 
 // What the ABC reader makes of one DoABC block: the qualified name of every
@@ -130,7 +140,7 @@ struct Catalog {
     std::vector<const Record*> characters;
 
     Record* jpegTables = nullptr;
-    Record* backgroundColor = nullptr;  // the first one; the header setters change it
+    Record* backgroundColor = nullptr; // the first one; the header setters change it
     Record* lastStreamHead = nullptr;
     Record* fileAttributes = nullptr;
 
@@ -146,20 +156,20 @@ struct Catalog {
     std::vector<ScriptItem> scripts;
     std::vector<CatalogItem> others;
 
-    std::unordered_map<uint16_t, const Record*> fontInfo;  // font id -> DefineFontInfo/2
+    std::unordered_map<uint16_t, const Record*> fontInfo; // font id -> DefineFontInfo/2
     std::unordered_set<uint16_t> importedIds;
-    std::unordered_map<uint32_t, std::vector<FrameLabelEntry>> labels;  // timeline owner -> labels
+    std::unordered_map<uint32_t, std::vector<FrameLabelEntry>> labels; // timeline owner -> labels
 
     // How the walk ended: End, or the reason it stopped early.
     WalkStop stop = WalkStop::End;
-    size_t stopOffset = 0;  // image offset
+    size_t stopOffset = 0; // image offset
     std::string stopDetail;
     // Timelines inside sprites that did not end with End (image offset of the sprite, reason).
     std::vector<std::pair<size_t, WalkStop>> spriteFaults;
     // DoABC blocks that could not be read (image offset of the record, reason).
     std::vector<std::pair<size_t, std::string>> abcFaults;
-    size_t recordCount = 0;  // all timelines
-    size_t genericFallbacks = 0;  // records kept whole because their structure did not fit
+    size_t recordCount = 0;      // all timelines
+    size_t genericFallbacks = 0; // records kept whole because their structure did not fit
 
     const Record* Lookup(uint32_t id) const;
     // ItemKind of an id: by its record, 12 when imported, -1 without either.

@@ -13,13 +13,14 @@ uint64_t MaxInflatedSize(uint64_t srcSize) {
     return srcSize * 1040 + 4096;
 }
 
-uint64_t MaxLzmaDecodedSize(uint64_t srcSize) {
-    return srcSize * 16384 + 65536;
-}
+uint64_t MaxLzmaDecodedSize(uint64_t srcSize) { return srcSize * 16384 + 65536; }
 
 bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize, std::string& why) {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) { why = "zlib could not start"; return false; }
+    if (inflateInit(&zs) != Z_OK) {
+        why = "zlib could not start";
+        return false;
+    }
     bool ok = false;
     size_t inDone = 0, outDone = 0;
     int rc = Z_OK;
@@ -58,7 +59,11 @@ bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSi
                 inflateEnd(&zs);
                 return false;
             }
-            if (rc == Z_BUF_ERROR) { why = "the compressed body is corrupt"; inflateEnd(&zs); return false; }
+            if (rc == Z_BUF_ERROR) {
+                why = "the compressed body is corrupt";
+                inflateEnd(&zs);
+                return false;
+            }
             continue;
         }
         why = "the compressed body is corrupt";
@@ -71,8 +76,8 @@ bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSi
     return ok;
 }
 
-bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control) {
+bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected, std::vector<uint8_t>& out, std::string& why,
+                   const InflateControl& control) {
     // A first step this large is taken at once; most movies inflate 2-5x.
     constexpr uint64_t kFirstStepFloor = uint64_t{64} << 20;
     constexpr size_t kSlice = std::numeric_limits<uInt>::max() / 2;
@@ -121,10 +126,16 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
             const uInt room = zs.avail_out;
             rc = inflate(&zs, Z_NO_FLUSH);
             const uInt wrote = room - zs.avail_out;
-            if (probing && wrote > 0) { tooLong = true; break; }
+            if (probing && wrote > 0) {
+                tooLong = true;
+                break;
+            }
             produced += wrote;
-            if (rc == Z_STREAM_END) { ended = true; break; }
-            if (rc != Z_OK) break;  // Z_BUF_ERROR: no progress possible
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (rc != Z_OK) break; // Z_BUF_ERROR: no progress possible
         }
     } catch (const std::bad_alloc&) {
         inflateEnd(&zs);
@@ -140,9 +151,12 @@ bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
     return fail("the compressed body is corrupt");
 }
 
-bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control) {
-    if (srcSize < 5) { why = "the LZMA body is cut short"; return false; }
+bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected, std::vector<uint8_t>& out, std::string& why,
+                   const InflateControl& control) {
+    if (srcSize < 5) {
+        why = "the LZMA body is cut short";
+        return false;
+    }
     if (expected > MaxLzmaDecodedSize(srcSize)) {
         why = "the LZMA body is far too small for the header's file length";
         return false;
@@ -166,7 +180,10 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
     for (int i = 0; i < 8; ++i) header[5 + i] = 0xFF;
 
     lzma_stream zs = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&zs, UINT64_MAX) != LZMA_OK) { why = "LZMA decoder could not start"; return false; }
+    if (lzma_alone_decoder(&zs, UINT64_MAX) != LZMA_OK) {
+        why = "LZMA decoder could not start";
+        return false;
+    }
     const size_t base = out.size();
     uint64_t produced = 0;
     // The rebuilt header first, then the stream in place.
@@ -212,7 +229,7 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
             produced += progress;
             out.resize(base + static_cast<size_t>(produced));
             if (rc != LZMA_OK) break;
-            if (progress == 0 && zs.avail_in == inBefore && headerFed) break;  // input exhausted
+            if (progress == 0 && zs.avail_in == inBefore && headerFed) break; // input exhausted
         }
     } catch (const std::bad_alloc&) {
         lzma_end(&zs);
@@ -227,7 +244,8 @@ bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
         return false;
     }
     // Streams written without an end marker simply stop at the declared size.
-    if (produced == expected && (control.prefixOnly || rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR)) return true;
+    if (produced == expected && (control.prefixOnly || rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR))
+        return true;
     out.resize(base);
     if (rc == LZMA_STREAM_END) why = "the LZMA body decodes to fewer bytes than the header's file length";
     else if (rc != LZMA_OK && rc != LZMA_BUF_ERROR) why = "the LZMA body is corrupt";

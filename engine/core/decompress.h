@@ -24,8 +24,8 @@ bool InflateExact(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSi
 // buffer is sized in one step when the declared size is plausible for the
 // input, and otherwise grows only as data arrives, so a tiny body that claims
 // gigabytes never gets them. Fails (with a reason) like InflateExact.
-bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control = {});
+bool InflateAppend(const uint8_t* src, size_t srcSize, uint64_t expected, std::vector<uint8_t>& out, std::string& why,
+                   const InflateControl& control = {});
 
 // Most bytes a zlib stream of srcSize bytes can inflate to; a declared size
 // above it cannot be right, so nothing that large is ever allocated.
@@ -39,7 +39,7 @@ uint64_t MaxLzmaDecodedSize(uint64_t srcSize);
 // 5 property bytes, then the raw stream). Appends exactly expected bytes to
 // out, growing it only as data arrives. An expected size beyond what srcSize
 // bytes can hold fails at once.
-bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected,
-                   std::vector<uint8_t>& out, std::string& why, const InflateControl& control = {});
+bool DecodeSwfLzma(const uint8_t* src, size_t srcSize, uint64_t expected, std::vector<uint8_t>& out, std::string& why,
+                   const InflateControl& control = {});
 
 } // namespace tarnel

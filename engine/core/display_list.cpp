@@ -79,8 +79,7 @@ bool ApplyToDisplayList(const Record& rec, DisplayList& list) {
             }
             return false;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -105,7 +104,7 @@ DecomposedMatrix Decompose(const Matrix& m) {
     // the decomposed form keeps the mirror image.
     out.scaleX = static_cast<float>(m.hasScale ? sx : 1.0);
     out.scaleY = static_cast<float>(m.hasScale ? sy : 1.0);
-    out.rotateSkew1th = static_cast<float>(angle1 + 0.0);  // no negative zero
+    out.rotateSkew1th = static_cast<float>(angle1 + 0.0); // no negative zero
     out.rotateSkew2nd = static_cast<float>(angle2 + 0.0);
     return out;
 }

@@ -12,7 +12,7 @@
 namespace tarnel {
 
 struct DisplayEntry {
-    uint8_t flags = 0;  // PlaceObject2 flag byte: HasClipActions 0x80 ... Move 0x01
+    uint8_t flags = 0; // PlaceObject2 flag byte: HasClipActions 0x80 ... Move 0x01
     uint16_t depth = 0;
     uint16_t characterId = 0;
     Matrix matrix;
@@ -25,7 +25,7 @@ struct DisplayEntry {
     // The row of this entry as the last snapshot made it, shared by every
     // frame in which the entry did not change. Any change clears it.
     std::shared_ptr<const struct FrameRow> row;
-    int rowKind = -2;  // the character kind the row was made with
+    int rowKind = -2; // the character kind the row was made with
 };
 
 using DisplayList = std::vector<DisplayEntry>;
@@ -46,10 +46,10 @@ std::string FormatColorTransform(const CxForm& cx);
 
 struct FrameRow {
     uint16_t depth = 0;
-    int characterType = -1;  // ItemKind of the id, 12 for an imported id
+    int characterType = -1; // ItemKind of the id, 12 for an imported id
     uint32_t characterId = 0;
     std::string characterName;
-    int32_t translateX = 0, translateY = 0;  // twips, relative to the frame origin
+    int32_t translateX = 0, translateY = 0; // twips, relative to the frame origin
     float scaleX = 1.0f, scaleY = 1.0f;
     float rotateSkew1th = 0.0f, rotateSkew2nd = 0.0f;
     bool hasColorTransform = false;

@@ -106,8 +106,7 @@ bool ReadFilter(BitReader& r, Filter& f) {
 
 bool Storable(const Filter& f) {
     const bool gradient = f.kind == FilterKind::GradientGlow || f.kind == FilterKind::GradientBevel;
-    if (gradient && (f.gradientColors.size() > 255 || f.gradientColors.size() != f.gradientRatios.size()))
-        return false;
+    if (gradient && (f.gradientColors.size() > 255 || f.gradientColors.size() != f.gradientRatios.size())) return false;
     if (f.kind == FilterKind::Convolution && f.convolution.size() != size_t{f.matrixX} * f.matrixY) return false;
     return static_cast<uint8_t>(f.kind) <= static_cast<uint8_t>(FilterKind::GradientBevel);
 }

@@ -30,17 +30,17 @@ struct Filter {
     // Drop shadow, glow: color. Bevel: color is the shadow, highlight the light.
     // Convolution: color is the default colour.
     Rgba color, highlight;
-    std::vector<Rgba> gradientColors;  // gradient glow and bevel (at most 255)
-    std::vector<uint8_t> gradientRatios;  // as many as the colours
-    int32_t blurX = 0, blurY = 0, angle = 0, distance = 0;  // 16.16; angle in radians
-    int16_t strength = 0;                                    // 8.8
+    std::vector<Rgba> gradientColors;                      // gradient glow and bevel (at most 255)
+    std::vector<uint8_t> gradientRatios;                   // as many as the colours
+    int32_t blurX = 0, blurY = 0, angle = 0, distance = 0; // 16.16; angle in radians
+    int16_t strength = 0;                                  // 8.8
     bool inner = false, knockout = false, compositeSource = false, onTop = false;
-    uint8_t passes = 0;    // 5 bits (4 in the bevel forms, which have onTop)
-    uint8_t reserved = 0;  // blur: the 3 low bits; convolution: the 6 high bits of its flags
+    uint8_t passes = 0;   // 5 bits (4 in the bevel forms, which have onTop)
+    uint8_t reserved = 0; // blur: the 3 low bits; convolution: the 6 high bits of its flags
     // Convolution.
     uint8_t matrixX = 0, matrixY = 0;
     float divisor = 0, bias = 0;
-    std::vector<float> convolution;  // matrixX * matrixY values, row by row
+    std::vector<float> convolution; // matrixX * matrixY values, row by row
     bool clamp = false, preserveAlpha = false;
     // Colour matrix: four rows of five (r, g, b, a, offset).
     std::array<float, 20> colorMatrix{};

@@ -10,13 +10,19 @@ unsigned SignedBitCount(int32_t v) {
     if (v == -1) return 2;
     uint32_t u = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
     unsigned bits = 0;
-    while (u) { ++bits; u >>= 1; }
+    while (u) {
+        ++bits;
+        u >>= 1;
+    }
     return bits + 1;
 }
 
 unsigned UnsignedBitCount(uint32_t v) {
     unsigned bits = 0;
-    while (v) { ++bits; v >>= 1; }
+    while (v) {
+        ++bits;
+        v >>= 1;
+    }
     return bits;
 }
 
@@ -96,8 +102,8 @@ size_t ReadCxForm(BitReader& r, CxForm& out, bool withAlpha) {
 
 void WriteRect(BitWriter& w, const Rect& in) {
     const Rect v{Fit(in.xmin, kMaxBits), Fit(in.xmax, kMaxBits), Fit(in.ymin, kMaxBits), Fit(in.ymax, kMaxBits)};
-    unsigned n = std::max({SignedBitCount(v.xmin), SignedBitCount(v.xmax),
-                           SignedBitCount(v.ymin), SignedBitCount(v.ymax)});
+    unsigned n =
+        std::max({SignedBitCount(v.xmin), SignedBitCount(v.xmax), SignedBitCount(v.ymin), SignedBitCount(v.ymax)});
     w.UB(n, 5);
     w.SB(v.xmin, n);
     w.SB(v.xmax, n);
@@ -137,17 +143,31 @@ void WriteCxForm(BitWriter& w, const CxForm& in) {
         *f = Fit(*f, kMaxCxBits);
     unsigned n = 0;
     auto widen = [&n](int32_t x) { n = std::max(n, SignedBitCount(x)); };
-    if (v.hasMult) { widen(v.multR); widen(v.multG); widen(v.multB); if (v.hasAlpha) widen(v.multA); }
-    if (v.hasAdd) { widen(v.addR); widen(v.addG); widen(v.addB); if (v.hasAlpha) widen(v.addA); }
+    if (v.hasMult) {
+        widen(v.multR);
+        widen(v.multG);
+        widen(v.multB);
+        if (v.hasAlpha) widen(v.multA);
+    }
+    if (v.hasAdd) {
+        widen(v.addR);
+        widen(v.addG);
+        widen(v.addB);
+        if (v.hasAlpha) widen(v.addA);
+    }
     w.UB(v.hasAdd, 1);
     w.UB(v.hasMult, 1);
     w.UB(n, 4);
     if (v.hasMult) {
-        w.SB(v.multR, n); w.SB(v.multG, n); w.SB(v.multB, n);
+        w.SB(v.multR, n);
+        w.SB(v.multG, n);
+        w.SB(v.multB, n);
         if (v.hasAlpha) w.SB(v.multA, n);
     }
     if (v.hasAdd) {
-        w.SB(v.addR, n); w.SB(v.addG, n); w.SB(v.addB, n);
+        w.SB(v.addR, n);
+        w.SB(v.addG, n);
+        w.SB(v.addB, n);
         if (v.hasAlpha) w.SB(v.addA, n);
     }
     w.Align();

@@ -9,21 +9,21 @@
 namespace tarnel {
 
 struct Rect {
-    int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // twips
+    int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0; // twips
     bool operator==(const Rect&) const = default;
 };
 
 struct Matrix {
     bool hasScale = false;
-    int32_t scaleX = 0x10000, scaleY = 0x10000;  // 16.16
+    int32_t scaleX = 0x10000, scaleY = 0x10000; // 16.16
     bool hasRotate = false;
-    int32_t rotateSkew0 = 0, rotateSkew1 = 0;    // 16.16
-    int32_t translateX = 0, translateY = 0;      // twips
+    int32_t rotateSkew0 = 0, rotateSkew1 = 0; // 16.16
+    int32_t translateX = 0, translateY = 0;   // twips
     bool operator==(const Matrix&) const = default;
 };
 
 struct CxForm {
-    bool hasAlpha = false;  // CXFORMWITHALPHA
+    bool hasAlpha = false; // CXFORMWITHALPHA
     bool hasMult = false, hasAdd = false;
     int32_t multR = 256, multG = 256, multB = 256, multA = 256;
     int32_t addR = 0, addG = 0, addB = 0, addA = 0;

@@ -18,7 +18,7 @@ enum class Compression { None, Zlib, Lzma };
 struct MovieLayout {
     uint8_t version = 10;
     Rect frameSize{0, 11000, 0, 8000};
-    uint16_t frameRate = 12 << 8;  // 8.8
+    uint16_t frameRate = 12 << 8; // 8.8
     uint16_t frameCount = 1;
 };
 

@@ -16,8 +16,8 @@ namespace tarnel {
 
 struct MovieParser {
     MovieImage image;
-    FrameHeader frame;        // live frame header; the setters change it
-    BitReader reader;         // over image.Body()
+    FrameHeader frame; // live frame header; the setters change it
+    BitReader reader;  // over image.Body()
     bool loaded = false;
     int32_t topLevelTagCount = 0;
     // How the main timeline walk ended and where (image offset).
@@ -37,7 +37,7 @@ struct MovieDocument {
     std::string path;
     SourceKind kind = SourceKind::Swf;
     bool fileExists = false;
-    std::string shortName;     // base name and extension, set after a load
+    std::string shortName; // base name and extension, set after a load
     int32_t tagCount = 0;
     std::atomic<bool> modified{false};
     std::atomic<bool> ready{false};

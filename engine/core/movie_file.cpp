@@ -14,8 +14,8 @@ namespace tarnel {
 namespace {
 
 uint32_t ReadLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool HasSignature(const uint8_t* h) { return h[1] == 'W' && h[2] == 'S'; }
@@ -33,9 +33,9 @@ constexpr uint32_t kSmallestFileLength = 13;
 
 bool PathFolderExists(const std::string& path) {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return true;  // relative to the current folder
+    if (slash == std::string::npos) return true; // relative to the current folder
     std::string folder = path.substr(0, slash);
-    if (folder.empty()) return true;              // the root
+    if (folder.empty()) return true; // the root
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -74,8 +74,9 @@ LoadStatus LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out) {
         return LoadStatus::Fail("the projector trailer cannot be read", errc::BadMovie);
     const uint64_t len = ReadLE32(tail);
     if (len <= 8)
-        return LoadStatus::Fail("the projector trailer gives a movie length of " + std::to_string(len) +
-                                    " (must be greater than 8)", errc::BadMovie);
+        return LoadStatus::Fail(
+            "the projector trailer gives a movie length of " + std::to_string(len) + " (must be greater than 8)",
+            errc::BadMovie);
     if (len + kProjectorTrailerSize > size)
         return LoadStatus::Fail("the projector trailer points outside the file", errc::BadMovie);
     out = {size - len - kProjectorTrailerSize, len};
@@ -114,9 +115,9 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
     // A plain body holds what the file holds; a packed one what it declares.
     const uint64_t holds = packedBody ? wanted : std::min(wanted, stored);
     if (holds > limits.maxBodyBytes)
-        return LoadStatus::Fail("the movie's body of " + Megabytes(holds) + " is over the limit of " +
-                                    Megabytes(limits.maxBodyBytes),
-                                errc::BodyTooLarge);
+        return LoadStatus::Fail(
+            "the movie's body of " + Megabytes(holds) + " is over the limit of " + Megabytes(limits.maxBodyBytes),
+            errc::BodyTooLarge);
     const InflateControl control{limits.cancel, prefix};
     try {
         if (packedBody) {

@@ -74,9 +74,9 @@ LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& 
 // The frame header at the start of the body.
 struct FrameHeader {
     Rect frameSize;
-    uint16_t frameRate = 0;  // 8.8
+    uint16_t frameRate = 0; // 8.8
     uint16_t frameCount = 0;
-    size_t firstRecordOffset = 0;  // in the body
+    size_t firstRecordOffset = 0; // in the body
 };
 LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out);
 

@@ -20,11 +20,11 @@ struct MovieHeaderInfo {
     bool isCompressed = false;
     uint32_t fileLength = 0;
     uint8_t backgroundR = 0, backgroundG = 0, backgroundB = 0;
-    int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // pixels
+    int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0; // pixels
     float frameRate = 0;
     uint16_t frameCount = 0;
     int32_t tagCount = 0;
-    char signature = 0;  // 'F', 'C' or 'Z' as stored (not part of the COM surface)
+    char signature = 0; // 'F', 'C' or 'Z' as stored (not part of the COM surface)
 };
 
 } // namespace tarnel

@@ -75,15 +75,14 @@ SaveStatus EncodeSwf(const MovieParser& p, std::vector<uint8_t>& out) {
         case WalkStop::TooManyRecords:
             // Only part of the movie was read; writing it would lose the rest.
             return SaveStatus::Fail(std::string("the movie was not read whole: ") + WalkStopText(p.catalog.stop));
-        default:
-            break;
+        default: break;
     }
     BitWriter w(p.image.bytes.size() + 64);
     w.UI8('F');
     w.UI8('W');
     w.UI8('S');
     w.UI8(p.image.version);
-    w.UI32(0);  // file length, patched below
+    w.UI32(0); // file length, patched below
     WriteRect(w, p.frame.frameSize);
     w.UI16(p.frame.frameRate);
     w.UI16(p.frame.frameCount);
@@ -192,10 +191,11 @@ SaveStatus ProjectorToSwf(const std::string& exePath, const std::string& swfPath
     const uint64_t size = src->Size();
     uint8_t tail[4];
     if (size < 4 || src->ReadAt(size - 4, tail, 4) < 4) return SaveStatus::Fail("the projector trailer cannot be read");
-    const uint64_t len = uint64_t{tail[0]} | (uint64_t{tail[1]} << 8) | (uint64_t{tail[2]} << 16) |
-                         (uint64_t{tail[3]} << 24);
+    const uint64_t len =
+        uint64_t{tail[0]} | (uint64_t{tail[1]} << 8) | (uint64_t{tail[2]} << 16) | (uint64_t{tail[3]} << 24);
     if (len <= 8) return SaveStatus::Fail("the projector trailer gives a movie length of 8 or less");
-    if (len + kProjectorTrailerSize > size) return SaveStatus::Fail("the projector trailer points before the file start");
+    if (len + kProjectorTrailerSize > size)
+        return SaveStatus::Fail("the projector trailer points before the file start");
     std::vector<uint8_t> swf(static_cast<size_t>(len));
     if (src->ReadAt(size - len - kProjectorTrailerSize, swf.data(), swf.size()) < swf.size())
         return SaveStatus::Fail("cannot read the embedded movie");

@@ -48,8 +48,7 @@ void StartSaveWorker(const MovieDocument& doc, std::string path, bool asProjecto
 // only when the save succeeded.
 SaveStatus SaveToOwnPath(MovieDocument& doc, const std::string& templatePath = {});
 
-SaveStatus SwfToProjector(const std::string& swfPath, const std::string& exePath,
-                          const std::string& templatePath = {});
+SaveStatus SwfToProjector(const std::string& swfPath, const std::string& exePath, const std::string& templatePath = {});
 SaveStatus ProjectorToSwf(const std::string& exePath, const std::string& swfPath);
 
 // Writes bytes to a unique temporary file beside `path`, then renames it over

@@ -186,8 +186,8 @@ bool OutputFolderRun::WriteUnique(const std::filesystem::path& relative, std::st
     std::filesystem::path candidate = relative;
     const std::string stem = relative.stem().string(), ext = relative.extension().string();
     for (int n = 2; folded_.count(Lower(candidate.generic_string())) != 0; ++n) {
-        candidate = relative.parent_path() / (CutUtf8(stem, kMaxNameBytes - ext.size() - 12) + "_" +
-                                              std::to_string(n) + ext);
+        candidate =
+            relative.parent_path() / (CutUtf8(stem, kMaxNameBytes - ext.size() - 12) + "_" + std::to_string(n) + ext);
     }
     if (!Write(candidate, bytes, false, error)) return false;
     written_.insert(candidate.generic_string());

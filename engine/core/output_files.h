@@ -45,8 +45,8 @@ private:
     bool Write(const std::filesystem::path& relative, std::string_view bytes, bool append, std::string& error);
 
     std::filesystem::path folder_;
-    std::set<std::string> written_;  // relative paths as written
-    std::set<std::string> folded_;   // the same, lower-cased
+    std::set<std::string> written_; // relative paths as written
+    std::set<std::string> folded_;  // the same, lower-cased
 };
 
 // Writes (creates or truncates) one file without following a link at its

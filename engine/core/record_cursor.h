@@ -12,9 +12,9 @@
 namespace tarnel {
 
 enum class WalkStop {
-    End,          // an End record closed the timeline
-    NoEnd,        // the data ended exactly at a record boundary, with no End
-    Truncated,    // a record header or body runs past the data
+    End,       // an End record closed the timeline
+    NoEnd,     // the data ended exactly at a record boundary, with no End
+    Truncated, // a record header or body runs past the data
     TooManyRecords,
     TooDeep,
     Cancelled,
@@ -23,7 +23,7 @@ enum class WalkStop {
 const char* WalkStopText(WalkStop stop);
 
 struct RecordSpan {
-    size_t offset = 0;      // of the record header, in the body
+    size_t offset = 0; // of the record header, in the body
     TagRecord header;
     size_t BodyOffset() const { return offset + header.headerSize; }
     size_t NextOffset() const { return offset + header.headerSize + header.length; }

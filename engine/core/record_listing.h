@@ -11,21 +11,21 @@
 namespace tarnel {
 
 struct WalkLimits {
-    size_t maxRecords = 4'000'000;  // over the whole movie
-    int maxDepth = 32;              // sprite nesting
+    size_t maxRecords = 4'000'000; // over the whole movie
+    int maxDepth = 32;             // sprite nesting
 };
 
 struct ListedRecord {
-    size_t offset = 0;  // of the record header, in the movie image
+    size_t offset = 0; // of the record header, in the movie image
     TagRecord header;
-    int depth = 0;      // 0 main timeline, 1 inside a sprite, ...
+    int depth = 0; // 0 main timeline, 1 inside a sprite, ...
 };
 
 // A timeline that did not close with End.
 struct TimelineFault {
-    size_t timelineOffset = 0;  // image offset of the DefineSprite, or 0 for the main timeline
+    size_t timelineOffset = 0; // image offset of the DefineSprite, or 0 for the main timeline
     WalkStop stop = WalkStop::End;
-    size_t stopOffset = 0;      // image offset where reading stopped
+    size_t stopOffset = 0; // image offset where reading stopped
 };
 
 struct RecordListing {
@@ -33,7 +33,7 @@ struct RecordListing {
     // How the main timeline ended. Truncated also when the data ran out at a
     // record boundary but the file is shorter than its header says.
     WalkStop stop = WalkStop::End;
-    size_t stopOffset = 0;          // image offset where it ended
+    size_t stopOffset = 0; // image offset where it ended
     std::vector<TimelineFault> spriteFaults;
     bool Complete() const { return stop == WalkStop::End; }
 };

@@ -144,7 +144,7 @@ bool ReadButton(uint16_t code, BitReader& r, ButtonDef& b) {
     // The condition actions must follow the records directly; anything else
     // is kept whole as a generic record.
     if (v2 && actionOffset != 0 && actionField + actionOffset != r.BytePos()) return false;
-    if (v2 && actionOffset == 0 && r.Remaining() > 0) return true;  // trailing bytes, no actions
+    if (v2 && actionOffset == 0 && r.Remaining() > 0) return true; // trailing bytes, no actions
     b.actions = Rest(r);
     return true;
 }
@@ -313,18 +313,24 @@ bool ReadSceneLabels(BitReader& r, SceneLabelsRec& s) {
     return true;
 }
 
-template <class T> T& Emplace(RecordBody& out) { return out.emplace<T>(); }
+template <class T>
+T& Emplace(RecordBody& out) {
+    return out.emplace<T>();
+}
 
 bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
     switch (code) {
-        case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
-            return ReadShape(code, r, Emplace<ShapeDef>(out));
-        case tag::DefineMorphShape: case tag::DefineMorphShape2:
-            return ReadMorph(code, r, Emplace<MorphShapeDef>(out));
-        case tag::DefineBits: case tag::DefineBitsJPEG2: case tag::DefineBitsJPEG3:
-            return ReadJpeg(code, r, Emplace<JpegImageDef>(out));
-        case tag::DefineBitsLossless: case tag::DefineBitsLossless2:
-            return ReadLossless(r, Emplace<LosslessImageDef>(out));
+        case tag::DefineShape:
+        case tag::DefineShape2:
+        case tag::DefineShape3:
+        case tag::DefineShape4: return ReadShape(code, r, Emplace<ShapeDef>(out));
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2: return ReadMorph(code, r, Emplace<MorphShapeDef>(out));
+        case tag::DefineBits:
+        case tag::DefineBitsJPEG2:
+        case tag::DefineBitsJPEG3: return ReadJpeg(code, r, Emplace<JpegImageDef>(out));
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2: return ReadLossless(r, Emplace<LosslessImageDef>(out));
         case tag::PlaceObject: {
             auto& p = Emplace<PlaceObjectRec>(out);
             p.id = r.UI16();
@@ -334,19 +340,17 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             if (p.hasColorTransform) ReadCxForm(r, p.colorTransform, false);
             return true;
         }
-        case tag::PlaceObject2: case tag::PlaceObject3:
-            return ReadPlace2(code, r, Emplace<PlaceObject2Rec>(out));
+        case tag::PlaceObject2:
+        case tag::PlaceObject3: return ReadPlace2(code, r, Emplace<PlaceObject2Rec>(out));
         case tag::RemoveObject: {
             auto& ro = Emplace<RemoveObjectRec>(out);
             ro.id = r.UI16();
             ro.depth = r.UI16();
             return true;
         }
-        case tag::RemoveObject2:
-            Emplace<RemoveObjectRec>(out).depth = r.UI16();
-            return true;
-        case tag::DefineButton: case tag::DefineButton2:
-            return ReadButton(code, r, Emplace<ButtonDef>(out));
+        case tag::RemoveObject2: Emplace<RemoveObjectRec>(out).depth = r.UI16(); return true;
+        case tag::DefineButton:
+        case tag::DefineButton2: return ReadButton(code, r, Emplace<ButtonDef>(out));
         case tag::SetBackgroundColor: {
             auto& c = Emplace<SetBackgroundColorRec>(out);
             c.r = r.UI8();
@@ -354,19 +358,15 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             c.b = r.UI8();
             return true;
         }
-        case tag::DefineFont:
-            return ReadFont1(r, Emplace<FontDef>(out));
-        case tag::DefineFont2: case tag::DefineFont3:
-            return ReadFont23(r, Emplace<FontDef>(out));
-        case tag::DefineFontInfo: case tag::DefineFontInfo2:
-            return ReadFontInfo(code, r, Emplace<FontInfoDef>(out));
-        case tag::DefineText: case tag::DefineText2:
-            return ReadText(code, r, Emplace<StaticTextDef>(out));
-        case tag::DefineEditText:
-            return ReadEditText(r, Emplace<EditTextDef>(out));
-        case tag::DoAction:
-            Emplace<DoActionRec>(out).actions = Rest(r);
-            return true;
+        case tag::DefineFont: return ReadFont1(r, Emplace<FontDef>(out));
+        case tag::DefineFont2:
+        case tag::DefineFont3: return ReadFont23(r, Emplace<FontDef>(out));
+        case tag::DefineFontInfo:
+        case tag::DefineFontInfo2: return ReadFontInfo(code, r, Emplace<FontInfoDef>(out));
+        case tag::DefineText:
+        case tag::DefineText2: return ReadText(code, r, Emplace<StaticTextDef>(out));
+        case tag::DefineEditText: return ReadEditText(r, Emplace<EditTextDef>(out));
+        case tag::DoAction: Emplace<DoActionRec>(out).actions = Rest(r); return true;
         case tag::DoInitAction: {
             auto& d = Emplace<DoActionRec>(out);
             d.spriteId = r.UI16();
@@ -399,7 +399,8 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             }
             return true;
         }
-        case tag::SoundStreamHead: case tag::SoundStreamHead2: {
+        case tag::SoundStreamHead:
+        case tag::SoundStreamHead2: {
             auto& h = Emplace<SoundStreamHeadRec>(out);
             h.playback = r.UI8();
             h.stream = r.UI8();
@@ -431,10 +432,10 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             }
             return true;
         }
-        case tag::ExportAssets: case tag::SymbolClass:
-            Emplace<AssetListRec>(out).assets = ReadAssets(r);
-            return true;
-        case tag::ImportAssets: case tag::ImportAssets2: {
+        case tag::ExportAssets:
+        case tag::SymbolClass: Emplace<AssetListRec>(out).assets = ReadAssets(r); return true;
+        case tag::ImportAssets:
+        case tag::ImportAssets2: {
             auto& im = Emplace<ImportAssetsRec>(out);
             im.url = r.String();
             if (code == tag::ImportAssets2) {
@@ -461,9 +462,7 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             v.data = Rest(r);
             return true;
         }
-        case tag::FileAttributes:
-            Emplace<FileAttributesRec>(out).flags = r.UI32();
-            return true;
+        case tag::FileAttributes: Emplace<FileAttributesRec>(out).flags = r.UI32(); return true;
         case tag::DefineFontAlignZones: {
             auto& z = Emplace<FontAlignZonesRec>(out);
             z.fontId = r.UI16();
@@ -484,23 +483,20 @@ bool ReadStructure(uint16_t code, BitReader& r, RecordBody& out) {
             a.abc = Rest(r);
             return true;
         }
-        case tag::DefineSceneAndFrameLabelData:
-            return ReadSceneLabels(r, Emplace<SceneLabelsRec>(out));
+        case tag::DefineSceneAndFrameLabelData: return ReadSceneLabels(r, Emplace<SceneLabelsRec>(out));
         case tag::DefineScalingGrid: {
             auto& g = Emplace<ScalingGridRec>(out);
             g.id = r.UI16();
             ReadRect(r, g.splitter);
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
 } // namespace
 
-uint64_t LosslessInflatedSize(uint8_t format, uint16_t width, uint16_t height, uint8_t colorTableSize,
-                              bool withAlpha) {
+uint64_t LosslessInflatedSize(uint8_t format, uint16_t width, uint16_t height, uint8_t colorTableSize, bool withAlpha) {
     const uint64_t w = width, h = height;
     switch (format) {
         case 3: return (uint64_t{colorTableSize} + 1) * (withAlpha ? 4 : 3) + ((w + 3) & ~uint64_t{3}) * h;
@@ -537,14 +533,55 @@ ByteVec InflateLosslessData(const LosslessImageDef& img, bool withAlpha) {
 
 bool HasStructureReader(uint16_t code) {
     switch (code) {
-        case 2: case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 13: case 14: case 15:
-        case 17: case 18: case 20: case 21: case 22: case 23: case 26: case 28: case 32: case 33: case 34:
-        case 35: case 36: case 37: case 39: case 43: case 45: case 46: case 48: case 56: case 57: case 59:
-        case 60: case 61: case 62: case 69: case 70: case 71: case 73: case 75: case 76: case 78: case 82:
-        case 83: case 84: case 86:
-            return true;
-        default:
-            return false;
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 17:
+        case 18:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 26:
+        case 28:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 39:
+        case 43:
+        case 45:
+        case 46:
+        case 48:
+        case 56:
+        case 57:
+        case 59:
+        case 60:
+        case 61:
+        case 62:
+        case 69:
+        case 70:
+        case 71:
+        case 73:
+        case 75:
+        case 76:
+        case 78:
+        case 82:
+        case 83:
+        case 84:
+        case 86: return true;
+        default: return false;
     }
 }
 

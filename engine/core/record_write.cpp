@@ -39,9 +39,7 @@ void WriteAssets(BitWriter& w, const std::vector<AssetEntry>& assets) {
 }
 
 // Writes the characters of a string that must not hold a NUL, then the NUL.
-void WriteCString(BitWriter& w, const std::string& s) {
-    w.String(std::string_view(s.c_str()));
-}
+void WriteCString(BitWriter& w, const std::string& s) { w.String(std::string_view(s.c_str())); }
 
 struct BodyWriter {
     BitWriter& w;
@@ -139,7 +137,7 @@ struct BodyWriter {
         const bool v2 = code == tag::DefineButton2;
         BitWriter recs;
         for (const ButtonCharRecord& br : b.records) {
-            const uint8_t flags = br.flags == 0 ? uint8_t{buttonstate::Up} : br.flags;  // 0 would end the list
+            const uint8_t flags = br.flags == 0 ? uint8_t{buttonstate::Up} : br.flags; // 0 would end the list
             recs.UI8(flags);
             recs.UI16(br.id);
             recs.UI16(br.depth);

@@ -32,8 +32,8 @@ struct GenericTag {
 struct ShapeDef {
     uint16_t id = 0;
     Rect bounds;
-    Rect edgeBounds;     // DefineShape4 only
-    uint8_t flags4 = 0;  // DefineShape4: reserved, fill winding, non-scaling, scaling strokes
+    Rect edgeBounds;    // DefineShape4 only
+    uint8_t flags4 = 0; // DefineShape4: reserved, fill winding, non-scaling, scaling strokes
     ByteVec shapeData;
     bool operator==(const ShapeDef&) const = default;
 };
@@ -42,8 +42,8 @@ struct ShapeDef {
 struct MorphShapeDef {
     uint16_t id = 0;
     Rect startBounds, endBounds;
-    Rect startEdgeBounds, endEdgeBounds;  // DefineMorphShape2 only
-    uint8_t flags2 = 0;                   // DefineMorphShape2 stroke flags
+    Rect startEdgeBounds, endEdgeBounds; // DefineMorphShape2 only
+    uint8_t flags2 = 0;                  // DefineMorphShape2 stroke flags
     uint32_t endEdgesOffset = 0;
     ByteVec morphData;
     bool operator==(const MorphShapeDef&) const = default;
@@ -53,7 +53,7 @@ struct MorphShapeDef {
 struct JpegImageDef {
     uint16_t id = 0;
     ByteVec imageData;
-    ByteVec alphaData;  // DefineBitsJPEG3: zlib-compressed alpha plane
+    ByteVec alphaData; // DefineBitsJPEG3: zlib-compressed alpha plane
     bool operator==(const JpegImageDef&) const = default;
 };
 
@@ -62,9 +62,9 @@ struct JpegImageDef {
 // pixels are needed (InflateLosslessData), so a walk never pays for bitmaps.
 struct LosslessImageDef {
     uint16_t id = 0;
-    uint8_t format = 0;  // 3 colour-mapped, 4 15-bit (20 only), 5 32-bit
+    uint8_t format = 0; // 3 colour-mapped, 4 15-bit (20 only), 5 32-bit
     uint16_t width = 0, height = 0;
-    uint8_t colorTableSize = 0;  // format 3: entries - 1
+    uint8_t colorTableSize = 0; // format 3: entries - 1
     ByteVec zlibData;
     bool operator==(const LosslessImageDef&) const = default;
 };
@@ -81,13 +81,24 @@ struct PlaceObjectRec {
 // Flags of PlaceObject2/3 (first flag byte).
 namespace place {
 enum : uint8_t {
-    HasClipActions = 0x80, HasClipDepth = 0x40, HasName = 0x20, HasRatio = 0x10,
-    HasColorTransform = 0x08, HasMatrix = 0x04, HasCharacter = 0x02, Move = 0x01,
+    HasClipActions = 0x80,
+    HasClipDepth = 0x40,
+    HasName = 0x20,
+    HasRatio = 0x10,
+    HasColorTransform = 0x08,
+    HasMatrix = 0x04,
+    HasCharacter = 0x02,
+    Move = 0x01,
 };
 // Second flag byte of PlaceObject3.
 enum : uint8_t {
-    OpaqueBackground = 0x40, HasVisible = 0x20, HasImage = 0x10, HasClassName = 0x08,
-    HasCacheAsBitmap = 0x04, HasBlendMode = 0x02, HasFilterList = 0x01,
+    OpaqueBackground = 0x40,
+    HasVisible = 0x20,
+    HasImage = 0x10,
+    HasClassName = 0x08,
+    HasCacheAsBitmap = 0x04,
+    HasBlendMode = 0x02,
+    HasFilterList = 0x01,
 };
 } // namespace place
 
@@ -108,7 +119,7 @@ struct PlaceObject2Rec {
     uint8_t bitmapCache = 0;
     uint8_t visible = 0;
     Rgba background;
-    ByteVec clipActions;  // CLIPACTIONS as stored, up to the end of the body
+    ByteVec clipActions; // CLIPACTIONS as stored, up to the end of the body
     bool Has(uint8_t f) const { return (flags & f) != 0; }
     bool Has2(uint8_t f) const { return (flags2 & f) != 0; }
     bool operator==(const PlaceObject2Rec&) const = default;
@@ -121,12 +132,12 @@ struct RemoveObjectRec {
 };
 
 struct ButtonCharRecord {
-    uint8_t flags = 0;  // reserved/blend/filter bits, then HitTest, Down, Over, Up
+    uint8_t flags = 0; // reserved/blend/filter bits, then HitTest, Down, Over, Up
     uint16_t id = 0, depth = 0;
     Matrix matrix;
-    CxForm colorTransform{.hasAlpha = true};  // DefineButton2 only
-    std::vector<Filter> filters;               // when flags & 0x10
-    uint8_t blendMode = 0;                     // when flags & 0x20
+    CxForm colorTransform{.hasAlpha = true}; // DefineButton2 only
+    std::vector<Filter> filters;             // when flags & 0x10
+    uint8_t blendMode = 0;                   // when flags & 0x20
     bool operator==(const ButtonCharRecord&) const = default;
 };
 
@@ -138,10 +149,10 @@ enum : uint8_t { HasBlendMode = 0x20, HasFilterList = 0x10, HitTest = 0x08, Down
 // BUTTONCONDACTION list (34), as stored.
 struct ButtonDef {
     uint16_t id = 0;
-    uint8_t flags = 0;  // DefineButton2: TrackAsMenu in bit 0
+    uint8_t flags = 0; // DefineButton2: TrackAsMenu in bit 0
     std::vector<ButtonCharRecord> records;
     ByteVec actions;
-    Rect measuredBounds;  // union of the characters it shows (catalog)
+    Rect measuredBounds; // union of the characters it shows (catalog)
     bool operator==(const ButtonDef&) const = default;
 };
 
@@ -158,8 +169,14 @@ struct KerningPair {
 
 namespace fontflag {
 enum : uint8_t {
-    HasLayout = 0x80, ShiftJis = 0x40, SmallText = 0x20, Ansi = 0x10,
-    WideOffsets = 0x08, WideCodes = 0x04, Italic = 0x02, Bold = 0x01,
+    HasLayout = 0x80,
+    ShiftJis = 0x40,
+    SmallText = 0x20,
+    Ansi = 0x10,
+    WideOffsets = 0x08,
+    WideCodes = 0x04,
+    Italic = 0x02,
+    Bold = 0x01,
 };
 }
 
@@ -167,12 +184,12 @@ enum : uint8_t {
 // one block of bytes; glyphOffsets[i] is where glyph i starts inside it.
 struct FontDef {
     uint16_t id = 0;
-    uint8_t flags = 0;         // 48, 75
-    uint8_t languageCode = 0;  // 48, 75
-    std::string name;          // 48, 75: the stored name bytes
+    uint8_t flags = 0;        // 48, 75
+    uint8_t languageCode = 0; // 48, 75
+    std::string name;         // 48, 75: the stored name bytes
     std::vector<uint32_t> glyphOffsets;
     ByteVec glyphShapes;
-    bool hasCodeTableOffset = true;  // a glyph-less font may end after its glyph count
+    bool hasCodeTableOffset = true; // a glyph-less font may end after its glyph count
     std::vector<uint16_t> codeTable;
     int16_t ascent = 0, descent = 0, leading = 0;
     std::vector<int16_t> advances;
@@ -186,8 +203,8 @@ struct FontDef {
 struct FontInfoDef {
     uint16_t fontId = 0;
     std::string name;
-    uint8_t flags = 0;  // SmallText 0x20, ShiftJIS 0x10, ANSI 0x08, Italic 0x04, Bold 0x02, WideCodes 0x01
-    uint8_t languageCode = 0;  // 62 only
+    uint8_t flags = 0;        // SmallText 0x20, ShiftJIS 0x10, ANSI 0x08, Italic 0x04, Bold 0x02, WideCodes 0x01
+    uint8_t languageCode = 0; // 62 only
     std::vector<uint16_t> codeTable;
     bool operator==(const FontInfoDef&) const = default;
 };
@@ -199,7 +216,7 @@ struct TextGlyph {
 };
 
 struct TextRun {
-    uint8_t flags = 0;  // 0x08 HasFont, 0x04 HasColor, 0x02 HasYOffset, 0x01 HasXOffset (+ type bit)
+    uint8_t flags = 0; // 0x08 HasFont, 0x04 HasColor, 0x02 HasYOffset, 0x01 HasXOffset (+ type bit)
     uint16_t fontId = 0;
     Rgba color;
     int16_t xOffset = 0, yOffset = 0;
@@ -220,10 +237,22 @@ struct StaticTextDef {
 
 namespace editflag {
 enum : uint16_t {
-    HasText = 0x8000, WordWrap = 0x4000, Multiline = 0x2000, Password = 0x1000,
-    ReadOnly = 0x0800, HasTextColor = 0x0400, HasMaxLength = 0x0200, HasFont = 0x0100,
-    HasFontClass = 0x0080, AutoSize = 0x0040, HasLayout = 0x0020, NoSelect = 0x0010,
-    Border = 0x0008, WasStatic = 0x0004, Html = 0x0002, UseOutlines = 0x0001,
+    HasText = 0x8000,
+    WordWrap = 0x4000,
+    Multiline = 0x2000,
+    Password = 0x1000,
+    ReadOnly = 0x0800,
+    HasTextColor = 0x0400,
+    HasMaxLength = 0x0200,
+    HasFont = 0x0100,
+    HasFontClass = 0x0080,
+    AutoSize = 0x0040,
+    HasLayout = 0x0020,
+    NoSelect = 0x0010,
+    Border = 0x0008,
+    WasStatic = 0x0004,
+    Html = 0x0002,
+    UseOutlines = 0x0001,
 };
 }
 
@@ -269,7 +298,8 @@ struct EnvelopePoint {
 };
 
 struct SoundInfo {
-    uint8_t flags = 0;  // SyncStop 0x20, SyncNoMultiple 0x10, HasEnvelope 0x08, HasLoops 0x04, HasOutPoint 0x02, HasInPoint 0x01
+    uint8_t flags =
+        0; // SyncStop 0x20, SyncNoMultiple 0x10, HasEnvelope 0x08, HasLoops 0x04, HasOutPoint 0x02, HasInPoint 0x01
     uint32_t inPoint = 0, outPoint = 0;
     uint16_t loopCount = 0;
     std::vector<EnvelopePoint> envelope;
@@ -293,10 +323,10 @@ struct ButtonSoundDef {
 
 // SoundStreamHead 18 and SoundStreamHead2 45.
 struct SoundStreamHeadRec {
-    uint8_t playback = 0;  // first byte: reserved, rate, size, type
-    uint8_t stream = 0;    // second byte: compression, rate, size, type
+    uint8_t playback = 0; // first byte: reserved, rate, size, type
+    uint8_t stream = 0;   // second byte: compression, rate, size, type
     uint16_t sampleCount = 0;
-    bool hasLatencySeek = false;  // MP3 streams
+    bool hasLatencySeek = false; // MP3 streams
     int16_t latencySeek = 0;
     uint8_t Compression() const { return stream >> 4; }
     bool operator==(const SoundStreamHeadRec&) const = default;
@@ -312,9 +342,9 @@ struct ButtonCxformRec {
 // DefineSprite 39: its own timeline.
 struct SpriteDef {
     uint16_t id = 0;
-    uint16_t frameCount = 0;  // replaced by the ShowFrame records counted
+    uint16_t frameCount = 0; // replaced by the ShowFrame records counted
     std::vector<RecordPtr> children;
-    Rect measuredBounds;      // union of its first two frames (catalog)
+    Rect measuredBounds; // union of its first two frames (catalog)
     bool operator==(const SpriteDef& o) const;
 };
 
@@ -350,7 +380,7 @@ struct ImportAssetsRec {
 struct VideoStreamDef {
     uint16_t id = 0;
     uint16_t numFrames = 0, width = 0, height = 0;
-    uint8_t flags = 0;  // reserved, deblocking, smoothing
+    uint8_t flags = 0; // reserved, deblocking, smoothing
     uint8_t codec = 0;
     bool operator==(const VideoStreamDef&) const = default;
 };
@@ -371,7 +401,7 @@ struct FileAttributesRec {
 // DefineFontAlignZones 73; the zone table stays as bytes.
 struct FontAlignZonesRec {
     uint16_t fontId = 0;
-    uint8_t csmHint = 0;  // the whole byte: hint in the top two bits
+    uint8_t csmHint = 0; // the whole byte: hint in the top two bits
     ByteVec zones;
     bool operator==(const FontAlignZonesRec&) const = default;
 };
@@ -382,7 +412,7 @@ struct DoAbcRec {
     uint32_t flags = 0;
     std::string name;
     ByteVec abc;
-    bool hasFlagsAndName = true;  // false for code 72
+    bool hasFlagsAndName = true; // false for code 72
     bool operator==(const DoAbcRec&) const = default;
 };
 
@@ -394,8 +424,8 @@ struct NumberedName {
 
 // DefineSceneAndFrameLabelData 86.
 struct SceneLabelsRec {
-    std::vector<NumberedName> scenes;  // frame offset, name
-    std::vector<NumberedName> labels;  // frame number, label
+    std::vector<NumberedName> scenes; // frame offset, name
+    std::vector<NumberedName> labels; // frame number, label
     bool operator==(const SceneLabelsRec&) const = default;
 };
 
@@ -406,23 +436,29 @@ struct ScalingGridRec {
     bool operator==(const ScalingGridRec&) const = default;
 };
 
-using RecordBody = std::variant<GenericTag, ShapeDef, MorphShapeDef, JpegImageDef, LosslessImageDef, PlaceObjectRec,
-                                PlaceObject2Rec, RemoveObjectRec, ButtonDef, SetBackgroundColorRec, FontDef, FontInfoDef,
-                                StaticTextDef, EditTextDef, DoActionRec, SoundDef, StartSoundRec, ButtonSoundDef,
-                                SoundStreamHeadRec, ButtonCxformRec, SpriteDef, FrameLabelRec, AssetListRec,
-                                ImportAssetsRec, VideoStreamDef, VideoFrameRec, FileAttributesRec, FontAlignZonesRec,
-                                DoAbcRec, SceneLabelsRec, ScalingGridRec>;
+using RecordBody =
+    std::variant<GenericTag, ShapeDef, MorphShapeDef, JpegImageDef, LosslessImageDef, PlaceObjectRec, PlaceObject2Rec,
+                 RemoveObjectRec, ButtonDef, SetBackgroundColorRec, FontDef, FontInfoDef, StaticTextDef, EditTextDef,
+                 DoActionRec, SoundDef, StartSoundRec, ButtonSoundDef, SoundStreamHeadRec, ButtonCxformRec, SpriteDef,
+                 FrameLabelRec, AssetListRec, ImportAssetsRec, VideoStreamDef, VideoFrameRec, FileAttributesRec,
+                 FontAlignZonesRec, DoAbcRec, SceneLabelsRec, ScalingGridRec>;
 
 struct Record {
-    TagRecord header;     // as read; header.code is the record's tag code
-    uint32_t offset = 0;  // of the record header in the movie image (0 when built in memory)
+    TagRecord header;    // as read; header.code is the record's tag code
+    uint32_t offset = 0; // of the record header in the movie image (0 when built in memory)
     RecordBody body;
     // Bytes after the parsed structure; written back so nothing is lost.
     ByteVec trailing;
 
     uint16_t Code() const { return header.code; }
-    template <class T> T* As() { return std::get_if<T>(&body); }
-    template <class T> const T* As() const { return std::get_if<T>(&body); }
+    template <class T>
+    T* As() {
+        return std::get_if<T>(&body);
+    }
+    template <class T>
+    const T* As() const {
+        return std::get_if<T>(&body);
+    }
     // Stored body length plus header size.
     uint32_t DataSize() const { return header.length + header.headerSize; }
 };

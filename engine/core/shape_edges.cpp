@@ -29,9 +29,7 @@ bool MatrixEqual(const Matrix& a, const Matrix& b) {
            a.rotateSkew1 == b.rotateSkew1 && a.translateX == b.translateX && a.translateY == b.translateY;
 }
 
-uint32_t ColorWord(const Rgba& c) {
-    return c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24);
-}
+uint32_t ColorWord(const Rgba& c) { return c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24); }
 
 const FillStyle* FillAt(const std::vector<FillStyle>* fills, uint32_t index) {
     if (index == 0 || !fills || index > fills->size()) return nullptr;
@@ -48,7 +46,9 @@ struct PointKey {
     bool operator==(const PointKey&) const = default;
 };
 struct PointHash {
-    size_t operator()(const PointKey& p) const { return Mix(Mix(0, static_cast<uint64_t>(p.x)), static_cast<uint64_t>(p.y)); }
+    size_t operator()(const PointKey& p) const {
+        return Mix(Mix(0, static_cast<uint64_t>(p.x)), static_cast<uint64_t>(p.y));
+    }
 };
 
 struct FillKeyHash {

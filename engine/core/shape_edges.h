@@ -20,7 +20,7 @@ struct ShapeEdge {
     bool curve = false;
     // Twips; 64-bit so that long runs of deltas cannot overflow.
     int64_t startX = 0, startY = 0;
-    int64_t controlX = 0, controlY = 0;  // curves only
+    int64_t controlX = 0, controlY = 0; // curves only
     int64_t endX = 0, endY = 0;
     // Entries of the shape's style arrays, or null for no style.
     const FillStyle* fill0 = nullptr;

@@ -124,8 +124,8 @@ bool WriteStyleChange(BitWriter& w, const ShapeFormat& f, const StyleChangeRecor
 
 bool WriteStraight(BitWriter& w, const StraightEdgeRecord& e) {
     unsigned bits = e.numBits + 2u;
-    const bool fits = e.generalLine ? FitsSigned(e.dx, bits) && FitsSigned(e.dy, bits)
-                                    : FitsSigned(e.vertical ? e.dy : e.dx, bits);
+    const bool fits =
+        e.generalLine ? FitsSigned(e.dx, bits) && FitsSigned(e.dy, bits) : FitsSigned(e.vertical ? e.dy : e.dx, bits);
     if (!fits) bits = e.generalLine ? EdgeBitsFor({e.dx, e.dy}) : EdgeBitsFor({e.vertical ? e.dy : e.dx});
     if (bits > 17) return false;
     w.UB(1, 1);
@@ -285,7 +285,7 @@ ShapeReadResult ReadShapeRecords(BitReader& r, const ShapeFormat& f, uint8_t num
                 result.status = ShapeReadStatus::Overrun;
                 break;
             }
-            if (!s.newStyles && !s.lineStyle && !s.fillStyle1 && !s.fillStyle0 && !s.moveTo) break;  // end
+            if (!s.newStyles && !s.lineStyle && !s.fillStyle1 && !s.fillStyle0 && !s.moveTo) break; // end
             if (s.moveTo) {
                 s.moveBits = static_cast<uint8_t>(r.UB(5));
                 s.moveX = r.SB(s.moveBits);
@@ -441,7 +441,7 @@ bool WriteShapeRecords(BitWriter& w, const ShapeFormat& f, uint8_t numFillBits, 
         }
         if (!ok) return false;
     }
-    w.UB(0, 6);  // end record
+    w.UB(0, 6); // end record
     w.Align();
     return true;
 }

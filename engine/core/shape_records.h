@@ -24,7 +24,7 @@ inline constexpr size_t kMaxShapeRecords = 100'000;
 // colour width and the line style form.
 struct ShapeFormat {
     uint16_t code = tag::DefineShape;
-    bool alpha = false;  // colours are RGBA (DefineShape3, DefineShape4)
+    bool alpha = false; // colours are RGBA (DefineShape3, DefineShape4)
 
     static ShapeFormat For(uint16_t code) { return {code, code == tag::DefineShape3 || code == tag::DefineShape4}; }
     // A fill style count of 0xFF is followed by a UI16 count.
@@ -60,28 +60,28 @@ struct Gradient {
     // (spread and interpolation modes in DefineShape4) are kept.
     uint8_t header = 0;
     std::vector<GradientRecord> records;
-    int16_t focalPoint = 0;  // 8.8, focal radial gradients only
+    int16_t focalPoint = 0; // 8.8, focal radial gradients only
     bool operator==(const Gradient&) const = default;
 };
 
 struct FillStyle {
     uint8_t type = fill::Solid;
-    Rgba color;           // solid
-    Matrix matrix;        // gradient or bitmap matrix
-    Gradient gradient;    // gradients
+    Rgba color;        // solid
+    Matrix matrix;     // gradient or bitmap matrix
+    Gradient gradient; // gradients
     uint16_t bitmapId = 0;
     bool operator==(const FillStyle&) const = default;
 };
 
 struct LineStyle {
-    uint16_t width = 0;  // twips
+    uint16_t width = 0; // twips
     Rgba color;
     // DefineShape4 form only: the 16 flag bits as read (caps, join, has-fill,
     // scaling, hinting, reserved, no-close), the miter limit when the join is
     // a miter, and the fill that replaces the colour when has-fill is set.
     uint16_t flags = 0;
     uint16_t miterLimit = 0;
-    std::vector<FillStyle> fill;  // zero or one entry
+    std::vector<FillStyle> fill; // zero or one entry
     unsigned JoinStyle() const { return (flags >> 12) & 3u; }
     bool HasFill() const { return (flags >> 11) & 1u; }
     bool operator==(const LineStyle&) const = default;
@@ -101,8 +101,8 @@ using LineStyleArray = StyleArray<LineStyle>;
 struct StyleChangeRecord {
     bool newStyles = false, lineStyle = false, fillStyle1 = false, fillStyle0 = false, moveTo = false;
     uint8_t moveBits = 0;
-    int32_t moveX = 0, moveY = 0;  // absolute, twips
-    uint32_t fill0 = 0, fill1 = 0, line = 0;  // 1-based; 0 = no style
+    int32_t moveX = 0, moveY = 0;            // absolute, twips
+    uint32_t fill0 = 0, fill1 = 0, line = 0; // 1-based; 0 = no style
     // Read only when newStyles is set and the tag carries new styles.
     FillStyleArray newFills;
     LineStyleArray newLines;
@@ -111,9 +111,9 @@ struct StyleChangeRecord {
 };
 
 struct StraightEdgeRecord {
-    uint8_t numBits = 0;  // as stored: deltas use numBits + 2 bits
+    uint8_t numBits = 0; // as stored: deltas use numBits + 2 bits
     bool generalLine = true;
-    bool vertical = false;  // when not general
+    bool vertical = false; // when not general
     int32_t dx = 0, dy = 0;
     bool operator==(const StraightEdgeRecord&) const = default;
     // A record in its smallest form for the given deltas.
@@ -133,7 +133,7 @@ struct ShapeWithStyles {
     FillStyleArray fills;
     LineStyleArray lines;
     uint8_t numFillBits = 0, numLineBits = 0;
-    std::vector<ShapeRecord> records;  // the end record is implied
+    std::vector<ShapeRecord> records; // the end record is implied
     bool operator==(const ShapeWithStyles&) const = default;
 };
 
@@ -150,7 +150,7 @@ struct DefineShapeRecord {
 struct StoredShape4 {
     uint16_t characterId = 0;
     Rect shapeBounds, edgeBounds;
-    uint8_t reserved = 0;  // 6 bits
+    uint8_t reserved = 0; // 6 bits
     bool usesNonScalingStrokes = false, usesScalingStrokes = false;
     std::vector<uint8_t> rest;
     bool operator==(const StoredShape4&) const = default;
@@ -158,8 +158,8 @@ struct StoredShape4 {
 
 enum class ShapeReadStatus {
     Ok,
-    Overrun,         // the data ended inside a structure or before the end record
-    TooManyRecords,  // more than kMaxShapeRecords records
+    Overrun,        // the data ended inside a structure or before the end record
+    TooManyRecords, // more than kMaxShapeRecords records
 };
 const char* ShapeReadStatusText(ShapeReadStatus s);
 

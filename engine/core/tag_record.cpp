@@ -18,9 +18,7 @@ unsigned ReadTagHeader(BitReader& r, TagRecord& out) {
     return out.headerSize;
 }
 
-unsigned TagHeaderSize(uint16_t code, uint32_t length) {
-    return (length <= 62 && code != tag::DefineSprite) ? 2 : 6;
-}
+unsigned TagHeaderSize(uint16_t code, uint32_t length) { return (length <= 62 && code != tag::DefineSprite) ? 2 : 6; }
 
 void WriteTagHeader(BitWriter& w, uint16_t code, uint32_t length) {
     if (TagHeaderSize(code, length) == 2) {

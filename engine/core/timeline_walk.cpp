@@ -48,9 +48,9 @@ Rect MorphBounds(const MorphShapeDef& m) {
 
 uint8_t LosslessFormatCode(uint8_t setting) {
     switch (setting) {
-        case 0: return 0;  // bmp
-        case 1: return 3;  // pcx
-        case 2: return 2;  // png
+        case 0: return 0; // bmp
+        case 1: return 3; // pcx
+        case 2: return 2; // png
         default: return 1;
     }
 }
@@ -84,8 +84,8 @@ public:
 private:
     // Walks one timeline's records into `table`. Returns how it ended and
     // where (image offset); a fatal stop (limits, cancel) ends every level.
-    WalkStop Walk(size_t begin, size_t end, uint16_t owner, int depth, std::vector<RecordPtr>& table,
-                  uint32_t& frames, size_t& stopAt) {
+    WalkStop Walk(size_t begin, size_t end, uint16_t owner, int depth, std::vector<RecordPtr>& table, uint32_t& frames,
+                  size_t& stopAt) {
         RecordCursor cursor(p_.image.Body(), begin, end);
         RecordSpan span;
         const bool main = depth == 0;
@@ -93,10 +93,10 @@ private:
             const size_t imageOffset = span.offset + 8;
             if (table.size() >= opt_.limits.maxRecordsPerTimeline || c_.recordCount >= opt_.limits.maxRecordsTotal) {
                 stopAt = imageOffset;
-                c_.stopDetail = "more records than the limit of " +
-                                std::to_string(table.size() >= opt_.limits.maxRecordsPerTimeline
-                                                   ? opt_.limits.maxRecordsPerTimeline
-                                                   : opt_.limits.maxRecordsTotal);
+                c_.stopDetail =
+                    "more records than the limit of " + std::to_string(table.size() >= opt_.limits.maxRecordsPerTimeline
+                                                                           ? opt_.limits.maxRecordsPerTimeline
+                                                                           : opt_.limits.maxRecordsTotal);
                 return WalkStop::TooManyRecords;
             }
             RecordPtr rec;
@@ -109,11 +109,10 @@ private:
                 WalkStop inner = WalkStop::End;
                 rec = ParseSprite(span, depth, inner, stopAt);
                 if (inner == WalkStop::TooDeep || inner == WalkStop::TooManyRecords || inner == WalkStop::Cancelled) {
-                    return inner;  // the partial sprite is dropped with the rest of the walk
+                    return inner; // the partial sprite is dropped with the rest of the walk
                 }
             } else {
-                rec = ParseRecord(span.header, static_cast<uint32_t>(imageOffset),
-                                  p_.image.Body() + span.BodyOffset());
+                rec = ParseRecord(span.header, static_cast<uint32_t>(imageOffset), p_.image.Body() + span.BodyOffset());
                 if (rec->As<GenericTag>() && HasStructureReader(span.header.code)) ++c_.genericFallbacks;
             }
             ++c_.recordCount;
@@ -171,7 +170,8 @@ private:
         ++definitions_;
     }
 
-    template <class Item> Item Common(const Record& r, uint32_t id) {
+    template <class Item>
+    Item Common(const Record& r, uint32_t id) {
         Item it;
         it.characterId = id;
         it.tagCode = r.Code();
@@ -233,11 +233,11 @@ private:
     struct SnapshotCache {
         std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> last;
         uint64_t generation = 0;
-        bool stale = true;  // the display list changed since `last`
+        bool stale = true; // the display list changed since `last`
     };
 
     std::shared_ptr<const std::vector<std::shared_ptr<const FrameRow>>> Snapshot(DisplayList& list,
-                                                                                SnapshotCache& cache) {
+                                                                                 SnapshotCache& cache) {
         if (cache.last && !cache.stale && cache.generation == definitions_) return cache.last;
         if (rowsTotal_ + list.size() > opt_.limits.maxFrameRows) {
             fatal_ = WalkStop::TooManyRecords;
@@ -344,14 +344,20 @@ private:
                     c_.frames.push_back(std::move(f));
                 }
                 break;
-            case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
+            case tag::DefineShape:
+            case tag::DefineShape2:
+            case tag::DefineShape3:
+            case tag::DefineShape4:
                 if (auto* s = r.As<ShapeDef>()) {
                     CatalogItem it = Common<CatalogItem>(r, s->id);
                     it.bounds = s->bounds;
                     c_.shapes.push_back(std::move(it));
                 }
                 break;
-            case tag::PlaceObject: case tag::RemoveObject: case tag::PlaceObject2: case tag::RemoveObject2:
+            case tag::PlaceObject:
+            case tag::RemoveObject:
+            case tag::PlaceObject2:
+            case tag::RemoveObject2:
             case tag::PlaceObject3:
                 if (!main) break;
                 if (ApplyToDisplayList(r, mainList_)) mainCache_.stale = true;
@@ -362,14 +368,17 @@ private:
                     trace_.Remove(ro->depth, ro->id);
                 }
                 break;
-            case tag::DefineBits: case tag::DefineBitsJPEG2: case tag::DefineBitsJPEG3:
+            case tag::DefineBits:
+            case tag::DefineBitsJPEG2:
+            case tag::DefineBitsJPEG3:
                 if (auto* j = r.As<JpegImageDef>()) {
                     ImageItem it = Common<ImageItem>(r, j->id);
                     it.format = 1;
                     c_.images.push_back(std::move(it));
                 }
                 break;
-            case tag::DefineBitsLossless: case tag::DefineBitsLossless2:
+            case tag::DefineBitsLossless:
+            case tag::DefineBitsLossless2:
                 if (auto* img = r.As<LosslessImageDef>()) {
                     ImageItem it = Common<ImageItem>(r, img->id);
                     it.format = LosslessFormatCode(p_.losslessImageFormat);
@@ -377,10 +386,9 @@ private:
                     c_.images.push_back(std::move(it));
                 }
                 break;
-            case tag::JPEGTables:
-                c_.jpegTables = &r;
-                break;
-            case tag::DefineButton: case tag::DefineButton2:
+            case tag::JPEGTables: c_.jpegTables = &r; break;
+            case tag::DefineButton:
+            case tag::DefineButton2:
                 if (auto* b = r.As<ButtonDef>()) {
                     b->measuredBounds = MeasureButton(*b);
                     CatalogItem it = Common<CatalogItem>(r, b->id);
@@ -392,7 +400,9 @@ private:
             case tag::SetBackgroundColor:
                 if (!c_.backgroundColor && r.As<SetBackgroundColorRec>()) c_.backgroundColor = &r;
                 break;
-            case tag::DefineFont: case tag::DefineFont2: case tag::DefineFont3:
+            case tag::DefineFont:
+            case tag::DefineFont2:
+            case tag::DefineFont3:
                 if (auto* f = r.As<FontDef>()) {
                     FontItem it = Common<FontItem>(r, f->id);
                     if (code != tag::DefineFont) {
@@ -405,7 +415,8 @@ private:
                     c_.fonts.push_back(std::move(it));
                 }
                 break;
-            case tag::DefineFontInfo: case tag::DefineFontInfo2:
+            case tag::DefineFontInfo:
+            case tag::DefineFontInfo2:
                 if (auto* fi = r.As<FontInfoDef>()) {
                     c_.fontInfo[fi->fontId] = &r;
                     for (auto it = c_.fonts.rbegin(); it != c_.fonts.rend(); ++it) {
@@ -416,7 +427,8 @@ private:
                     }
                 }
                 break;
-            case tag::DefineText: case tag::DefineText2:
+            case tag::DefineText:
+            case tag::DefineText2:
                 if (auto* t = r.As<StaticTextDef>()) {
                     TextItem it = Common<TextItem>(r, t->id);
                     it.bounds = t->bounds;
@@ -441,7 +453,8 @@ private:
                 break;
             case tag::DoInitAction:
                 if (main) {
-                    if (auto* d = r.As<DoActionRec>()) RegisterScript(d->spriteId, KindSprite, d->spriteId).initSpriteId = d->spriteId;
+                    if (auto* d = r.As<DoActionRec>())
+                        RegisterScript(d->spriteId, KindSprite, d->spriteId).initSpriteId = d->spriteId;
                 }
                 break;
             case tag::DefineSound:
@@ -455,7 +468,8 @@ private:
                     c_.sounds.push_back(std::move(it));
                 }
                 break;
-            case tag::SoundStreamHead: case tag::SoundStreamHead2:
+            case tag::SoundStreamHead:
+            case tag::SoundStreamHead2:
                 if (r.As<SoundStreamHeadRec>()) {
                     c_.lastStreamHead = &r;
                     if (main) pendingStreamHead_ = &r;
@@ -482,7 +496,8 @@ private:
                     pendingStreamHead_ = nullptr;
                 }
                 break;
-            case tag::DoABC: case tag::DoABCDefine:
+            case tag::DoABC:
+            case tag::DoABCDefine:
                 if (auto* a = r.As<DoAbcRec>(); a && opt_.abcScripts) RegisterAbcScripts(r, *a);
                 break;
             case tag::FileAttributes:
@@ -497,7 +512,8 @@ private:
             case tag::FrameLabel:
                 if (auto* l = r.As<FrameLabelRec>()) c_.labels[owner].push_back({l->name, frames + 1});
                 break;
-            case tag::DefineMorphShape: case tag::DefineMorphShape2:
+            case tag::DefineMorphShape:
+            case tag::DefineMorphShape2:
                 if (auto* m = r.As<MorphShapeDef>()) {
                     CatalogItem it = Common<CatalogItem>(r, m->id);
                     it.bounds = MorphBounds(*m);
@@ -511,7 +527,8 @@ private:
                     c_.others.push_back(Common<CatalogItem>(r, 0));
                 }
                 break;
-            case tag::ImportAssets: case tag::ImportAssets2:
+            case tag::ImportAssets:
+            case tag::ImportAssets2:
                 if (auto* im = r.As<ImportAssetsRec>()) {
                     for (const AssetEntry& e : im->assets) c_.importedIds.insert(e.id);
                     ++definitions_;
@@ -525,8 +542,7 @@ private:
                     c_.videos.push_back(std::move(it));
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -536,7 +552,7 @@ private:
     ParseTrace trace_;
     DisplayList mainList_;
     SnapshotCache mainCache_;
-    uint64_t definitions_ = 0;  // a definition may change the kind a row reports
+    uint64_t definitions_ = 0; // a definition may change the kind a row reports
     size_t rowsTotal_ = 0;
     WalkStop fatal_ = WalkStop::End;
     const Record* pendingStreamHead_ = nullptr;
@@ -546,8 +562,6 @@ private:
 
 } // namespace
 
-void WalkMainTimeline(MovieParser& parser, const WalkOptions& options) {
-    Walker(parser, options).Run();
-}
+void WalkMainTimeline(MovieParser& parser, const WalkOptions& options) { Walker(parser, options).Run(); }
 
 } // namespace tarnel

@@ -11,7 +11,7 @@ namespace tarnel {
 struct WalkOptions {
     CatalogLimits limits;
     EventChannel* events = nullptr;       // progress and cancellation
-    AbcScriptLister abcScripts = nullptr;  // script items of DoABC records
+    AbcScriptLister abcScripts = nullptr; // script items of DoABC records
 };
 
 // Walks from the reader's position to End (or to the reason it stopped, kept

@@ -68,9 +68,11 @@ const char* SoundFileExtension(uint8_t format, bool decodedAdpcm) {
     switch (format) {
         case 1: return decodedAdpcm ? "wav" : "adpcm";
         case 2: return "mp3";
-        case 4: case 5: case 6: return "nel";
+        case 4:
+        case 5:
+        case 6: return "nel";
         case 11: return "spx";
-        default: return "raw";  // 0 and 3: uncompressed PCM; unknown codes kept as stored
+        default: return "raw"; // 0 and 3: uncompressed PCM; unknown codes kept as stored
     }
 }
 
@@ -88,8 +90,8 @@ std::vector<BatchEntry> QueueEntries(const Catalog& catalog, const std::vector<u
         else if (t == 11) c = batch_code::Frame;
         else if (t == 12) c = batch_code::Other;
         else if (t == 13) c = batch_code::Abc;
-        else if (const Record* r = catalog.Lookup(i)) c = r->Code();  // the kind comes from the id
-        out.push_back({c, i});  // code 0: an id without record, counted as failed
+        else if (const Record* r = catalog.Lookup(i)) c = r->Code(); // the kind comes from the id
+        out.push_back({c, i});                                       // code 0: an id without record, counted as failed
     }
     return out;
 }
@@ -176,7 +178,8 @@ OutputFolderRun* BatchExporter::ScriptRun(std::string& error) {
 
 BatchItemOutcome BatchExporter::WriteFile(const std::string& kindFolder, const std::string& name,
                                           const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path relative = options_.flat ? std::filesystem::path(name) : std::filesystem::path(kindFolder) / name;
+    const std::filesystem::path relative =
+        options_.flat ? std::filesystem::path(name) : std::filesystem::path(kindFolder) / name;
     const std::string key = relative.generic_string();
     if (written_.count(key)) return {Outcome::AlreadyWritten, key, {}};
     if ((folder_ / relative).native().size() >= PATH_MAX) return Failed(key, "path too long for the system");
@@ -210,7 +213,8 @@ BatchItemOutcome BatchExporter::Character(uint16_t, uint32_t id) {
     std::vector<uint8_t> swf;
     auto asSwf = [&](const char* folder) -> Outcome {
         const std::string name = std::string(folder) + std::to_string(id) + ".swf";
-        if (SwfExportResult r = BuildRecordSwf(parser_, *rec, swf); !r) return Failed(std::string(folder) + "/" + name, r.message);
+        if (SwfExportResult r = BuildRecordSwf(parser_, *rec, swf); !r)
+            return Failed(std::string(folder) + "/" + name, r.message);
         return WriteFile(folder, name, swf);
     };
     switch (kind) {
@@ -246,14 +250,16 @@ BatchItemOutcome BatchExporter::Shape(uint32_t id, const Record& rec) {
     const std::string stem = "shape" + std::to_string(id);
     if (codes_.shape == 3 && rec.Code() != tag::DefineShape4) {
         std::string besideError;
-        const ShapeSvgResult svg = BuildShapeSvg(parser_, rec, [&](const std::string& name, const std::vector<uint8_t>& b) {
-            const Outcome o = WriteFile("shape", name, b);
-            if (o.status == Outcome::Failed) besideError = o.error;
-            return o.status != Outcome::Failed;
-        });
+        const ShapeSvgResult svg =
+            BuildShapeSvg(parser_, rec, [&](const std::string& name, const std::vector<uint8_t>& b) {
+                const Outcome o = WriteFile("shape", name, b);
+                if (o.status == Outcome::Failed) besideError = o.error;
+                return o.status != Outcome::Failed;
+            });
         if (!svg.ok) return Failed("shape/" + stem + ".svg", svg.error);
         Outcome o = WriteFile("shape", stem + ".svg", Bytes(svg.svg));
-        if (o.status == Outcome::Written && !besideError.empty()) return Failed(o.name, "a bitmap fill: " + besideError);
+        if (o.status == Outcome::Written && !besideError.empty())
+            return Failed(o.name, "a bitmap fill: " + besideError);
         // What could be read is written, and the item still counts as failed.
         if (o.status == Outcome::Written && !svg.complete) return Failed(o.name, svg.error);
         return o;
@@ -281,7 +287,8 @@ BatchItemOutcome BatchExporter::StreamSound() {
         // Blocks without a head are taken for MP3, as the stream writer does.
         const std::string name =
             std::string("soundstream0.") + SoundFileExtension(format < 0 ? 2 : static_cast<uint8_t>(format), false);
-        if (!EncodeStreamSound(parser_.catalog, 0, bytes)) return Failed("sound/" + name, "the main timeline has no stream sound");
+        if (!EncodeStreamSound(parser_.catalog, 0, bytes))
+            return Failed("sound/" + name, "the main timeline has no stream sound");
         return WriteFile("sound", name, bytes);
     }
     if (SwfExportResult r = BuildSoundSwf(parser_, tag::SoundStreamBlock, 0, bytes); !r)
@@ -322,10 +329,8 @@ BatchItemOutcome BatchExporter::Scripts(uint32_t id, bool initAction) {
     if (id == 0 && !initAction) stem = "MainMovie";
     else if (owner && (owner->Code() == tag::DefineButton || owner->Code() == tag::DefineButton2))
         stem = "button" + std::to_string(id);
-    else if (initAction || (owner && owner->Code() == tag::DefineSprite))
-        stem = "sprite" + std::to_string(id);
-    else
-        stem = "action" + std::to_string(id);
+    else if (initAction || (owner && owner->Code() == tag::DefineSprite)) stem = "sprite" + std::to_string(id);
+    else stem = "action" + std::to_string(id);
     const std::string name = stem + ext;
     const std::string shown = options_.flat ? name : "actions/" + name;
 
@@ -370,8 +375,8 @@ BatchItemOutcome BatchExporter::SpriteOrOwnerScripts(OutputFolderRun& run, uint3
     std::string error;
     if (written_.count(shown)) return {Outcome::AlreadyWritten, shown, {}};
     // A sprite's file holds its own scripts and its init action, once each.
-    as2::ScriptText text = id == 0 && !initAction ? as2::MovieScriptText(c, version)
-                                                  : as2::CharacterScriptText(c, id, version);
+    as2::ScriptText text =
+        id == 0 && !initAction ? as2::MovieScriptText(c, version) : as2::CharacterScriptText(c, id, version);
     if (stem.rfind("sprite", 0) == 0) text.Add(as2::InitActionScriptText(c, id, version));
     if (text.text.empty()) return Nothing(shown);
     if ((run.folder() / name).native().size() >= PATH_MAX) return Failed(shown, "path too long for the system");
@@ -389,7 +394,8 @@ BatchItemOutcome BatchExporter::AbcClass(uint32_t index) {
     if (!run) return Failed(classes[index]->name, error);
     std::filesystem::path written;
     bool complete = true;
-    if (!as3::WriteClassFile(*run, *classes[index], written, complete, error)) return Failed(classes[index]->name, error);
+    if (!as3::WriteClassFile(*run, *classes[index], written, complete, error))
+        return Failed(classes[index]->name, error);
     return {Outcome::Written, (options_.flat ? written : "actions" / written).generic_string(), {}};
 }
 

@@ -29,8 +29,8 @@ struct ExportCodes {
 
 // Output settings beside the codes.
 struct BatchOptions {
-    uint8_t losslessImageFormat = 0;  // 0 BMP, 2 PNG
-    bool flat = false;                // every file directly in the folder, no kind folders
+    uint8_t losslessImageFormat = 0; // 0 BMP, 2 PNG
+    bool flat = false;               // every file directly in the folder, no kind folders
 };
 
 // Pseudo tag codes the batch uses for what is not a character.
@@ -61,8 +61,8 @@ std::vector<BatchEntry> GroupEntries(const Catalog& catalog, uint8_t group);
 struct BatchItemOutcome {
     enum Status { Written, AlreadyWritten, Nothing, Failed };
     Status status = Nothing;
-    std::string name;   // the file (relative to the folder) or what the entry is
-    std::string error;  // why it failed
+    std::string name;  // the file (relative to the folder) or what the entry is
+    std::string error; // why it failed
 };
 
 // Writes entries of one movie into one folder, one run.
@@ -97,7 +97,7 @@ private:
     const BatchOptions options_;
     OutputFolderRun run_;
     std::unique_ptr<OutputFolderRun> scriptRun_;
-    std::set<std::string> written_;  // relative paths written in this run
+    std::set<std::string> written_; // relative paths written in this run
     std::set<std::string> packagesWritten_;
 };
 

@@ -37,8 +37,7 @@ public:
     void Append(std::string& out, uint16_t code) {
         char in[2];
         size_t inLen = 0;
-        if (code >= 0x100)
-            in[inLen++] = char(code >> 8);
+        if (code >= 0x100) in[inLen++] = char(code >> 8);
         in[inLen++] = char(code & 0xFF);
         char buf[8];
         char* src = in;
@@ -48,12 +47,10 @@ public:
             out += kReplacement;
             return;
         }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh state per code
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // a fresh state per code
         const size_t rc = iconv(cd_, &src, &inLen, &dst, &dstLeft);
-        if (rc == size_t(-1) || inLen != 0 || dst == buf)
-            out += kReplacement;
-        else
-            out.append(buf, dst);
+        if (rc == size_t(-1) || inLen != 0 || dst == buf) out += kReplacement;
+        else out.append(buf, dst);
     }
 
 private:
@@ -83,27 +80,21 @@ FontCodes CodesOfFont(const Catalog& catalog, const Record& font) {
 
 std::string CodeToUtf8(uint16_t code, bool shiftJis) {
     std::string out;
-    if (shiftJis)
-        ShiftJisDecoder().Append(out, code);
-    else
-        AppendUtf8(out, code);
+    if (shiftJis) ShiftJisDecoder().Append(out, code);
+    else AppendUtf8(out, code);
     return out;
 }
 
 std::string CodeTableText(const Catalog& catalog, uint32_t fontId) {
     const Record* font = catalog.Lookup(fontId);
-    if (!font)
-        return {};
+    if (!font) return {};
     const FontCodes codes = CodesOfFont(catalog, *font);
     std::string out;
-    if (!codes.table)
-        return out;
+    if (!codes.table) return out;
     ShiftJisDecoder sjis;
     for (uint16_t code : *codes.table) {
-        if (codes.shiftJis)
-            sjis.Append(out, code);
-        else
-            AppendUtf8(out, code);
+        if (codes.shiftJis) sjis.Append(out, code);
+        else AppendUtf8(out, code);
     }
     return out;
 }

@@ -10,8 +10,8 @@
 namespace tarnel {
 
 struct FontCodes {
-    const std::vector<uint16_t>* table = nullptr;  // null: the font has no table
-    bool shiftJis = false;                         // codes are ShiftJIS byte pairs
+    const std::vector<uint16_t>* table = nullptr; // null: the font has no table
+    bool shiftJis = false;                        // codes are ShiftJIS byte pairs
 };
 
 // The table of a font record: for DefineFont its attached info record, for

@@ -17,11 +17,9 @@ namespace {
 // The record that owns target, searched through sprites, for changing it.
 Record* FindOwned(std::vector<RecordPtr>& records, const Record* target) {
     for (RecordPtr& r : records) {
-        if (r.get() == target)
-            return r.get();
+        if (r.get() == target) return r.get();
         if (auto* s = r->As<SpriteDef>())
-            if (Record* found = FindOwned(s->children, target))
-                return found;
+            if (Record* found = FindOwned(s->children, target)) return found;
     }
     return nullptr;
 }
@@ -29,12 +27,10 @@ Record* FindOwned(std::vector<RecordPtr>& records, const Record* target) {
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     uint8_t buf[65536];
     size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok && !out.empty();
@@ -46,26 +42,20 @@ double CutToHundredths(double quotient) {
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", quotient);
     // Exponent form: below 1e-4 the cut leaves nothing; large values have no fraction.
-    if (std::strchr(text, 'e'))
-        return std::fabs(quotient) < 1 ? 0.0 : quotient;
-    if (char* point = std::strchr(text, '.'); point && std::strlen(point) > 3)
-        point[3] = '\0';
+    if (std::strchr(text, 'e')) return std::fabs(quotient) < 1 ? 0.0 : quotient;
+    if (char* point = std::strchr(text, '.'); point && std::strlen(point) > 3) point[3] = '\0';
     return std::strtod(text, nullptr);
 }
 
-bool FitPictureToFrame(int32_t width, int32_t height, int32_t limitW, int32_t limitH, int32_t& outW,
-                       int32_t& outH) {
+bool FitPictureToFrame(int32_t width, int32_t height, int32_t limitW, int32_t limitH, int32_t& outW, int32_t& outH) {
     outW = width;
     outH = height;
-    if (width <= 0 || height <= 0)
-        return false;
-    if (width <= limitW && height <= limitH)
-        return true;
-    const double scale = std::fabs(std::min(CutToHundredths(double(limitW) / width),
-                                            CutToHundredths(double(limitH) / height)));
+    if (width <= 0 || height <= 0) return false;
+    if (width <= limitW && height <= limitH) return true;
+    const double scale =
+        std::fabs(std::min(CutToHundredths(double(limitW) / width), CutToHundredths(double(limitH) / height)));
     const double w = scale * width, h = scale * height;
-    if (!(w >= 1 && h >= 1 && w <= kMaxImageDimension && h <= kMaxImageDimension))
-        return false;
+    if (!(w >= 1 && h >= 1 && w <= kMaxImageDimension && h <= kMaxImageDimension)) return false;
     outW = int32_t(w);
     outH = int32_t(h);
     return true;
@@ -74,15 +64,12 @@ bool FitPictureToFrame(int32_t width, int32_t height, int32_t limitW, int32_t li
 ImageOpResult PictureToJpeg(const std::string& picturePath, int32_t limitW, int32_t limitH,
                             std::vector<uint8_t>& jpeg) {
     jpeg.clear();
-    if (!PathFolderExists(picturePath))
-        return ImageOpResult::Fail(picturePath + ": its folder does not exist");
+    if (!PathFolderExists(picturePath)) return ImageOpResult::Fail(picturePath + ": its folder does not exist");
     const ImageType type = ImageTypeFromExtension(picturePath);
     if (type == ImageType::Unknown)
-        return ImageOpResult::Fail(picturePath + ": pictures must be bmp, jpg, jpeg, gif or png",
-                                   errc::BadPictureType);
+        return ImageOpResult::Fail(picturePath + ": pictures must be bmp, jpg, jpeg, gif or png", errc::BadPictureType);
     std::vector<uint8_t> file;
-    if (!ReadPictureFile(picturePath, file))
-        return ImageOpResult::Fail(picturePath + ": cannot read the picture");
+    if (!ReadPictureFile(picturePath, file)) return ImageOpResult::Fail(picturePath + ": cannot read the picture");
     RgbaImage picture;
     if (ImageStatus st = DecodeImage(file, type, picture); !st)
         return ImageOpResult::Fail(picturePath + ": " + st.error);
@@ -110,23 +97,20 @@ ImageOpResult ReplaceImage(MovieDocument& doc, const std::string& picturePath, u
     Catalog& catalog = parser.catalog;
     const Record* current = catalog.Lookup(id);
     Record* rec = current && IsImageCode(current->Code()) ? FindOwned(catalog.mainTags, current) : nullptr;
-    if (!rec)
-        return ImageOpResult::Fail("no image with id " + std::to_string(id));
+    if (!rec) return ImageOpResult::Fail("no image with id " + std::to_string(id));
 
     const Rect& frame = parser.frame.frameSize;
     const int32_t limitW = int32_t((int64_t(frame.xmax) - frame.xmin) / 20);
     const int32_t limitH = int32_t((int64_t(frame.ymax) - frame.ymin) / 20);
     std::vector<uint8_t> jpeg;
-    if (ImageOpResult r = PictureToJpeg(picturePath, limitW, limitH, jpeg); !r)
-        return r;
+    if (ImageOpResult r = PictureToJpeg(picturePath, limitW, limitH, jpeg); !r) return r;
 
     const uint16_t code = rec->Code() == tag::DefineBitsJPEG3 ? tag::DefineBitsJPEG3 : tag::DefineBitsJPEG2;
     Record fresh;
     fresh.header.code = code;
     fresh.body = JpegImageDef{static_cast<uint16_t>(id), std::move(jpeg), {}};
     const size_t length = EncodeRecordBody(fresh).size();
-    if (length > 0x7fffffff)
-        return ImageOpResult::Fail("the picture is too large for a record");
+    if (length > 0x7fffffff) return ImageOpResult::Fail("the picture is too large for a record");
     fresh.header.length = static_cast<uint32_t>(length);
     fresh.header.headerSize = static_cast<uint8_t>(TagHeaderSize(code, fresh.header.length));
     fresh.header.raw = static_cast<uint16_t>(code << 6 | (fresh.header.headerSize == 2 ? length : 0x3F));
@@ -136,13 +120,12 @@ ImageOpResult ReplaceImage(MovieDocument& doc, const std::string& picturePath, u
     // In place, so every pointer to the record (character table, items) stays valid.
     *rec = std::move(fresh);
     for (ImageItem& item : catalog.images) {
-        if (item.record != rec)
-            continue;
+        if (item.record != rec) continue;
         item.tagCode = code;
         item.tagTypeName = TagName(code);
         item.format = 1;
         item.dataSize = rec->DataSize();
-        item.bounds = Rect{};  // measured from the new picture on request
+        item.bounds = Rect{}; // measured from the new picture on request
     }
     doc.modified = true;
     return ImageOpResult::Ok();

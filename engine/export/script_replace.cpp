@@ -19,17 +19,17 @@ struct Slot {
     Record* record = nullptr;
     uint32_t frame = 0;
     bool init = false;
-    size_t handlers = 0;  // Placement, Button: how many handlers the text shows
+    size_t handlers = 0; // Placement, Button: how many handlers the text shows
 };
 
 constexpr uint32_t kClipEventBits[] = {
-    as2::clipevent::KeyUp, as2::clipevent::KeyDown, as2::clipevent::MouseUp, as2::clipevent::MouseDown,
-    as2::clipevent::MouseMove, as2::clipevent::Unload, as2::clipevent::EnterFrame, as2::clipevent::Load,
-    as2::clipevent::Initialize, as2::clipevent::Data, as2::clipevent::Construct,
+    as2::clipevent::KeyUp,      as2::clipevent::KeyDown, as2::clipevent::MouseUp,    as2::clipevent::MouseDown,
+    as2::clipevent::MouseMove,  as2::clipevent::Unload,  as2::clipevent::EnterFrame, as2::clipevent::Load,
+    as2::clipevent::Initialize, as2::clipevent::Data,    as2::clipevent::Construct,
 };
-constexpr uint32_t kClipButtonBits = as2::clipevent::Release | as2::clipevent::ReleaseOutside |
-                                     as2::clipevent::Press | as2::clipevent::DragOver | as2::clipevent::DragOut |
-                                     as2::clipevent::RollOver | as2::clipevent::RollOut;
+constexpr uint32_t kClipButtonBits = as2::clipevent::Release | as2::clipevent::ReleaseOutside | as2::clipevent::Press |
+                                     as2::clipevent::DragOver | as2::clipevent::DragOut | as2::clipevent::RollOver |
+                                     as2::clipevent::RollOut;
 
 // Handlers the script view prints for one placement's clip actions.
 size_t HandlerCount(const PlaceObject2Rec& p, uint8_t version) {
@@ -53,7 +53,8 @@ void TimelineSlots(std::vector<RecordPtr>& records, bool mainTimeline, uint8_t v
             case tag::DoAction:
             case tag::DoInitAction:
                 if (mainTimeline && r->Code() == tag::DoInitAction) break;
-                if (r->As<DoActionRec>()) out.push_back({Slot::Kind::Frame, r.get(), frame, r->Code() == tag::DoInitAction});
+                if (r->As<DoActionRec>())
+                    out.push_back({Slot::Kind::Frame, r.get(), frame, r->Code() == tag::DoInitAction});
                 break;
             case tag::PlaceObject2:
             case tag::PlaceObject3:
@@ -110,16 +111,28 @@ std::string At(SourcePos pos, const std::string& message) {
 }
 
 uint32_t ClipEventBit(const std::string& name) {
-    static constexpr struct { const char* name; uint32_t bit; } kNames[] = {
-        {"keyUp", as2::clipevent::KeyUp}, {"keyDown", as2::clipevent::KeyDown},
-        {"mouseUp", as2::clipevent::MouseUp}, {"mouseDown", as2::clipevent::MouseDown},
-        {"mouseMove", as2::clipevent::MouseMove}, {"unload", as2::clipevent::Unload},
-        {"enterFrame", as2::clipevent::EnterFrame}, {"load", as2::clipevent::Load},
-        {"initialize", as2::clipevent::Initialize}, {"data", as2::clipevent::Data},
-        {"construct", as2::clipevent::Construct}, {"release", as2::clipevent::Release},
-        {"releaseOutside", as2::clipevent::ReleaseOutside}, {"press", as2::clipevent::Press},
-        {"dragOver", as2::clipevent::DragOver}, {"dragOut", as2::clipevent::DragOut},
-        {"rollOver", as2::clipevent::RollOver}, {"rollOut", as2::clipevent::RollOut},
+    static constexpr struct {
+        const char* name;
+        uint32_t bit;
+    } kNames[] = {
+        {"keyUp", as2::clipevent::KeyUp},
+        {"keyDown", as2::clipevent::KeyDown},
+        {"mouseUp", as2::clipevent::MouseUp},
+        {"mouseDown", as2::clipevent::MouseDown},
+        {"mouseMove", as2::clipevent::MouseMove},
+        {"unload", as2::clipevent::Unload},
+        {"enterFrame", as2::clipevent::EnterFrame},
+        {"load", as2::clipevent::Load},
+        {"initialize", as2::clipevent::Initialize},
+        {"data", as2::clipevent::Data},
+        {"construct", as2::clipevent::Construct},
+        {"release", as2::clipevent::Release},
+        {"releaseOutside", as2::clipevent::ReleaseOutside},
+        {"press", as2::clipevent::Press},
+        {"dragOver", as2::clipevent::DragOver},
+        {"dragOut", as2::clipevent::DragOut},
+        {"rollOver", as2::clipevent::RollOver},
+        {"rollOut", as2::clipevent::RollOut},
         {"keyPress", as2::clipevent::KeyPress},
     };
     for (const auto& n : kNames)
@@ -150,7 +163,7 @@ bool ConditionOf(const CompiledPart& h, as2::ButtonCondition& out, std::string& 
 
 struct Change {
     Record* record;
-    ByteVec bytes;  // the new DoAction list, clip actions or button conditions
+    ByteVec bytes; // the new DoAction list, clip actions or button conditions
 };
 
 void SetRecordBytes(MovieParser& parser, Record& rec, ByteVec bytes) {
@@ -209,8 +222,8 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
     const SourcePos start{1, 1};
     if (frames.size() != frameSlots) {
         const SourcePos pos = frames.size() > frameSlots ? frames[frameSlots]->pos : start;
-        result.error = At(pos, "the script has " + std::to_string(frames.size()) + " frame scripts where the item has " +
-                                   std::to_string(frameSlots));
+        result.error = At(pos, "the script has " + std::to_string(frames.size()) +
+                                   " frame scripts where the item has " + std::to_string(frameSlots));
         return result;
     }
     if (handlers.size() != handlerSlots) {

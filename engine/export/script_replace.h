@@ -15,7 +15,7 @@ namespace tarnel {
 
 struct ScriptReplaceResult {
     bool ok = false;
-    std::string error;  // "LINE:COL: message" when the source is at fault, else the reason
+    std::string error; // "LINE:COL: message" when the source is at fault, else the reason
 };
 
 // The frame scripts of the source must stand under the same headers as the

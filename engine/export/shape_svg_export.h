@@ -16,8 +16,8 @@ using BesideWriter = std::function<bool(const std::string& fileName, const std::
 
 struct ShapeSvgResult {
     bool ok = false;
-    bool complete = true;  // false when the shape records were cut short (what was read is drawn)
-    std::string error;  // why it failed, or what was cut short
+    bool complete = true; // false when the shape records were cut short (what was read is drawn)
+    std::string error;    // why it failed, or what was cut short
     std::string svg;
 };
 

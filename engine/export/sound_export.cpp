@@ -9,10 +9,8 @@ namespace {
 
 // The compression of a stream head, parsed or kept as bytes.
 int StreamFormatOf(const Record& head) {
-    if (const auto* h = head.As<SoundStreamHeadRec>())
-        return h->Compression();
-    if (const auto* g = head.As<GenericTag>(); g && g->body.size() >= 2)
-        return g->body[1] >> 4;
+    if (const auto* h = head.As<SoundStreamHeadRec>()) return h->Compression();
+    if (const auto* g = head.As<GenericTag>(); g && g->body.size() >= 2) return g->body[1] >> 4;
     return -1;
 }
 
@@ -36,8 +34,7 @@ std::vector<uint8_t> EncodeEventSound(const SoundDef& sound) {
 bool EncodeStreamSound(const Catalog& catalog, uint32_t timelineId, std::vector<uint8_t>& out) {
     out.clear();
     const std::vector<RecordPtr>* timeline = catalog.TimelineOf(timelineId);
-    if (!timeline)
-        return false;
+    if (!timeline) return false;
     // The blocks follow the format of the head before them; without one, the
     // movie's last head decides, and MP3 (by far the usual) is assumed last.
     int format = catalog.lastStreamHead ? StreamFormatOf(*catalog.lastStreamHead) : -1;
@@ -47,16 +44,13 @@ bool EncodeStreamSound(const Catalog& catalog, uint32_t timelineId, std::vector<
             format = StreamFormatOf(*r);
             continue;
         }
-        if (r->Code() != tag::SoundStreamBlock)
-            continue;
+        if (r->Code() != tag::SoundStreamBlock) continue;
         any = true;
         const auto* block = r->As<GenericTag>();
-        if (!block)
-            continue;
+        if (!block) continue;
         const bool mp3 = format == kSoundMp3 || format < 0;
         const size_t skip = mp3 ? 4 : 0;
-        if (block->body.size() > skip)
-            out.insert(out.end(), block->body.begin() + long(skip), block->body.end());
+        if (block->body.size() > skip) out.insert(out.end(), block->body.begin() + long(skip), block->body.end());
     }
     return any;
 }

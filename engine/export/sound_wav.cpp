@@ -14,8 +14,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
     Put16(v, x >> 16);
 }
 void PutTag(std::vector<uint8_t>& v, const char* tag) {
-    for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<uint8_t>(tag[i]));
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 } // namespace
@@ -35,7 +34,7 @@ std::vector<uint8_t> EncodeWav(unsigned channels, uint32_t rate, const std::vect
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     Put32(out, 16);
-    Put16(out, 1);  // PCM
+    Put16(out, 1); // PCM
     Put16(out, channels);
     Put32(out, rate);
     Put32(out, channels * rate * 16 / 8);
@@ -43,8 +42,7 @@ std::vector<uint8_t> EncodeWav(unsigned channels, uint32_t rate, const std::vect
     Put16(out, 16);
     PutTag(out, "data");
     Put32(out, dataBytes);
-    for (int16_t s : samples)
-        Put16(out, static_cast<uint16_t>(s));
+    for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
     return out;
 }
 

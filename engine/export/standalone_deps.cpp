@@ -36,7 +36,7 @@ std::vector<uint16_t> ShapeBitmapIds(const Record& shape) {
     if (!def) return ids;
     BitReader r(def->shapeData.data(), def->shapeData.size());
     ShapeWithStyles s;
-    ReadShapeWithStyles(r, ShapeFormat::For(shape.Code()), s);  // a shape cut short still gives what it read
+    ReadShapeWithStyles(r, ShapeFormat::For(shape.Code()), s); // a shape cut short still gives what it read
     AddFillIds(s.fills, ids);
     AddLineFillIds(s.lines, ids);
     for (const ShapeRecord& rec : s.records) {
@@ -59,19 +59,19 @@ std::vector<uint16_t> MorphBitmapIds(const Record& morph) {
     for (uint32_t i = 0; i < count && !r.Overrun(); ++i) {
         const uint8_t type = r.UI8();
         if (type == fill::Solid) {
-            r.Skip(8);  // start and end RGBA
+            r.Skip(8); // start and end RGBA
         } else if (fill::IsGradient(type)) {
             ReadMatrix(r, m);
             ReadMatrix(r, m);
             SkipMorphGradient(r);
-            if (type == fill::FocalRadialGradient) r.Skip(4);  // start and end focal points
+            if (type == fill::FocalRadialGradient) r.Skip(4); // start and end focal points
         } else if (fill::IsBitmap(type)) {
             const uint16_t id = r.UI16();
             ReadMatrix(r, m);
             ReadMatrix(r, m);
             if (!r.Overrun() && id != 0) ids.push_back(id);
         } else {
-            break;  // an unknown type: the rest cannot be measured
+            break; // an unknown type: the rest cannot be measured
         }
     }
     return ids;
@@ -170,29 +170,26 @@ void DependencyWalker::SpriteNeeds(const std::vector<RecordPtr>& timeline) {
 
 void DependencyWalker::NeedsOf(const Record& rec) {
     switch (rec.Code()) {
-        case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
-            ShapeBitmaps(rec);
-            break;
-        case tag::DefineMorphShape: case tag::DefineMorphShape2:
-            MorphBitmaps(rec);
-            break;
+        case tag::DefineShape:
+        case tag::DefineShape2:
+        case tag::DefineShape3:
+        case tag::DefineShape4: ShapeBitmaps(rec); break;
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2: MorphBitmaps(rec); break;
         case tag::DefineSprite:
             if (const auto* s = rec.As<SpriteDef>()) SpriteNeeds(s->children);
             break;
-        case tag::DefineButton: case tag::DefineButton2:
-            ButtonNeeds(rec);
-            break;
-        case tag::DefineText: case tag::DefineText2:
-            TextFonts(rec);
-            break;
+        case tag::DefineButton:
+        case tag::DefineButton2: ButtonNeeds(rec); break;
+        case tag::DefineText:
+        case tag::DefineText2: TextFonts(rec); break;
         case tag::DefineEditText:
             if (const auto* e = rec.As<EditTextDef>(); e && e->Has(editflag::HasFont)) Font(e->fontId);
             break;
         case tag::DefineBits:
             if (!m_.HasJpegTables()) m_.Append(c_.jpegTables);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

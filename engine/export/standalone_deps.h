@@ -57,7 +57,7 @@ private:
 
     const Catalog& c_;
     StandaloneMovie& m_;
-    std::unordered_set<uint16_t> busy_;  // characters whose needs are being appended
+    std::unordered_set<uint16_t> busy_; // characters whose needs are being appended
     int depth_ = 0;
 };
 

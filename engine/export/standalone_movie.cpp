@@ -45,7 +45,7 @@ bool StandaloneMovie::Encode(std::vector<uint8_t>& out) const {
     w.UI8('W');
     w.UI8('S');
     w.UI8(version);
-    w.UI32(0);  // file length, patched below
+    w.UI32(0); // file length, patched below
     WriteRect(w, frameSize);
     w.UI16(frameRate);
     w.UI16(frameCount);
@@ -65,9 +65,7 @@ RecordPtr MakeBackgroundRecord(uint8_t r, uint8_t g, uint8_t b) {
 RecordPtr MakeShowFrameRecord() { return MakeRecord(tag::ShowFrame, GenericTag{}); }
 RecordPtr MakeEndRecord() { return MakeRecord(tag::End, GenericTag{}); }
 
-RecordPtr MakeRemoveObject2Record(uint16_t depth) {
-    return MakeRecord(tag::RemoveObject2, RemoveObjectRec{0, depth});
-}
+RecordPtr MakeRemoveObject2Record(uint16_t depth) { return MakeRecord(tag::RemoveObject2, RemoveObjectRec{0, depth}); }
 
 RecordPtr MakePlaceObject2Record(const Placement& layout) {
     PlaceObject2Rec p;
@@ -84,7 +82,7 @@ RecordPtr MakePlaceObject2Record(const Placement& layout) {
 RecordPtr MakeStartSoundRecord(uint16_t soundId) {
     StartSoundRec s;
     s.soundId = soundId;
-    s.info.flags = 0x10;  // SyncNoMultiple
+    s.info.flags = 0x10; // SyncNoMultiple
     return MakeRecord(tag::StartSound, std::move(s));
 }
 
@@ -101,7 +99,7 @@ RecordPtr MakeImageShapeRecord(uint16_t shapeId, uint16_t bitmapId, int32_t widt
     fillStyle.type = fill::RepeatingBitmap;
     fillStyle.bitmapId = bitmapId;
     fillStyle.matrix.hasScale = true;
-    fillStyle.matrix.scaleX = fillStyle.matrix.scaleY = 0x140000;  // 20.0
+    fillStyle.matrix.scaleX = fillStyle.matrix.scaleY = 0x140000; // 20.0
     shape.fills.entries.push_back(fillStyle);
     shape.numFillBits = 1;
     shape.numLineBits = 0;
@@ -130,7 +128,7 @@ RecordPtr MakeGlyphTextRecord(uint16_t textId, uint16_t fontId, uint32_t glyphIn
     t.glyphBits = 32;
     t.advanceBits = 1;
     TextRun run;
-    run.flags = 0x80 | 0x08 | 0x04 | 0x02 | 0x01;  // type, font, colour, y and x offsets
+    run.flags = 0x80 | 0x08 | 0x04 | 0x02 | 0x01; // type, font, colour, y and x offsets
     run.fontId = fontId;
     run.color = Rgba{0, 0, 0, 255};
     run.xOffset = 0;

@@ -15,7 +15,7 @@ class StandaloneMovie {
 public:
     uint8_t version = 10;
     Rect frameSize;
-    uint16_t frameRate = 12 << 8;  // 8.8
+    uint16_t frameRate = 12 << 8; // 8.8
     uint16_t frameCount = 1;
 
     StandaloneMovie();

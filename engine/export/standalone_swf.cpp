@@ -11,10 +11,10 @@
 namespace tarnel {
 namespace {
 
-constexpr uint8_t kPlaceCharacter = place::HasMatrix | place::HasCharacter;                // 0x06
-constexpr uint8_t kPlaceClipped = place::HasClipDepth | kPlaceCharacter;                  // 0x46
-constexpr uint8_t kPlaceWithRatio = place::HasClipDepth | place::HasRatio | kPlaceCharacter;  // 0x56
-constexpr uint8_t kMoveRatio = place::HasClipDepth | place::HasRatio | place::Move;        // 0x51
+constexpr uint8_t kPlaceCharacter = place::HasMatrix | place::HasCharacter;                  // 0x06
+constexpr uint8_t kPlaceClipped = place::HasClipDepth | kPlaceCharacter;                     // 0x46
+constexpr uint8_t kPlaceWithRatio = place::HasClipDepth | place::HasRatio | kPlaceCharacter; // 0x56
+constexpr uint8_t kMoveRatio = place::HasClipDepth | place::HasRatio | place::Move;          // 0x51
 
 SwfExportResult NotLoaded() { return SwfExportResult::Fail("no movie is loaded"); }
 
@@ -42,8 +42,7 @@ void MovieBackground(StandaloneMovie& m, const Catalog& c) {
 void GreyBackground(StandaloneMovie& m) { m.Append(MakeBackgroundRecord(128, 128, 128)); }
 
 void Place(StandaloneMovie& m, uint8_t flags, uint16_t id, int32_t x = 0, int32_t y = 0) {
-    m.Append(MakePlaceObject2Record(Placement{.flags = flags, .depth = 1, .id = id, .translateX = x,
-                                                  .translateY = y}));
+    m.Append(MakePlaceObject2Record(Placement{.flags = flags, .depth = 1, .id = id, .translateX = x, .translateY = y}));
 }
 
 void ShowFrame(StandaloneMovie& m) { m.Append(MakeShowFrameRecord()); }
@@ -68,8 +67,7 @@ void ImageSize(const MovieParser& p, const Record& rec, int32_t& width, int32_t&
     EncodedImage native;
     if (!EncodeImageOf(p, CharacterIdOf(rec), native)) return;
     ImageInfo info;
-    if (!ProbeImage(native.bytes.data(), native.bytes.size(), native.type, info) || info.width <= 0 ||
-        info.height <= 0)
+    if (!ProbeImage(native.bytes.data(), native.bytes.size(), native.type, info) || info.width <= 0 || info.height <= 0)
         return;
     width = info.width;
     height = info.height;
@@ -82,14 +80,19 @@ Rect MorphFrame(const MorphShapeDef& m) {
 
 bool LeftOutOfFrames(uint16_t code) {
     switch (code) {
-        case tag::ShowFrame: case tag::SetBackgroundColor: case tag::DefineSound: case tag::StartSound:
-        case tag::SoundStreamHead: case tag::SoundStreamBlock: case tag::SoundStreamHead2:
-        case tag::FileAttributes: case tag::DefineSceneAndFrameLabelData: case tag::StartSound2:
+        case tag::ShowFrame:
+        case tag::SetBackgroundColor:
+        case tag::DefineSound:
+        case tag::StartSound:
+        case tag::SoundStreamHead:
+        case tag::SoundStreamBlock:
+        case tag::SoundStreamHead2:
+        case tag::FileAttributes:
+        case tag::DefineSceneAndFrameLabelData:
+        case tag::StartSound2:
         // Frames carry no sounds, so the sounds a button would play are not there to name.
-        case tag::DefineButtonSound:
-            return true;
-        default:
-            return false;
+        case tag::DefineButtonSound: return true;
+        default: return false;
     }
 }
 
@@ -201,7 +204,7 @@ SwfExportResult BuildFontSwf(const MovieParser& p, const Record& font, std::vect
     const size_t glyphs = std::min<size_t>(def->GlyphCount(), 0xffff);
     StandaloneMovie m;
     Start(m, p, Rect{0, 1600, 0, 1600});
-    m.frameRate = 768;  // 3 frames per second
+    m.frameRate = 768; // 3 frames per second
     m.frameCount = static_cast<uint16_t>(glyphs);
     GreyBackground(m);
     m.Append(&font);
@@ -282,7 +285,7 @@ SwfExportResult BuildMainFrameSwf(const MovieParser& p, uint32_t frameNumber, st
     m.Append(c.fileAttributes);
     uint32_t passed = 0;
     for (const RecordPtr& rec : c.mainTags) {
-        if (!rec || rec->Code() == tag::End) break;  // a frame past the last: the whole movie
+        if (!rec || rec->Code() == tag::End) break; // a frame past the last: the whole movie
         if (rec->Code() == tag::ShowFrame && ++passed == frameNumber) break;
         if (LeftOutOfFrames(rec->Code())) continue;
         m.Append(rec.get());
@@ -311,9 +314,12 @@ SwfExportResult BuildVideoSwf(const MovieParser& p, const Record& video, std::ve
         }
         const auto* frame = rec->As<VideoFrameRec>();
         if (!frame || frame->streamId != def->id) continue;
-        m.Append(taken == 0 ? MakePlaceObject2Record(Placement{.flags = kPlaceWithRatio, .depth = 1,
-                                                                   .id = def->id, .translateX = 50,
-                                                                   .translateY = 50, .ratio = 1})
+        m.Append(taken == 0 ? MakePlaceObject2Record(Placement{.flags = kPlaceWithRatio,
+                                                               .depth = 1,
+                                                               .id = def->id,
+                                                               .translateX = 50,
+                                                               .translateY = 50,
+                                                               .ratio = 1})
                             : MakePlaceObject2Record(Placement{
                                   .flags = kMoveRatio, .depth = 1, .ratio = static_cast<uint16_t>(taken + 1)}));
         m.Append(rec.get());
@@ -333,7 +339,8 @@ SwfExportResult BuildSoundSwf(const MovieParser& p, uint16_t tagCode, uint16_t i
     Start(m, p, Rect{0, 5000, 0, 2000});
     if (tagCode == tag::DefineSound) {
         const Record* rec = c.Lookup(id);
-        if (!rec || rec->Code() != tag::DefineSound) return SwfExportResult::Fail("no sound with id " + std::to_string(id));
+        if (!rec || rec->Code() != tag::DefineSound)
+            return SwfExportResult::Fail("no sound with id " + std::to_string(id));
         GreyBackground(m);
         m.Append(c.lastStreamHead);
         m.Append(rec);
@@ -370,13 +377,13 @@ SwfExportResult BuildOtherSwf(const MovieParser& p, size_t index, std::vector<ui
     return Finish(m, out);
 }
 
-SwfExportResult BuildFrameSwf(const MovieParser& p, uint16_t ownerId, uint32_t frameNumber,
-                              std::vector<uint8_t>& out) {
+SwfExportResult BuildFrameSwf(const MovieParser& p, uint16_t ownerId, uint32_t frameNumber, std::vector<uint8_t>& out) {
     if (!p.loaded) return NotLoaded();
     if (frameNumber == 0) return SwfExportResult::Fail("frame numbers start at 1");
     if (ownerId == 0) return BuildMainFrameSwf(p, frameNumber, out);
     const Record* sprite = p.catalog.Lookup(ownerId);
-    if (!sprite || !sprite->As<SpriteDef>()) return SwfExportResult::Fail("no sprite with id " + std::to_string(ownerId));
+    if (!sprite || !sprite->As<SpriteDef>())
+        return SwfExportResult::Fail("no sprite with id " + std::to_string(ownerId));
     return BuildSpriteSwf(p, *sprite, frameNumber, out);
 }
 
@@ -418,9 +425,9 @@ SwfExportResult BuildItemSwf(const MovieParser& p, int list, size_t index, std::
             return BuildMorphSwf(p, *rec, out);
         case KindSound:
             if (const SoundItem* item = ItemAt(c.sounds, index))
-                return item->isStreamSound ? BuildSoundSwf(p, tag::SoundStreamBlock, 0, out)
-                                           : BuildSoundSwf(p, tag::DefineSound,
-                                                           static_cast<uint16_t>(item->characterId), out);
+                return item->isStreamSound
+                           ? BuildSoundSwf(p, tag::SoundStreamBlock, 0, out)
+                           : BuildSoundSwf(p, tag::DefineSound, static_cast<uint16_t>(item->characterId), out);
             return SwfExportResult::Fail(missing);
         case KindVideo:
             if (!(rec = recordOf(c.videos))) return SwfExportResult::Fail(missing);
@@ -440,10 +447,8 @@ SwfExportResult BuildItemSwf(const MovieParser& p, int list, size_t index, std::
         case kSwfFrameList:
             if (const FrameItem* f = ItemAt(c.frames, index)) return BuildFrameSwf(p, f->ownerId, f->index + 1, out);
             return SwfExportResult::Fail(missing);
-        case kSwfOtherList:
-            return BuildOtherSwf(p, index, out);
-        default:
-            return SwfExportResult::Fail("no single-item SWF for list " + std::to_string(list));
+        case kSwfOtherList: return BuildOtherSwf(p, index, out);
+        default: return SwfExportResult::Fail("no single-item SWF for list " + std::to_string(list));
     }
 }
 
@@ -466,15 +471,13 @@ SwfExportResult BuildAndWrite(const MovieDocument& doc, const std::string& path,
 } // namespace
 
 SwfExportResult ExportItemSwf(const MovieDocument& doc, int list, size_t index, const std::string& path) {
-    return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
-        return BuildItemSwf(p, list, index, out);
-    });
+    return BuildAndWrite(
+        doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildItemSwf(p, list, index, out); });
 }
 
 SwfExportResult ExportRecordSwf(const MovieDocument& doc, const Record& rec, const std::string& path) {
-    return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
-        return BuildRecordSwf(p, rec, out);
-    });
+    return BuildAndWrite(doc, path,
+                         [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildRecordSwf(p, rec, out); });
 }
 
 SwfExportResult ExportFrameSwf(const MovieDocument& doc, uint16_t ownerId, uint32_t frameNumber,
@@ -485,9 +488,8 @@ SwfExportResult ExportFrameSwf(const MovieDocument& doc, uint16_t ownerId, uint3
 }
 
 SwfExportResult ExportSoundSwf(const MovieDocument& doc, uint16_t tagCode, uint16_t id, const std::string& path) {
-    return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
-        return BuildSoundSwf(p, tagCode, id, out);
-    });
+    return BuildAndWrite(
+        doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildSoundSwf(p, tagCode, id, out); });
 }
 
 } // namespace tarnel

@@ -35,7 +35,8 @@ public:
         bool first = true;
         for (uint32_t index : group) {
             const ShapeEdge& c = edges[index];
-            const bool samePath = !first && FillEqual(c.fill0, prev->fill0) && (!lineMode || LineEqual(c.line, prev->line));
+            const bool samePath =
+                !first && FillEqual(c.fill0, prev->fill0) && (!lineMode || LineEqual(c.line, prev->line));
             if (!samePath) {
                 if (!first) out_.Add("\" />\n\n");
                 CloseClip();
@@ -43,9 +44,9 @@ public:
             }
             if (lineMode ? c.line != nullptr : c.fill0 != nullptr) {
                 // A path just opened already stands at C's start.
-                const bool continues = prev->endX == c.startX && prev->endY == c.startY && FillEqual(prev->fill0, c.fill0);
-                if (samePath && !continues)
-                    out_.Add("M %0.2f,%0.2f ", Px(c.startX), Px(c.startY));
+                const bool continues =
+                    prev->endX == c.startX && prev->endY == c.startY && FillEqual(prev->fill0, c.fill0);
+                if (samePath && !continues) out_.Add("M %0.2f,%0.2f ", Px(c.startX), Px(c.startY));
                 if (c.curve) {
                     out_.Add("q %0.2f,%0.2f %0.2f,%0.2f ", Px(c.controlX - c.startX), Px(c.controlY - c.startY),
                              Px(c.endX - c.startX), Px(c.endY - c.startY));

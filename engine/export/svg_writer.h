@@ -10,8 +10,8 @@ namespace tarnel {
 
 enum class SvgStatus {
     Ok,
-    TooManyGroups,  // more than kMaxFillGroups distinct fills
-    CannotWrite,    // the output file could not be written
+    TooManyGroups, // more than kMaxFillGroups distinct fills
+    CannotWrite,   // the output file could not be written
 };
 const char* SvgStatusText(SvgStatus s);
 

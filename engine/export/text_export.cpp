@@ -13,8 +13,8 @@ enum class Mode { None, Utf16, Bytes };
 // Walks the records of a static text the way its text file reads them:
 // which font and table each record uses, and where the walk ends.
 struct RunCodes {
-    bool stop = false;  // no font yet: nothing more is written
-    bool skip = false;  // a DefineFont without its info record
+    bool stop = false; // no font yet: nothing more is written
+    bool skip = false; // a DefineFont without its info record
     Mode mode = Mode::None;
     FontCodes codes;
 };
@@ -79,10 +79,8 @@ void PutCode(std::vector<uint8_t>& out, uint16_t code, Mode mode) {
 }
 
 void PutLineEnd(std::vector<uint8_t>& out, Mode mode) {
-    if (mode == Mode::Utf16)
-        out.insert(out.end(), {0x0D, 0x00, 0x0A, 0x00});
-    else
-        out.insert(out.end(), {0x0D, 0x0A});
+    if (mode == Mode::Utf16) out.insert(out.end(), {0x0D, 0x00, 0x0A, 0x00});
+    else out.insert(out.end(), {0x0D, 0x0A});
 }
 
 // Code points of UTF-8 bytes; false at the first malformed sequence.
@@ -92,20 +90,28 @@ bool DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
         const uint8_t b = uint8_t(s[i]);
         unsigned extra = 0;
         uint32_t cp = 0, min = 0;
-        if (b < 0x80) { cp = b; }
-        else if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1F; min = 0x80; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0F; min = 0x800; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07; min = 0x10000; }
-        else return false;
-        if (extra && i + extra >= s.size())
-            return false;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else return false;
+        if (extra && i + extra >= s.size()) return false;
         for (unsigned k = 1; k <= extra; ++k) {
             const uint8_t c = uint8_t(s[i + k]);
             if ((c & 0xC0) != 0x80) return false;
             cp = cp << 6 | (c & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         out.push_back(cp);
         i += extra + 1;
     }
@@ -121,10 +127,8 @@ std::vector<uint8_t> EncodeStaticTextFile(const Catalog& catalog, const StaticTe
     bool bomWritten = false;
     for (const TextRun& run : text.runs) {
         const RunCodes rc = walker.Next(run);
-        if (rc.stop)
-            return out.empty() ? std::vector<uint8_t>{0xFF, 0xFE} : out;
-        if (rc.skip)
-            continue;
+        if (rc.stop) return out.empty() ? std::vector<uint8_t>{0xFF, 0xFE} : out;
+        if (rc.skip) continue;
         if (rc.mode == Mode::Utf16 && !bomWritten) {
             out.insert(out.end(), {0xFF, 0xFE});
             bomWritten = true;
@@ -132,16 +136,13 @@ std::vector<uint8_t> EncodeStaticTextFile(const Catalog& catalog, const StaticTe
         // A glyph index beyond the table has no code and is left out.
         if (rc.codes.table)
             for (const TextGlyph& g : run.glyphs)
-                if (g.index < rc.codes.table->size())
-                    PutCode(out, (*rc.codes.table)[g.index], rc.mode);
+                if (g.index < rc.codes.table->size()) PutCode(out, (*rc.codes.table)[g.index], rc.mode);
         PutLineEnd(out, rc.mode);
         last = rc.mode;
     }
-    if (last != Mode::None)
-        PutLineEnd(out, last);
+    if (last != Mode::None) PutLineEnd(out, last);
     // A text without characters is still a text file: the byte order mark alone.
-    if (out.empty())
-        out = {0xFF, 0xFE};
+    if (out.empty()) out = {0xFF, 0xFE};
     return out;
 }
 
@@ -150,8 +151,7 @@ std::vector<uint8_t> EncodeEditTextFile(const EditTextDef& text) {
     std::vector<uint32_t> points;
     if (!DecodeUtf8(content, points)) {
         points.clear();
-        for (char c : content)
-            points.push_back(uint8_t(c));
+        for (char c : content) points.push_back(uint8_t(c));
     }
     std::vector<uint8_t> out{0xFF, 0xFE};
     out.reserve(2 + points.size() * 2);
@@ -176,17 +176,13 @@ std::string StaticTextString(const Catalog& catalog, const StaticTextDef& text) 
     bool first = true;
     for (const TextRun& run : text.runs) {
         const RunCodes rc = walker.Next(run);
-        if (rc.stop)
-            break;
-        if (rc.skip)
-            continue;
-        if (!first)
-            out += "\r\n";
+        if (rc.stop) break;
+        if (rc.skip) continue;
+        if (!first) out += "\r\n";
         first = false;
         if (rc.codes.table)
             for (const TextGlyph& g : run.glyphs)
-                if (g.index < rc.codes.table->size())
-                    out += CodeToUtf8((*rc.codes.table)[g.index], rc.codes.shiftJis);
+                if (g.index < rc.codes.table->size()) out += CodeToUtf8((*rc.codes.table)[g.index], rc.codes.shiftJis);
     }
     return out;
 }
@@ -195,8 +191,7 @@ ImageOpResult ExportTextFile(const MovieParser& parser, uint32_t id, const std::
     const Record* rec = parser.catalog.Lookup(id);
     if (const auto* t = rec ? rec->As<StaticTextDef>() : nullptr)
         return WriteExportFile(path, EncodeStaticTextFile(parser.catalog, *t));
-    if (const auto* e = rec ? rec->As<EditTextDef>() : nullptr)
-        return WriteExportFile(path, EncodeEditTextFile(*e));
+    if (const auto* e = rec ? rec->As<EditTextDef>() : nullptr) return WriteExportFile(path, EncodeEditTextFile(*e));
     return ImageOpResult::Fail("no text with id " + std::to_string(id));
 }
 

@@ -11,11 +11,9 @@ namespace {
 // The record that owns target, searched through sprites, for changing it.
 Record* FindOwnedRecord(std::vector<RecordPtr>& records, const Record* target) {
     for (RecordPtr& r : records) {
-        if (r.get() == target)
-            return r.get();
+        if (r.get() == target) return r.get();
         if (auto* s = r->As<SpriteDef>())
-            if (Record* found = FindOwnedRecord(s->children, target))
-                return found;
+            if (Record* found = FindOwnedRecord(s->children, target)) return found;
     }
     return nullptr;
 }
@@ -23,20 +21,16 @@ Record* FindOwnedRecord(std::vector<RecordPtr>& records, const Record* target) {
 } // namespace
 
 ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t id, Rgba color) {
-    if (!doc.parser || !doc.parser->loaded)
-        return ImageOpResult::Fail("no movie is open");
-    if (id == 0)
-        return ImageOpResult::Fail("no text id");
+    if (!doc.parser || !doc.parser->loaded) return ImageOpResult::Fail("no movie is open");
+    if (id == 0) return ImageOpResult::Fail("no text id");
     MovieParser& parser = *doc.parser;
     Catalog& catalog = parser.catalog;
     const Record* found = catalog.Lookup(id);
-    if (!found)
-        return ImageOpResult::Fail("no record with id " + std::to_string(id));
+    if (!found) return ImageOpResult::Fail("no record with id " + std::to_string(id));
     if (found->Code() != tag::DefineEditText || !found->As<EditTextDef>())
-        return ImageOpResult::Ok();  // static texts and the rest keep their records
+        return ImageOpResult::Ok(); // static texts and the rest keep their records
     Record* rec = FindOwnedRecord(catalog.mainTags, found);
-    if (!rec)
-        return ImageOpResult::Fail("edit text " + std::to_string(id) + " is not part of the movie");
+    if (!rec) return ImageOpResult::Fail("edit text " + std::to_string(id) + " is not part of the movie");
     EditTextDef& edit = *rec->As<EditTextDef>();
 
     // The stored text cannot hold a NUL: it ends the string.
@@ -55,8 +49,7 @@ ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t
     }
     if (edit.Has(editflag::HasMaxLength))
         edit.maxLength = static_cast<uint16_t>(std::clamp<int64_t>(int64_t(edit.maxLength) + delta, 0, 0xFFFF));
-    if (parser.image.version > 5 && delta > 0)
-        edit.flags |= editflag::AutoSize | editflag::Multiline;
+    if (parser.image.version > 5 && delta > 0) edit.flags |= editflag::AutoSize | editflag::Multiline;
 
     const uint32_t oldSize = rec->DataSize();
     const uint32_t length = static_cast<uint32_t>(EncodeRecordBody(*rec).size());
@@ -69,8 +62,7 @@ ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t
         static_cast<uint32_t>(std::clamp<int64_t>(int64_t(parser.image.fileLength) + change, 0, 0xFFFFFFFF));
 
     for (TextItem& item : catalog.texts) {
-        if (item.record != rec)
-            continue;
+        if (item.record != rec) continue;
         item.hasColor = true;
         item.color = color;
         item.hasText = edit.Has(editflag::HasText);

@@ -59,8 +59,7 @@ bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>
     const Catalog& catalog = parser.catalog;
     const Record* rec = catalog.Lookup(videoId);
     const VideoStreamDef* stream = rec ? rec->As<VideoStreamDef>() : nullptr;
-    if (!stream)
-        return false;
+    if (!stream) return false;
     uint8_t audioHeader = 0;
     const bool hasHead = catalog.lastStreamHead && StreamFormatByte(*catalog.lastStreamHead, audioHeader);
     const bool mp3 = (audioHeader >> 4) == kSoundMp3;
@@ -73,11 +72,9 @@ bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>
         if (r->Code() == tag::SoundStreamBlock) {
             const auto* block = r->As<GenericTag>();
             // Without a head there is no format to announce, so no tag.
-            if (!hasHead || !block)
-                continue;
+            if (!hasHead || !block) continue;
             const size_t skip = mp3 ? 4 : 0;
-            if (block->body.size() <= skip)
-                continue;
+            if (block->body.size() <= skip) continue;
             PutTag(tags, kFlvAudio, time, audioHeader, block->body.data() + skip, block->body.size() - skip);
             flags |= kHasAudio;
         } else if (const auto* frame = r->As<VideoFrameRec>(); frame && frame->streamId == videoId) {
@@ -86,8 +83,7 @@ bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>
                    frame->data.size());
             flags |= kHasVideo;
             ++written;
-            if (frame->frameNum == stream->numFrames)
-                break;
+            if (frame->frameNum == stream->numFrames) break;
         }
     }
     out = {'F', 'L', 'V', 1, flags};
@@ -99,8 +95,7 @@ bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>
 
 ImageOpResult ExportFlvFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!EncodeFlv(parser, id, bytes))
-        return ImageOpResult::Fail("no video stream with id " + std::to_string(id));
+    if (!EncodeFlv(parser, id, bytes)) return ImageOpResult::Fail("no video stream with id " + std::to_string(id));
     return WriteExportFile(path, bytes);
 }
 

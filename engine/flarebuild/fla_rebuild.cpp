@@ -48,7 +48,7 @@ bool CopyTemplate(const std::filesystem::path& from, const std::filesystem::path
     if (out < 0) {
         const int e = errno;
         ::close(in);
-        if (e == EEXIST) return true;  // an existing document is kept
+        if (e == EEXIST) return true; // an existing document is kept
         error = "cannot create " + to.string() + ": " + std::strerror(e);
         return false;
     }
@@ -126,7 +126,8 @@ FlaRebuildResult RunFlaRebuild(const MovieDocument& doc, const FlaRebuildOptions
     // The template first: a chosen one that is missing writes nothing.
     std::filesystem::path templ;
     if (!options.templateDoc.empty()) {
-        if (!IsRegularFile(options.templateDoc)) return Fail("the template " + options.templateDoc.string() + " does not exist");
+        if (!IsRegularFile(options.templateDoc))
+            return Fail("the template " + options.templateDoc.string() + " does not exist");
         templ = options.templateDoc;
     } else {
         const std::string name = TemplateFileName(parser);
@@ -156,7 +157,8 @@ FlaRebuildResult RunFlaRebuild(const MovieDocument& doc, const FlaRebuildOptions
     ScriptFile importFile(&jsflRun, "import.jsfl");
     std::vector<std::unique_ptr<ScriptFile>> parts;
     auto newPart = [&]() -> ScriptFile& {
-        parts.push_back(std::make_unique<ScriptFile>(&jsflRun, "rebuildpart" + std::to_string(parts.size() + 1) + ".jsfl"));
+        parts.push_back(
+            std::make_unique<ScriptFile>(&jsflRun, "rebuildpart" + std::to_string(parts.size() + 1) + ".jsfl"));
         return *parts.back();
     };
     auto progress = [&](int p) {
@@ -200,8 +202,8 @@ FlaRebuildResult RunFlaRebuild(const MovieDocument& doc, const FlaRebuildOptions
     BatchExporter exporter(doc, out, codes, BatchOptions{});
     CTimeline spriteTimeline;
     ExportList exports;
-    LibraryPassContext ctx{doc, exporter, folderRun, importWriter, partWriter, part2, spriteTimeline, exports,
-                           result.notes, progress};
+    LibraryPassContext ctx{doc,   exporter,       folderRun, importWriter, partWriter,
+                           part2, spriteTimeline, exports,   result.notes, progress};
     ExportLibraryFiles(ctx);
     TimelineRecords main;
     LibraryPass(ctx, catalog.mainTags, main, 0);

@@ -15,18 +15,18 @@
 namespace tarnel {
 
 struct FlaRebuildOptions {
-    std::filesystem::path outDir;          // absolute; its parent must exist
-    std::filesystem::path templateDoc;     // a chosen starting document, or empty
-    std::vector<std::filesystem::path> templateFolders;  // searched when none is chosen
+    std::filesystem::path outDir;                       // absolute; its parent must exist
+    std::filesystem::path templateDoc;                  // a chosen starting document, or empty
+    std::vector<std::filesystem::path> templateFolders; // searched when none is chosen
     uint8_t level = 1;
-    std::function<void(int)> progress;     // percent, as the rebuild goes
+    std::function<void(int)> progress; // percent, as the rebuild goes
 };
 
 struct FlaRebuildResult {
     bool ok = false;
-    std::string error;                     // why it failed
-    std::vector<std::string> notes;        // elements skipped, files not imported
-    std::filesystem::path templateUsed;    // empty: the scripts create the document
+    std::string error;                  // why it failed
+    std::vector<std::string> notes;     // elements skipped, files not imported
+    std::filesystem::path templateUsed; // empty: the scripts create the document
     int partCount = 0;
 };
 

@@ -13,9 +13,9 @@ constexpr const char* kNl = "\n";
 
 std::string Int(int64_t v) { return std::to_string(v); }
 
-const char* const kVariables[] = {
-    "var doc=fl.getDocumentDOM();\n", "var tl=doc.getTimeline();\n", "var lib=doc.library;\n",
-    "var newSel=new Array();\n", "var si,li,lb,m,tx,r0,ta,fs;\n", "\n"};
+const char* const kVariables[] = {"var doc=fl.getDocumentDOM();\n", "var tl=doc.getTimeline();\n",
+                                  "var lib=doc.library;\n",         "var newSel=new Array();\n",
+                                  "var si,li,lb,m,tx,r0,ta,fs;\n",  "\n"};
 
 } // namespace
 
@@ -89,8 +89,10 @@ void CJsflWriter::NameItem(const std::string& fileName, const std::string& libra
 
 void CJsflWriter::Linkage(const std::string& libraryName, const std::string& identifier) {
     Append("si=lib.findItemIndex(" + JsString(libraryName) + ");\n");
-    Append("if(si>=0){li=lib.items[si];li.linkageExportForAS=true;li.linkageExportInFirstFrame=true;"
-           "li.linkageIdentifier=" + JsString(identifier) + ";}\n");
+    Append(
+        "if(si>=0){li=lib.items[si];li.linkageExportForAS=true;li.linkageExportInFirstFrame=true;"
+        "li.linkageIdentifier=" +
+        JsString(identifier) + ";}\n");
 }
 
 void CJsflWriter::SoundSettings(const SoundInfo& info, int frame) {
@@ -120,7 +122,8 @@ void CJsflWriter::DeclareSymbols(const Catalog& catalog) {
     for (const RecordPtr& r : catalog.mainTags) {
         const uint16_t code = r->Code();
         if (code == tag::DefineSprite)
-            Append("lib.addNewItem(\"movie clip\"," + JsString(DefaultFileStem(KindSprite, CharacterIdOf(*r))) + ");\n");
+            Append("lib.addNewItem(\"movie clip\"," + JsString(DefaultFileStem(KindSprite, CharacterIdOf(*r))) +
+                   ");\n");
         else if (code == tag::DefineButton || code == tag::DefineButton2)
             Append("lib.addNewItem(\"button\"," + JsString(DefaultFileStem(KindButton, CharacterIdOf(*r))) + ");\n");
     }
@@ -175,7 +178,8 @@ std::vector<std::string> CJsflWriter::ButtonSymbol(const std::vector<ButtonLayer
             }
             shown = true;
             if (r.libraryName.empty()) {
-                notes.push_back(libraryName + ": character " + std::to_string(r.characterId) + " has no library symbol");
+                notes.push_back(libraryName + ": character " + std::to_string(r.characterId) +
+                                " has no library symbol");
                 break;
             }
             if (f > 0) Append("tl.convertToBlankKeyframes(" + Int(f) + ");\n");

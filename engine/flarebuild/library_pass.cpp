@@ -11,9 +11,7 @@ namespace tarnel {
 namespace {
 
 // The tool imports these sound files; the others stay beside the document.
-bool ImportableSound(const std::string& file) {
-    return file.ends_with(".mp3") || file.ends_with(".wav");
-}
+bool ImportableSound(const std::string& file) { return file.ends_with(".mp3") || file.ends_with(".wav"); }
 
 // Kinds whose library symbol is an imported file.
 bool FileKind(int kind) { return kind == KindShape || kind == KindText || kind == KindMorph || kind == KindVideo; }
@@ -73,7 +71,7 @@ std::string Walker::LibraryFile(uint16_t code, uint32_t id, int kind) {
 }
 
 void Walker::FillCharacter(PlaceRecord& p) {
-    if (c_.importedIds.count(p.characterId)) return;  // lives in another movie
+    if (c_.importedIds.count(p.characterId)) return; // lives in another movie
     out_.placed.Place(p.characterId, p.depth);
     for (RemoveRecord& r : out_.removes)
         if (r.depth == p.depth && r.characterId == p.characterId && r.replacedAt == 0) {
@@ -84,7 +82,7 @@ void Walker::FillCharacter(PlaceRecord& p) {
     p.libraryName = lib.name;
     if (FileKind(lib.kind) && !ctx_.libraryFiles.count(p.characterId) && c_.Lookup(p.characterId) &&
         c_.Lookup(p.characterId)->Code() != tag::DefineEditText)
-        p.libraryName.clear();  // its file could not be made
+        p.libraryName.clear(); // its file could not be made
     p.kind = lib.kind;
     const Record* def = c_.Lookup(p.characterId);
     if (lib.kind == KindButton) {
@@ -96,7 +94,8 @@ void Walker::FillCharacter(PlaceRecord& p) {
             p.isEditText = true;
             p.textInfo.field = e;
             if (e->Has(editflag::HasFont)) {
-                if (const Record* fr = c_.Lookup(e->fontId); fr && (fr->Code() == tag::DefineFont2 || fr->Code() == tag::DefineFont3)) {
+                if (const Record* fr = c_.Lookup(e->fontId);
+                    fr && (fr->Code() == tag::DefineFont2 || fr->Code() == tag::DefineFont3)) {
                     if (const auto* font = fr->As<FontDef>()) {
                         p.textInfo.hasFont = true;
                         p.textInfo.bold = font->flags & fontflag::Bold;
@@ -203,7 +202,7 @@ void Walker::StreamSound() {
         else Note(o.name + ": " + o.error);
     } else {
         std::vector<uint8_t> bytes;
-        int format = 2;  // blocks without a head are taken for MP3
+        int format = 2; // blocks without a head are taken for MP3
         if (const auto* t = c_.TimelineOf(id_))
             for (const RecordPtr& r : *t)
                 if (const auto* h = r->As<SoundStreamHeadRec>()) {
@@ -213,7 +212,8 @@ void Walker::StreamSound() {
         relative = "sound/" + library + "." + SoundFileExtension(static_cast<uint8_t>(format), false);
         std::string error;
         if (!EncodeStreamSound(c_, id_, bytes) ||
-            !ctx_.folderRun.Append(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
+            !ctx_.folderRun.Append(
+                relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
             Note(relative + ": " + (error.empty() ? "no stream blocks" : error));
             relative.clear();
         }
@@ -232,7 +232,7 @@ void Walker::StreamSound() {
 
 void Walker::Sprite(const Record& rec) {
     const auto* s = rec.As<SpriteDef>();
-    if (!s || id_ != 0) return;  // sprites are defined on the main timeline only
+    if (!s || id_ != 0) return; // sprites are defined on the main timeline only
     TimelineRecords records;
     LibraryPass(ctx_, s->children, records, s->id);
     const std::string name = "sprite" + std::to_string(s->id);
@@ -274,19 +274,20 @@ bool Walker::Run(const std::vector<RecordPtr>& tags) {
                 out_.frames.push_back(std::move(pending_));
                 pending_ = FrameRecord{};
                 break;
-            case tag::PlaceObject: case tag::PlaceObject2: case tag::PlaceObject3:
-                Place(rec);
-                break;
-            case tag::RemoveObject: case tag::RemoveObject2:
+            case tag::PlaceObject:
+            case tag::PlaceObject2:
+            case tag::PlaceObject3: Place(rec); break;
+            case tag::RemoveObject:
+            case tag::RemoveObject2:
                 if (const auto* r = rec.As<RemoveObjectRec>()) {
                     out_.removes.push_back({code == tag::RemoveObject ? r->id : uint16_t{0}, r->depth, frame_, 0});
                     out_.placed.Remove(r->depth);
                 }
                 break;
-            case tag::DefineButton: case tag::DefineButton2:
-                Button(rec);
-                break;
-            case tag::DoAction: case tag::DoInitAction: {
+            case tag::DefineButton:
+            case tag::DefineButton2: Button(rec); break;
+            case tag::DoAction:
+            case tag::DoInitAction: {
                 // Every script of the frame, in record order.
                 const std::string text = as2::FrameTagScriptText(rec, version_).text;
                 if (!text.empty()) {
@@ -304,12 +305,8 @@ bool Walker::Run(const std::vector<RecordPtr>& tags) {
                     pending_.sounds.push_back(std::move(fs));
                 }
                 break;
-            case tag::SoundStreamBlock:
-                StreamSound();
-                break;
-            case tag::DefineSprite:
-                Sprite(rec);
-                break;
+            case tag::SoundStreamBlock: StreamSound(); break;
+            case tag::DefineSprite: Sprite(rec); break;
             case tag::FrameLabel:
                 if (const auto* l = rec.As<FrameLabelRec>()) pending_.label = *l;
                 break;
@@ -317,9 +314,8 @@ bool Walker::Run(const std::vector<RecordPtr>& tags) {
                 if (id_ == 0)
                     if (const auto* a = rec.As<AssetListRec>()) ctx_.exports.Add(*a);
                 break;
-            case tag::DoABC: case tag::DoABCDefine:
-                Abc(rec);
-                break;
+            case tag::DoABC:
+            case tag::DoABCDefine: Abc(rec); break;
             default: break;
         }
         if (id_ == 0 && ctx_.progress) {
@@ -339,11 +335,14 @@ void Walker::Files(const std::vector<RecordPtr>& tags) {
         const uint32_t cid = CharacterIdOf(*r);
         int kind = KindMissing;
         switch (code) {
-            case tag::DefineShape: case tag::DefineShape2: case tag::DefineShape3: case tag::DefineShape4:
-                kind = KindShape;
-                break;
-            case tag::DefineText: case tag::DefineText2: kind = KindText; break;
-            case tag::DefineMorphShape: case tag::DefineMorphShape2: kind = KindMorph; break;
+            case tag::DefineShape:
+            case tag::DefineShape2:
+            case tag::DefineShape3:
+            case tag::DefineShape4: kind = KindShape; break;
+            case tag::DefineText:
+            case tag::DefineText2: kind = KindText; break;
+            case tag::DefineMorphShape:
+            case tag::DefineMorphShape2: kind = KindMorph; break;
             case tag::DefineVideoStream: kind = KindVideo; break;
             case tag::DefineSound: kind = KindSound; break;
             default: continue;

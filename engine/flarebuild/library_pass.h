@@ -26,17 +26,17 @@ struct TimelineRecords {
 // What one rebuild shares between the walks of its timelines.
 struct LibraryPassContext {
     const MovieDocument& doc;
-    BatchExporter& exporter;     // library files, named as the batch export names them
-    OutputFolderRun& folderRun;  // other files under the rebuild folder (sprite streams, classes)
+    BatchExporter& exporter;    // library files, named as the batch export names them
+    OutputFolderRun& folderRun; // other files under the rebuild folder (sprite streams, classes)
     CJsflWriter& importWriter;
     CJsflWriter& partWriter;
     ScriptFile& partFile;
     CTimeline& spriteTimeline;
     ExportList& exports;
     std::vector<std::string>& notes;
-    std::function<void(int)> progress;  // main timeline only
-    std::set<uint16_t> librarySounds = {};  // sounds the library holds
-    std::set<uint16_t> libraryFiles = {};   // characters whose file the library imports
+    std::function<void(int)> progress;     // main timeline only
+    std::set<uint16_t> librarySounds = {}; // sounds the library holds
+    std::set<uint16_t> libraryFiles = {};  // characters whose file the library imports
     int lastProgress = 0;
 };
 

@@ -15,7 +15,7 @@ size_t Z(int v) { return static_cast<size_t>(v); }
 // and for nodes the entry does not reach.
 std::vector<int> ImmediateDominators(int n, int entry, const std::vector<std::vector<int>>& succ,
                                      const std::vector<std::vector<int>>& pred) {
-    std::vector<int> order;  // postorder
+    std::vector<int> order; // postorder
     std::vector<int> state(Z(n), 0);
     std::vector<std::pair<int, size_t>> stack;
     stack.push_back({entry, 0});
@@ -239,7 +239,7 @@ bool Loops(Graph& g, std::string& error) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int Graph::BlockAtOffset(uint32_t offset) const {
     auto it = std::lower_bound(blocks.begin(), blocks.end(), offset,
@@ -358,7 +358,7 @@ int SwitchFollow(const Graph& g, int loop, int from, const std::vector<int>& arm
     std::vector<int> distinct(arms.begin(), arms.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    size_t total = 0;  // all the walks together stay bounded on huge tables
+    size_t total = 0; // all the walks together stay bounded on huge tables
     for (int t : distinct) {
         if (t < 0) continue;
         if (total > 50 * kLimit) return -1;
@@ -374,7 +374,7 @@ int SwitchFollow(const Graph& g, int loop, int from, const std::vector<int>& arm
                 const int s = resolve(raw);
                 if (s < 0 || s == header || !g.InLoop(s, loop) || stops.count(s) || !marked.insert(s).second) continue;
                 ++reachedBy[s];
-                if (!starts.count(s)) work.push_back(s);  // another arm's code: that arm goes on from there
+                if (!starts.count(s)) work.push_back(s); // another arm's code: that arm goes on from there
             }
         }
     }
@@ -401,4 +401,4 @@ int RangeFollow(const Graph& g, uint32_t from, uint32_t to, const Resolve& resol
     return best;
 }
 
-}  // namespace tarnel::flow
+} // namespace tarnel::flow

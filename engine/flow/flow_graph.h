@@ -15,11 +15,11 @@
 namespace tarnel::flow {
 
 enum class Kind : uint8_t {
-    Fall,    // goes on with the next instruction
-    Jump,    // to targets[0] only
-    Branch,  // to targets[0] or the next instruction
-    Switch,  // to one of targets (no fall-through)
-    End,     // return or throw: control leaves the body
+    Fall,   // goes on with the next instruction
+    Jump,   // to targets[0] only
+    Branch, // to targets[0] or the next instruction
+    Switch, // to one of targets (no fall-through)
+    End,    // return or throw: control leaves the body
 };
 
 struct Instruction {
@@ -37,35 +37,35 @@ struct HandlerRange {
 };
 
 struct Block {
-    uint32_t first = 0, end = 0;   // instruction indexes [first, end)
-    uint32_t offset = 0;           // code offset of the first instruction
+    uint32_t first = 0, end = 0; // instruction indexes [first, end)
+    uint32_t offset = 0;         // code offset of the first instruction
     // Normal successors in the order of the last instruction's targets:
     // Branch {taken, next}; Switch {targets...}; Jump {target}; Fall {next}.
     std::vector<int> succ;
-    std::vector<int> pred;         // normal predecessors
-    std::vector<int> handlers;     // handler blocks of the ranges covering this block
-    int loop = -1;                 // innermost loop whose body holds the block
-    bool reachable = false;        // from the entry over normal and handler edges
+    std::vector<int> pred;     // normal predecessors
+    std::vector<int> handlers; // handler blocks of the ranges covering this block
+    int loop = -1;             // innermost loop whose body holds the block
+    bool reachable = false;    // from the entry over normal and handler edges
 };
 
 struct Loop {
     int header = -1;
-    std::vector<int> latches;      // blocks with a back edge to the header
-    std::vector<int> body;         // sorted, header included
+    std::vector<int> latches; // blocks with a back edge to the header
+    std::vector<int> body;    // sorted, header included
     int parent = -1;
 };
 
 struct Graph {
     std::vector<Block> blocks;
-    std::vector<int> idom;         // immediate dominator, -1 for the entry and unreachable blocks
+    std::vector<int> idom; // immediate dominator, -1 for the entry and unreachable blocks
     std::vector<Loop> loops;
     std::vector<int> loopOfHeader; // loop index by header block, else -1
 
     int BlockAtOffset(uint32_t offset) const;
-    bool InLoop(int block, int loop) const;  // loop -1: the whole body
-    bool Dominates(int a, int b) const;      // every path from the entry to b passes a
+    bool InLoop(int block, int loop) const; // loop -1: the whole body
+    bool Dominates(int a, int b) const;     // every path from the entry to b passes a
 
-    std::vector<int> domPre_, domPost_;      // dominator-tree intervals
+    std::vector<int> domPre_, domPost_; // dominator-tree intervals
 };
 
 // Limits on graphs taken apart (hostile bodies).
@@ -109,4 +109,4 @@ int SwitchFollow(const Graph& graph, int loop, int from, const std::vector<int>&
 // block there branches to outside the range. -1 when none does.
 int RangeFollow(const Graph& graph, uint32_t from, uint32_t to, const Resolve& resolve);
 
-}  // namespace tarnel::flow
+} // namespace tarnel::flow

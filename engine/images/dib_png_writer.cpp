@@ -16,7 +16,7 @@ namespace {
 
 struct PngSink {
     std::jmp_buf jump;
-    std::FILE* file = nullptr;             // either a file
+    std::FILE* file = nullptr;              // either a file
     std::vector<uint8_t>* memory = nullptr; // or memory
 };
 
@@ -32,14 +32,12 @@ void WriteBytes(png_structp png, png_bytep data, size_t n) {
         sink->memory->insert(sink->memory->end(), data, data + n);
         return;
     }
-    if (std::fwrite(data, 1, n, sink->file) != n)
-        png_error(png, "write failed");
+    if (std::fwrite(data, 1, n, sink->file) != n) png_error(png, "write failed");
 }
 
 void FlushBytes(png_structp png) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (sink->file)
-        std::fflush(sink->file);
+    if (sink->file) std::fflush(sink->file);
 }
 
 struct PngWriter {
@@ -49,19 +47,19 @@ struct PngWriter {
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
     ~PngWriter() {
-        if (png)
-            png_destroy_write_struct(&png, &info);
+        if (png) png_destroy_write_struct(&png, &info);
     }
 };
 
 // Header, palette and rows, top row first; rowBuffer holds one converted
 // row of 24 and 32-bit images. Plain locals only.
 bool WriteRows(PngWriter& w, PngSink& sink, const DibImage& image, uint8_t* rowBuffer) {
-    if (setjmp(sink.jump))
-        return false;
+    if (setjmp(sink.jump)) return false;
     png_set_write_fn(w.png, &sink, WriteBytes, FlushBytes);
     const int bits = image.BitsPerPixel();
-    const int colorType = bits == 8 ? PNG_COLOR_TYPE_PALETTE : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    const int colorType = bits == 8    ? PNG_COLOR_TYPE_PALETTE
+                          : bits == 24 ? PNG_COLOR_TYPE_RGB
+                                       : PNG_COLOR_TYPE_RGB_ALPHA;
     png_set_IHDR(w.png, w.info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const bool unpremultiply = image.PremultipliedAlpha();
@@ -96,8 +94,7 @@ bool WriteRows(PngWriter& w, PngSink& sink, const DibImage& image, uint8_t* rowB
             *dst++ = UnpremultiplyChannel(src[2], ua);
             *dst++ = UnpremultiplyChannel(src[1], ua);
             *dst++ = UnpremultiplyChannel(src[0], ua);
-            if (bits == 32)
-                *dst++ = a;
+            if (bits == 32) *dst++ = a;
         }
         png_write_row(w.png, rowBuffer);
     }
@@ -106,15 +103,12 @@ bool WriteRows(PngWriter& w, PngSink& sink, const DibImage& image, uint8_t* rowB
 }
 
 bool Encode(const DibImage& image, PngSink& sink) {
-    if (image.Empty())
-        return false;
+    if (image.Empty()) return false;
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
-    if (!w.png)
-        return false;
+    if (!w.png) return false;
     w.info = png_create_info_struct(w.png);
-    if (!w.info)
-        return false;
+    if (!w.info) return false;
     std::vector<uint8_t> rowBuffer(size_t(image.Width()) * 4);
     return WriteRows(w, sink, image, rowBuffer.data());
 }
@@ -125,20 +119,17 @@ bool EncodeDibPng(const DibImage& image, std::vector<uint8_t>& out) {
     out.clear();
     PngSink sink;
     sink.memory = &out;
-    if (Encode(image, sink))
-        return true;
+    if (Encode(image, sink)) return true;
     out.clear();
     return false;
 }
 
 bool WriteDibPng(const DibImage& image, const std::string& path) {
-    if (image.Empty())
-        return false;
+    if (image.Empty()) return false;
     CreateMissingFolders(path);
     PngSink sink;
     sink.file = std::fopen(path.c_str(), "wb");
-    if (!sink.file)
-        return false;
+    if (!sink.file) return false;
     const bool ok = Encode(image, sink);
     const bool closed = std::fclose(sink.file) == 0;
     return ok && closed;

@@ -48,8 +48,7 @@ RgbaImage ToRgba(const DibImage& dib) {
                 d[3] = dib.BitsPerPixel() == 32 ? uint8_t(c >> 24) : 255;
             }
             if (dib.PremultipliedAlpha())
-                for (int i = 0; i < 3; ++i)
-                    d[i] = UnpremultiplyChannel(d[i], d[3]);
+                for (int i = 0; i < 3; ++i) d[i] = UnpremultiplyChannel(d[i], d[3]);
         }
     }
     return out;
@@ -67,10 +66,10 @@ bool IsJpegImageCode(uint16_t code) {
 
 const char* ImageFileExtension(ImageType type) {
     switch (type) {
-    case ImageType::Bmp: return "bmp";
-    case ImageType::Gif: return "gif";
-    case ImageType::Png: return "png";
-    default: return "jpg";
+        case ImageType::Bmp: return "bmp";
+        case ImageType::Gif: return "gif";
+        case ImageType::Png: return "png";
+        default: return "jpg";
     }
 }
 
@@ -111,38 +110,31 @@ ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uin
 ImageOpResult EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out) {
     out = EncodedImage{};
     const Record* rec = ImageRecordOf(parser, id);
-    if (!rec)
-        return NoImage(id);
+    if (!rec) return NoImage(id);
     return EncodeImageRecord(*rec, parser.catalog.jpegTables, parser.losslessImageFormat, out);
 }
 
 ImageOpResult WriteExportFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty())
-        return ImageOpResult::Fail("no output path");
-    if (!CreateMissingFolders(path))
-        return ImageOpResult::Fail(path + ": cannot create its folder");
+    if (path.empty()) return ImageOpResult::Fail("no output path");
+    if (!CreateMissingFolders(path)) return ImageOpResult::Fail(path + ": cannot create its folder");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return ImageOpResult::Fail(path + ": " + std::strerror(errno));
+    if (!f) return ImageOpResult::Fail(path + ": " + std::strerror(errno));
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        return ImageOpResult::Fail(path + ": the write came up short");
+    if (!written || !closed) return ImageOpResult::Fail(path + ": the write came up short");
     return ImageOpResult::Ok();
 }
 
 ImageOpResult ExportImageFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     EncodedImage img;
-    if (ImageOpResult r = EncodeImageOf(parser, id, img); !r)
-        return r;
+    if (ImageOpResult r = EncodeImageOf(parser, id, img); !r) return r;
     return WriteExportFile(path, img.bytes);
 }
 
 ImageOpResult DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& out) {
     out = RgbaImage{};
     const Record* rec = ImageRecordOf(parser, id);
-    if (!rec)
-        return NoImage(id);
+    if (!rec) return NoImage(id);
     if (const auto* img = rec->As<LosslessImageDef>()) {
         DibImage dib;
         std::string why;
@@ -152,24 +144,20 @@ ImageOpResult DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& o
         return ImageOpResult::Ok();
     }
     EncodedImage native;
-    if (ImageOpResult r = EncodeImageRecord(*rec, parser.catalog.jpegTables, kLosslessAsBmp, native); !r)
-        return r;
+    if (ImageOpResult r = EncodeImageRecord(*rec, parser.catalog.jpegTables, kLosslessAsBmp, native); !r) return r;
     if (ImageStatus st = DecodeImage(native.bytes, native.type, out); !st)
         return ImageOpResult::Fail("image " + std::to_string(id) + ": " + st.error);
     return ImageOpResult::Ok();
 }
 
 ImageOpResult ExportBitmapFile(const MovieParser& parser, uint32_t id, const std::string& path) {
-    if (id == 0 || path.empty())
-        return ImageOpResult::Fail("no image or no path");
-    if (!PathFolderExists(path))
-        return ImageOpResult::Fail(path + ": its folder does not exist");
+    if (id == 0 || path.empty()) return ImageOpResult::Fail("no image or no path");
+    if (!PathFolderExists(path)) return ImageOpResult::Fail(path + ": its folder does not exist");
     RgbaImage pixels;
     if (ImageOpResult decoded = DecodeImageOf(parser, id, pixels); !decoded) {
         // What cannot be decoded is still written as it is stored.
         EncodedImage native;
-        if (EncodeImageOf(parser, id, native))
-            WriteExportFile(path, native.bytes);
+        if (EncodeImageOf(parser, id, native)) WriteExportFile(path, native.bytes);
         return decoded;
     }
     std::vector<uint8_t> bmp;
@@ -179,16 +167,12 @@ ImageOpResult ExportBitmapFile(const MovieParser& parser, uint32_t id, const std
 }
 
 bool EnsureImageBounds(const MovieParser& parser, ImageItem& item) {
-    if (!IsJpegImageCode(item.tagCode))
-        return true;
-    if (item.bounds.xmax != 0 && item.bounds.ymax != 0)
-        return true;
+    if (!IsJpegImageCode(item.tagCode)) return true;
+    if (item.bounds.xmax != 0 && item.bounds.ymax != 0) return true;
     EncodedImage native;
-    if (!EncodeImageOf(parser, item.characterId, native))
-        return false;
+    if (!EncodeImageOf(parser, item.characterId, native)) return false;
     ImageInfo info;
-    if (!ProbeImage(native.bytes.data(), native.bytes.size(), native.type, info) || info.width <= 0 ||
-        info.height <= 0)
+    if (!ProbeImage(native.bytes.data(), native.bytes.size(), native.type, info) || info.width <= 0 || info.height <= 0)
         return false;
     item.bounds = Rect{0, info.width * 20, 0, info.height * 20};
     return true;

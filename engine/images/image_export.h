@@ -43,8 +43,7 @@ const char* ImageFileExtension(ImageType type);
 // (DefineBits joined with the tables, DefineBitsJPEG2/3 repaired, never the
 // alpha plane); JPEG2/3 data that holds a PNG or GIF gives it unchanged.
 // Lossless tags give a BMP, or a PNG when losslessFormat is kLosslessAsPng.
-ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat,
-                                EncodedImage& out);
+ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat, EncodedImage& out);
 // The same for the record that defines a character id in the movie.
 ImageOpResult EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out);
 

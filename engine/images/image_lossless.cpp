@@ -36,9 +36,9 @@ private:
 // Format 5 takes four bytes a pixel in both tags (the catalog inflates it so).
 size_t RowBytes(uint8_t format, uint32_t width) {
     switch (format) {
-    case 3: return width;
-    case 4: return size_t(width) * 2;
-    default: return size_t(width) * 4;
+        case 3: return width;
+        case 4: return size_t(width) * 2;
+        default: return size_t(width) * 4;
     }
 }
 
@@ -81,8 +81,7 @@ bool DecodeLossless(uint16_t code, const LosslessImageDef& img, DibImage& out, s
         const size_t entrySize = withAlpha ? 4 : 3;
         for (int i = 0; i < entries; ++i) {
             const uint8_t* e = in.Take(entrySize);
-            if (!e)
-                break;
+            if (!e) break;
             out.SetPaletteEntry(i, DibColor(e[0], e[1], e[2], withAlpha ? e[3] : 0));
         }
     }
@@ -93,22 +92,20 @@ bool DecodeLossless(uint16_t code, const LosslessImageDef& img, DibImage& out, s
         for (int32_t x = 0; x < img.width; ++x) {
             if (img.format == 3) {
                 const uint8_t* p = in.Take(1);
-                if (!p)
-                    break;
+                if (!p) break;
                 out.SetPixel(x, y, p[0]);
             } else if (img.format == 4) {
                 const uint8_t* p = in.Take(2);
-                if (!p)
-                    break;
+                if (!p) break;
                 const unsigned v = unsigned(p[0]) << 8 | p[1];
                 // No alpha in this format: opaque when the image has a fourth byte.
-                out.SetPixel(x, y, DibColor(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31),
-                                            withAlpha ? 255 : 0));
+                out.SetPixel(
+                    x, y,
+                    DibColor(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31), withAlpha ? 255 : 0));
             } else {
                 // Lossless2: alpha, red, green, blue; Lossless: a reserved byte first.
                 const uint8_t* p = in.Take(4);
-                if (!p)
-                    break;
+                if (!p) break;
                 out.SetPixel(x, y, DibColor(p[1], p[2], p[3], withAlpha ? p[0] : 0));
             }
         }

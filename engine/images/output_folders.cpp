@@ -7,11 +7,9 @@ namespace tarnel {
 
 bool CreateMissingFolders(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (parent.empty())
-        return true;
+    if (parent.empty()) return true;
     std::error_code ec;
-    if (std::filesystem::is_directory(parent, ec))
-        return true;
+    if (std::filesystem::is_directory(parent, ec)) return true;
     std::filesystem::create_directories(parent, ec);
     return !ec && std::filesystem::is_directory(parent, ec);
 }

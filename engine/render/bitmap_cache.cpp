@@ -68,8 +68,7 @@ SurfacePtr BitmapCache::Transformed(uint16_t id, const ColorXf& xf) {
             for (double& v : c) v = a > 0 ? v * 255.0 / a : 0;
             const double na = xf.Channel(3, a);
             uint32_t q = uint32_t(std::lround(na)) << 24;
-            for (int i = 0; i < 3; ++i)
-                q |= uint32_t(std::lround(xf.Channel(i, c[i]) * na / 255.0)) << (16 - 8 * i);
+            for (int i = 0; i < 3; ++i) q |= uint32_t(std::lround(xf.Channel(i, c[i]) * na / 255.0)) << (16 - 8 * i);
             rout[x] = q;
         }
     }

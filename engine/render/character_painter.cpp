@@ -39,7 +39,8 @@ void BlendPixels(cairo_t* cr, cairo_pattern_t* layer, uint8_t mode) {
     cairo_surface_t* dst = cairo_get_group_target(cr);
     double sx = 0, sy = 0, dx = 0, dy = 0;
     if (cairo_pattern_get_surface(layer, &src) != CAIRO_STATUS_SUCCESS || !src ||
-        cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE)
+        cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE)
         return;
     cairo_surface_get_device_offset(src, &sx, &sy);
     cairo_surface_get_device_offset(dst, &dx, &dy);
@@ -79,15 +80,15 @@ void BlendPixels(cairo_t* cr, cairo_pattern_t* layer, uint8_t mode) {
 
 cairo_operator_t BlendOperator(uint8_t mode) {
     switch (mode) {
-    case 3: return CAIRO_OPERATOR_MULTIPLY;
-    case 4: return CAIRO_OPERATOR_SCREEN;
-    case 5: return CAIRO_OPERATOR_LIGHTEN;
-    case 6: return CAIRO_OPERATOR_DARKEN;
-    case 7: return CAIRO_OPERATOR_DIFFERENCE;
-    case 8: return CAIRO_OPERATOR_ADD;
-    case 13: return CAIRO_OPERATOR_OVERLAY;
-    case 14: return CAIRO_OPERATOR_HARD_LIGHT;
-    default: return CAIRO_OPERATOR_OVER;
+        case 3: return CAIRO_OPERATOR_MULTIPLY;
+        case 4: return CAIRO_OPERATOR_SCREEN;
+        case 5: return CAIRO_OPERATOR_LIGHTEN;
+        case 6: return CAIRO_OPERATOR_DARKEN;
+        case 7: return CAIRO_OPERATOR_DIFFERENCE;
+        case 8: return CAIRO_OPERATOR_ADD;
+        case 13: return CAIRO_OPERATOR_OVERLAY;
+        case 14: return CAIRO_OPERATOR_HARD_LIGHT;
+        default: return CAIRO_OPERATOR_OVER;
     }
 }
 
@@ -128,42 +129,39 @@ void CharacterPainter::Draw(uint16_t id, const ColorXf& xf, uint16_t ratio, uint
     const Record* rec = parser_.catalog.Lookup(id);
     if (!rec) return;
     switch (rec->Code()) {
-    case tag::DefineShape:
-    case tag::DefineShape2:
-    case tag::DefineShape3:
-    case tag::DefineShape4:
-        if (const LoadedShape* s = Shape(*rec)) PaintShape(pc_, s->shape, xf);
-        break;
-    case tag::DefineMorphShape:
-    case tag::DefineMorphShape2:
-        if (std::optional<LoadedShape> m = LoadMorph(*rec, ratio)) PaintShape(pc_, m->shape, xf);
-        break;
-    case tag::DefineSprite:
-        if (const auto* s = rec->As<SpriteDef>()) {
-            const uint32_t n = SpriteFrames(id, *s);
-            DrawTimeline(s->children, n ? frame % n : 0, xf, nesting + 1);
-        }
-        break;
-    case tag::DefineButton:
-    case tag::DefineButton2:
-        if (const auto* b = rec->As<ButtonDef>()) DrawButton(*b, xf, nesting);
-        break;
-    case tag::DefineText:
-    case tag::DefineText2:
-        if (const auto* t = rec->As<StaticTextDef>()) DrawStaticText(*t, xf);
-        break;
-    case tag::DefineEditText:
-        if (const auto* t = rec->As<EditTextDef>()) DrawEditText(*t, xf);
-        break;
-    case tag::DefineBits:
-    case tag::DefineBitsJPEG2:
-    case tag::DefineBitsJPEG3:
-    case tag::DefineBitsLossless:
-    case tag::DefineBitsLossless2:
-        DrawBitmap(id, xf);
-        break;
-    default:
-        break;
+        case tag::DefineShape:
+        case tag::DefineShape2:
+        case tag::DefineShape3:
+        case tag::DefineShape4:
+            if (const LoadedShape* s = Shape(*rec)) PaintShape(pc_, s->shape, xf);
+            break;
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2:
+            if (std::optional<LoadedShape> m = LoadMorph(*rec, ratio)) PaintShape(pc_, m->shape, xf);
+            break;
+        case tag::DefineSprite:
+            if (const auto* s = rec->As<SpriteDef>()) {
+                const uint32_t n = SpriteFrames(id, *s);
+                DrawTimeline(s->children, n ? frame % n : 0, xf, nesting + 1);
+            }
+            break;
+        case tag::DefineButton:
+        case tag::DefineButton2:
+            if (const auto* b = rec->As<ButtonDef>()) DrawButton(*b, xf, nesting);
+            break;
+        case tag::DefineText:
+        case tag::DefineText2:
+            if (const auto* t = rec->As<StaticTextDef>()) DrawStaticText(*t, xf);
+            break;
+        case tag::DefineEditText:
+            if (const auto* t = rec->As<EditTextDef>()) DrawEditText(*t, xf);
+            break;
+        case tag::DefineBits:
+        case tag::DefineBitsJPEG2:
+        case tag::DefineBitsJPEG3:
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2: DrawBitmap(id, xf); break;
+        default: break;
     }
 }
 
@@ -235,8 +233,8 @@ void CharacterPainter::DrawObject(const PlacedObject& o, uint32_t parentFrame, c
     const ColorXf own = o.hasColorTransform ? ColorXf::From(o.colorTransform).Then(xf) : xf;
     const uint32_t frame = parentFrame >= o.placedFrame ? parentFrame - o.placedFrame : 0;
     const cairo_operator_t op = pc_.maskMode ? CAIRO_OPERATOR_OVER : BlendOperator(o.blendMode);
-    const std::vector<DisplayFilter> filters = pc_.maskMode || o.filters.empty() ? std::vector<DisplayFilter>{}
-                                                                                  : DisplayFilters(o.filters);
+    const std::vector<DisplayFilter> filters =
+        pc_.maskMode || o.filters.empty() ? std::vector<DisplayFilter>{} : DisplayFilters(o.filters);
     if (!filters.empty() && PushGroup()) {
         // Filters work on the drawn layer in device pixels.
         Draw(o.characterId, own, o.ratio, frame, nesting);
@@ -388,10 +386,9 @@ void CharacterPainter::DrawEditText(const EditTextDef& t, const ColorXf& xf) {
         // Device fonts: the system's sans serif stands in.
         cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, height);
-        cairo_set_source_rgba(cr, pc_.maskMode ? 0 : xf.Channel(0, color.r) / 255,
-                              pc_.maskMode ? 0 : xf.Channel(1, color.g) / 255,
-                              pc_.maskMode ? 0 : xf.Channel(2, color.b) / 255,
-                              pc_.maskMode ? 1 : xf.Channel(3, color.a) / 255);
+        cairo_set_source_rgba(
+            cr, pc_.maskMode ? 0 : xf.Channel(0, color.r) / 255, pc_.maskMode ? 0 : xf.Channel(1, color.g) / 255,
+            pc_.maskMode ? 0 : xf.Channel(2, color.b) / 255, pc_.maskMode ? 1 : xf.Channel(3, color.a) / 255);
     }
     auto glyphOf = [&](char32_t c) {
         const auto it = std::find(font->codeTable.begin(), font->codeTable.end(), static_cast<uint16_t>(c));
@@ -403,7 +400,7 @@ void CharacterPainter::DrawEditText(const EditTextDef& t, const ColorXf& xf) {
     auto utf8Of = [](const std::u32string& line) {
         std::string utf8;
         for (char32_t c : line) {
-            if (c < 0x20) continue;  // control characters show nothing
+            if (c < 0x20) continue; // control characters show nothing
             if (c < 0x80) {
                 utf8 += static_cast<char>(c);
             } else if (c < 0x800) {

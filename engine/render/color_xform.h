@@ -9,7 +9,7 @@
 namespace tarnel::render {
 
 struct ColorXf {
-    std::array<double, 4> mul{1, 1, 1, 1};  // r, g, b, a
+    std::array<double, 4> mul{1, 1, 1, 1}; // r, g, b, a
     std::array<double, 4> add{0, 0, 0, 0};
 
     static ColorXf From(const CxForm& cx) {
@@ -27,7 +27,9 @@ struct ColorXf {
         }
         return x;
     }
-    bool Identity() const { return mul == std::array<double, 4>{1, 1, 1, 1} && add == std::array<double, 4>{0, 0, 0, 0}; }
+    bool Identity() const {
+        return mul == std::array<double, 4>{1, 1, 1, 1} && add == std::array<double, 4>{0, 0, 0, 0};
+    }
     // One channel (0-255 in and out).
     double Channel(int i, double v) const { return std::clamp(v * mul[i] + add[i], 0.0, 255.0); }
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace tarnel::render {
 namespace {
 
@@ -43,7 +42,8 @@ void BoxPass(std::vector<float>& px, int w, int h, int radius, bool horizontal) 
 
 void Blur(std::vector<float>& px, int w, int h, double bx, double by, int passes) {
     // A box of width b has radius (b - 1) / 2.
-    const int rx = std::clamp(int(std::lround((bx - 1) / 2)), 0, 255), ry = std::clamp(int(std::lround((by - 1) / 2)), 0, 255);
+    const int rx = std::clamp(int(std::lround((bx - 1) / 2)), 0, 255),
+              ry = std::clamp(int(std::lround((by - 1) / 2)), 0, 255);
     for (int p = 0; p < std::clamp(passes, 1, 15); ++p) {
         BoxPass(px, w, h, rx, true);
         BoxPass(px, w, h, ry, false);
@@ -100,7 +100,7 @@ void Shadow(std::vector<float>& px, int w, int h, const DisplayFilter& f, double
     Blur(sh, w, h, f.blurX * scale, f.blurY * scale, f.passes);
     const float ca = f.color.a / 255.0f;
     for (size_t i = 0; i < px.size(); i += 4) {
-        const float s = std::min(255.0f, sh[i + 3] * float(f.strength)) * ca / 255.0f;  // 0..1
+        const float s = std::min(255.0f, sh[i + 3] * float(f.strength)) * ca / 255.0f; // 0..1
         const float src = px[i + 3] / 255.0f;
         const float color[3] = {float(f.color.r), float(f.color.g), float(f.color.b)};
         if (f.inner) {
@@ -141,28 +141,25 @@ std::vector<DisplayFilter> DisplayFilters(const std::vector<Filter>& filters) {
         DisplayFilter d;
         d.kind = static_cast<DisplayFilter::Kind>(f.kind);
         switch (f.kind) {
-        case FilterKind::DropShadow:
-        case FilterKind::Glow:
-            d.color = f.color;
-            d.blurX = Fixed(f.blurX);
-            d.blurY = Fixed(f.blurY);
-            d.angle = Fixed(f.angle);
-            d.distance = Fixed(f.distance);
-            d.strength = Fixed8(f.strength);
-            d.inner = f.inner;
-            d.knockout = f.knockout;
-            d.passes = f.passes;
-            break;
-        case FilterKind::Blur:
-            d.blurX = Fixed(f.blurX);
-            d.blurY = Fixed(f.blurY);
-            d.passes = f.passes;
-            break;
-        case FilterKind::ColorMatrix:
-            d.matrix = f.colorMatrix;
-            break;
-        default:
-            break;  // not drawn
+            case FilterKind::DropShadow:
+            case FilterKind::Glow:
+                d.color = f.color;
+                d.blurX = Fixed(f.blurX);
+                d.blurY = Fixed(f.blurY);
+                d.angle = Fixed(f.angle);
+                d.distance = Fixed(f.distance);
+                d.strength = Fixed8(f.strength);
+                d.inner = f.inner;
+                d.knockout = f.knockout;
+                d.passes = f.passes;
+                break;
+            case FilterKind::Blur:
+                d.blurX = Fixed(f.blurX);
+                d.blurY = Fixed(f.blurY);
+                d.passes = f.passes;
+                break;
+            case FilterKind::ColorMatrix: d.matrix = f.colorMatrix; break;
+            default: break; // not drawn
         }
         out.push_back(d);
     }
@@ -181,19 +178,11 @@ bool ApplyFilters(cairo_surface_t* surface, const std::vector<DisplayFilter>& fi
     bool all = true;
     for (const DisplayFilter& f : filters) {
         switch (f.kind) {
-        case DisplayFilter::Blur:
-            Blur(px, w, h, f.blurX * pixelScale, f.blurY * pixelScale, f.passes);
-            break;
-        case DisplayFilter::DropShadow:
-        case DisplayFilter::Glow:
-            Shadow(px, w, h, f, pixelScale);
-            break;
-        case DisplayFilter::ColorMatrix:
-            ColorMatrix(px, f.matrix);
-            break;
-        default:
-            all = false;
-            break;
+            case DisplayFilter::Blur: Blur(px, w, h, f.blurX * pixelScale, f.blurY * pixelScale, f.passes); break;
+            case DisplayFilter::DropShadow:
+            case DisplayFilter::Glow: Shadow(px, w, h, f, pixelScale); break;
+            case DisplayFilter::ColorMatrix: ColorMatrix(px, f.matrix); break;
+            default: all = false; break;
         }
     }
     Store(px, surface, w, h);

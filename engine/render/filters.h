@@ -12,16 +12,24 @@
 namespace tarnel::render {
 
 struct DisplayFilter {
-    enum Kind : uint8_t { DropShadow = 0, Blur = 1, Glow = 2, Bevel = 3, GradientGlow = 4, Convolution = 5,
-                          ColorMatrix = 6, GradientBevel = 7 };
+    enum Kind : uint8_t {
+        DropShadow = 0,
+        Blur = 1,
+        Glow = 2,
+        Bevel = 3,
+        GradientGlow = 4,
+        Convolution = 5,
+        ColorMatrix = 6,
+        GradientBevel = 7
+    };
     Kind kind = Blur;
     Rgba color;
-    double blurX = 0, blurY = 0;  // stage pixels
-    double angle = 0, distance = 0;  // radians, stage pixels
+    double blurX = 0, blurY = 0;    // stage pixels
+    double angle = 0, distance = 0; // radians, stage pixels
     double strength = 1;
     bool inner = false, knockout = false;
     int passes = 1;
-    std::array<float, 20> matrix{};  // colour matrix
+    std::array<float, 20> matrix{}; // colour matrix
 };
 
 // The filters of a placement in stage units.

@@ -74,8 +74,11 @@ RenderResult Paint(const MovieParser& parser, BitmapCache& bitmaps, const Rect& 
     if (pc.budgetSpent)
         res.warning += "the picture was cut short after " + std::to_string(o.maxEdges) + " edges or " +
                        std::to_string(o.maxObjects) + " objects; ";
-    if (painter.NestingCut()) res.warning += "sprites nested deeper than " + std::to_string(o.maxNesting) + " were left out; ";
-    if (painter.FiltersCut()) res.warning += "some filters were not drawn (bevel, gradient and convolution filters, or a layer above 8 megapixels); ";
+    if (painter.NestingCut())
+        res.warning += "sprites nested deeper than " + std::to_string(o.maxNesting) + " were left out; ";
+    if (painter.FiltersCut())
+        res.warning +=
+            "some filters were not drawn (bevel, gradient and convolution filters, or a layer above 8 megapixels); ";
     if (painter.GroupsCut()) res.warning += "some masks or blends were too deeply nested and were drawn without; ";
 
     res.picture.width = w;
@@ -182,15 +185,16 @@ RenderResult MovieRenderer::Item(uint32_t characterId, const RenderOptions& opti
     }
     Rect area;
     if (!ItemBounds(parser, *rec, ratio, area)) {
-        res.error = "character " + std::to_string(characterId) + " has nothing to draw (no bounds, or not a drawable kind)";
+        res.error =
+            "character " + std::to_string(characterId) + " has nothing to draw (no bounds, or not a drawable kind)";
         return res;
     }
-    return Paint(parser, *bitmaps_, area, options.scale, options, nullptr, [&](CharacterPainter& p) {
-        p.Draw(static_cast<uint16_t>(characterId), ColorXf{}, ratio, 0, 0);
-    });
+    return Paint(parser, *bitmaps_, area, options.scale, options, nullptr,
+                 [&](CharacterPainter& p) { p.Draw(static_cast<uint16_t>(characterId), ColorXf{}, ratio, 0, 0); });
 }
 
-RenderResult MovieRenderer::GlyphGrid(uint32_t fontId, int32_t cellSize, int32_t columns, const RenderOptions& options) {
+RenderResult MovieRenderer::GlyphGrid(uint32_t fontId, int32_t cellSize, int32_t columns,
+                                      const RenderOptions& options) {
     RenderResult res;
     const Record* rec = fontId <= 0xFFFF ? parser_.catalog.Lookup(fontId) : nullptr;
     const FontDef* font = rec ? rec->As<FontDef>() : nullptr;
@@ -251,7 +255,8 @@ bool WritePng(const RgbaPicture& picture, const std::string& path, std::string& 
         return false;
     }
     SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS || picture.pixels.size() < size_t(picture.width) * size_t(picture.height) * 4) {
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        picture.pixels.size() < size_t(picture.width) * size_t(picture.height) * 4) {
         error = "empty picture";
         return false;
     }
@@ -263,7 +268,8 @@ bool WritePng(const RgbaPicture& picture, const std::string& path, std::string& 
         for (int32_t x = 0; x < picture.width; ++x) {
             const uint8_t* q = picture.At(x, y);
             const unsigned a = q[3];
-            row[x] = a << 24 | ((q[0] * a + 127) / 255) << 16 | ((q[1] * a + 127) / 255) << 8 | ((q[2] * a + 127) / 255);
+            row[x] =
+                a << 24 | ((q[0] * a + 127) / 255) << 16 | ((q[1] * a + 127) / 255) << 8 | ((q[2] * a + 127) / 255);
         }
     }
     cairo_surface_mark_dirty(s.get());

@@ -11,24 +11,26 @@
 namespace tarnel::render {
 
 struct RenderOptions {
-    double scale = 1.0;  // device pixels per movie pixel
+    double scale = 1.0; // device pixels per movie pixel
     // The largest canvas drawn; bigger sizes fail with a clear error.
     uint64_t maxPixels = 4096ull * 4096ull;
-    int maxNesting = 64;               // sprites inside sprites
-    uint64_t maxEdges = 20'000'000;    // edges drawn per picture
-    uint64_t maxObjects = 500'000;     // characters drawn per picture
+    int maxNesting = 64;            // sprites inside sprites
+    uint64_t maxEdges = 20'000'000; // edges drawn per picture
+    uint64_t maxObjects = 500'000;  // characters drawn per picture
 };
 
 struct RgbaPicture {
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // straight RGBA, top row first, 4 * width bytes per row
-    const uint8_t* At(int32_t x, int32_t y) const { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    std::vector<uint8_t> pixels; // straight RGBA, top row first, 4 * width bytes per row
+    const uint8_t* At(int32_t x, int32_t y) const {
+        return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    }
 };
 
 struct RenderResult {
     bool ok = false;
-    std::string error;    // why nothing was drawn
-    std::string warning;  // what was left out of a picture that was drawn
+    std::string error;   // why nothing was drawn
+    std::string warning; // what was left out of a picture that was drawn
     RgbaPicture picture;
 };
 

@@ -111,9 +111,7 @@ struct Lerp {
     double operator()(double a, double b) const { return a + (b - a) * t; }
     int32_t I(int64_t a, int64_t b) const { return static_cast<int32_t>(std::lround((*this)(double(a), double(b)))); }
     uint8_t U8(uint8_t a, uint8_t b) const { return static_cast<uint8_t>(std::lround((*this)(a, b))); }
-    Rgba C(const Rgba& a, const Rgba& b) const {
-        return {U8(a.r, b.r), U8(a.g, b.g), U8(a.b, b.b), U8(a.a, b.a)};
-    }
+    Rgba C(const Rgba& a, const Rgba& b) const { return {U8(a.r, b.r), U8(a.g, b.g), U8(a.b, b.b), U8(a.a, b.a)}; }
     Matrix M(const Matrix& a, const Matrix& b) const {
         Matrix m;
         m.hasScale = m.hasRotate = true;
@@ -168,8 +166,9 @@ std::optional<LoadedShape> LoadMorph(const Record& rec, uint16_t ratio) {
     LoadedShape out;
     out.shape.code = form2 ? tag::DefineShape4 : tag::DefineShape3;
     out.shape.characterId = def->id;
-    out.bounds = {lerp.I(def->startBounds.xmin, def->endBounds.xmin), lerp.I(def->startBounds.xmax, def->endBounds.xmax),
-                  lerp.I(def->startBounds.ymin, def->endBounds.ymin), lerp.I(def->startBounds.ymax, def->endBounds.ymax)};
+    out.bounds = {
+        lerp.I(def->startBounds.xmin, def->endBounds.xmin), lerp.I(def->startBounds.xmax, def->endBounds.xmax),
+        lerp.I(def->startBounds.ymin, def->endBounds.ymin), lerp.I(def->startBounds.ymax, def->endBounds.ymax)};
     const size_t fills = ReadCount(r);
     for (size_t i = 0; i < fills && !r.Overrun(); ++i) {
         MorphFill f;
@@ -194,7 +193,8 @@ std::optional<LoadedShape> LoadMorph(const Record& rec, uint16_t ratio) {
     std::vector<ShapeRecord> start, end;
     out.complete = ReadShapeRecords(r, fmt, startBits >> 4, startBits & 15, start).ok();
     // The end edges sit where the stored offset says, when it says something sensible.
-    if (def->endEdgesOffset >= r.BytePos() && def->endEdgesOffset < def->morphData.size()) r.SeekByte(def->endEdgesOffset);
+    if (def->endEdgesOffset >= r.BytePos() && def->endEdgesOffset < def->morphData.size())
+        r.SeekByte(def->endEdgesOffset);
     const auto endBits = static_cast<uint8_t>(r.UI8());
     if (!ReadShapeRecords(r, fmt, endBits >> 4, endBits & 15, end).ok()) out.complete = false;
     out.shape.shape.numFillBits = startBits >> 4;

@@ -11,9 +11,9 @@
 namespace tarnel::render {
 
 struct LoadedShape {
-    DefineShapeRecord shape;  // bounds zero
-    Rect bounds;              // the character's bounds
-    bool complete = true;     // false when the records were cut short (what was read is kept)
+    DefineShapeRecord shape; // bounds zero
+    Rect bounds;             // the character's bounds
+    bool complete = true;    // false when the records were cut short (what was read is kept)
 };
 
 // DefineShape 1 to 4.

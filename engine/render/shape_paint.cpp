@@ -78,8 +78,7 @@ void AddStops(cairo_pattern_t* p, const Gradient& g, const ColorXf& xf) {
         for (int s = 1; s < kSteps; ++s) {
             const double t = double(s) / kSteps;
             double mixed[3];
-            for (int i = 0; i < 3; ++i)
-                mixed[i] = ToSrgb(ToLinear(color(r, i)) * (1 - t) + ToLinear(color(n, i)) * t);
+            for (int i = 0; i < 3; ++i) mixed[i] = ToSrgb(ToLinear(color(r, i)) * (1 - t) + ToLinear(color(n, i)) * t);
             cairo_pattern_add_color_stop_rgba(p, (r.ratio + (n.ratio - r.ratio) * t) / 255.0, mixed[0], mixed[1],
                                               mixed[2], color(r, 3) * (1 - t) + color(n, 3) * t);
         }
@@ -108,8 +107,9 @@ bool SetGradient(cairo_t* cr, const FillStyle& f, const ColorXf& xf) {
     }
     AddStops(p.get(), g, xf);
     const unsigned spread = (g.header >> 6) & 3u;
-    cairo_pattern_set_extend(p.get(), spread == 1 ? CAIRO_EXTEND_REFLECT : spread == 2 ? CAIRO_EXTEND_REPEAT
-                                                                                        : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(p.get(), spread == 1   ? CAIRO_EXTEND_REFLECT
+                                      : spread == 2 ? CAIRO_EXTEND_REPEAT
+                                                    : CAIRO_EXTEND_PAD);
     cairo_pattern_set_matrix(p.get(), &m);
     cairo_set_source(cr, p.get());
     return true;
@@ -156,10 +156,8 @@ bool SetFillSource(PaintContext& pc, const FillStyle& f, const ColorXf& xf) {
 void AppendEdge(cairo_t* cr, const ShapeEdge& e, double& lastX, double& lastY, bool& open) {
     const double sx = double(e.startX), sy = double(e.startY);
     if (!open || sx != lastX || sy != lastY) cairo_move_to(cr, sx, sy);
-    if (e.curve)
-        CurveTo(cr, sx, sy, double(e.controlX), double(e.controlY), double(e.endX), double(e.endY));
-    else
-        cairo_line_to(cr, double(e.endX), double(e.endY));
+    if (e.curve) CurveTo(cr, sx, sy, double(e.controlX), double(e.controlY), double(e.endX), double(e.endY));
+    else cairo_line_to(cr, double(e.endX), double(e.endY));
     lastX = double(e.endX);
     lastY = double(e.endY);
     open = true;
@@ -205,12 +203,9 @@ void StrokeLine(PaintContext& pc, const LineStyle& ls, bool styles2, const Color
     else if (noV) deviceWidth = ls.width * std::hypot(ctm.xx, ctm.yx);
     const bool inDevice = noH || noV || deviceWidth < 1.0;
     bool painted;
-    if (styles2 && ls.HasFill() && !ls.fill.empty())
-        painted = SetFillSource(pc, ls.fill.front(), xf);
-    else if (pc.maskMode)
-        painted = (cairo_set_source_rgba(cr, 0, 0, 0, 1), true);
-    else
-        painted = (SetColor(cr, ls.color, xf), true);
+    if (styles2 && ls.HasFill() && !ls.fill.empty()) painted = SetFillSource(pc, ls.fill.front(), xf);
+    else if (pc.maskMode) painted = (cairo_set_source_rgba(cr, 0, 0, 0, 1), true);
+    else painted = (SetColor(cr, ls.color, xf), true);
     if (!painted) {
         cairo_new_path(cr);
         return;
@@ -218,8 +213,9 @@ void StrokeLine(PaintContext& pc, const LineStyle& ls, bool styles2, const Color
     if (styles2) {
         cairo_set_line_cap(cr, CapOf((ls.flags >> 14) & 3u));
         const unsigned join = ls.JoinStyle();
-        cairo_set_line_join(cr, join == 1 ? CAIRO_LINE_JOIN_BEVEL : join == 2 ? CAIRO_LINE_JOIN_MITER
-                                                                              : CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cr, join == 1   ? CAIRO_LINE_JOIN_BEVEL
+                                : join == 2 ? CAIRO_LINE_JOIN_MITER
+                                            : CAIRO_LINE_JOIN_ROUND);
         if (join == 2) cairo_set_miter_limit(cr, std::max(1.0, ls.miterLimit / 256.0));
     } else {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

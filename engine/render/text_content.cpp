@@ -11,7 +11,7 @@ std::u32string DecodeUtf8(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         if (extra < 0 || i + size_t(extra) >= s.size()) {
-            out.push_back(c);  // not UTF-8: taken as Latin-1
+            out.push_back(c); // not UTF-8: taken as Latin-1
             ++i;
             continue;
         }

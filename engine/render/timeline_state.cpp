@@ -41,32 +41,31 @@ std::map<uint16_t, PlacedObject> ReplayTimeline(const std::vector<RecordPtr>& re
     for (const RecordPtr& rec : records) {
         if (!rec) continue;
         switch (rec->Code()) {
-        case tag::ShowFrame:
-            if (current == frame) return list;
-            ++current;
-            break;
-        case tag::PlaceObject:
-            if (const auto* p = rec->As<PlaceObjectRec>()) {
-                PlacedObject o;
-                o.depth = p->depth;
-                o.characterId = p->id;
-                o.matrix = p->matrix;
-                o.hasColorTransform = p->hasColorTransform;
-                o.colorTransform = p->colorTransform;
-                o.placedFrame = current;
-                list.insert_or_assign(p->depth, o);
-            }
-            break;
-        case tag::PlaceObject2:
-        case tag::PlaceObject3:
-            if (const auto* p = rec->As<PlaceObject2Rec>()) ApplyPlace2(*p, rec->Code(), current, list);
-            break;
-        case tag::RemoveObject:
-        case tag::RemoveObject2:
-            if (const auto* r = rec->As<RemoveObjectRec>()) list.erase(r->depth);
-            break;
-        default:
-            break;
+            case tag::ShowFrame:
+                if (current == frame) return list;
+                ++current;
+                break;
+            case tag::PlaceObject:
+                if (const auto* p = rec->As<PlaceObjectRec>()) {
+                    PlacedObject o;
+                    o.depth = p->depth;
+                    o.characterId = p->id;
+                    o.matrix = p->matrix;
+                    o.hasColorTransform = p->hasColorTransform;
+                    o.colorTransform = p->colorTransform;
+                    o.placedFrame = current;
+                    list.insert_or_assign(p->depth, o);
+                }
+                break;
+            case tag::PlaceObject2:
+            case tag::PlaceObject3:
+                if (const auto* p = rec->As<PlaceObject2Rec>()) ApplyPlace2(*p, rec->Code(), current, list);
+                break;
+            case tag::RemoveObject:
+            case tag::RemoveObject2:
+                if (const auto* r = rec->As<RemoveObjectRec>()) list.erase(r->depth);
+                break;
+            default: break;
         }
     }
     return list;

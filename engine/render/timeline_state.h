@@ -18,10 +18,10 @@ struct PlacedObject {
     CxForm colorTransform;
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
-    uint8_t blendMode = 0;  // 0 or 1 normal
+    uint8_t blendMode = 0; // 0 or 1 normal
     bool visible = true;
-    std::vector<Filter> filters;  // when the placement has a filter list
-    uint32_t placedFrame = 0;  // 0-based frame of the parent timeline
+    std::vector<Filter> filters; // when the placement has a filter list
+    uint32_t placedFrame = 0;    // 0-based frame of the parent timeline
 };
 
 // Objects by depth after the records of frames 0..frame (0-based) ran; a

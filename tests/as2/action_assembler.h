@@ -33,8 +33,9 @@ inline Value D(double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     const uint32_t hi = uint32_t(bits >> 32), lo = uint32_t(bits);
-    return {6, {uint8_t(hi), uint8_t(hi >> 8), uint8_t(hi >> 16), uint8_t(hi >> 24), uint8_t(lo), uint8_t(lo >> 8),
-                uint8_t(lo >> 16), uint8_t(lo >> 24)}};
+    return {6,
+            {uint8_t(hi), uint8_t(hi >> 8), uint8_t(hi >> 16), uint8_t(hi >> 24), uint8_t(lo), uint8_t(lo >> 8),
+             uint8_t(lo >> 16), uint8_t(lo >> 24)}};
 }
 inline Value I(int32_t i) {
     const uint32_t u = uint32_t(i);
@@ -136,7 +137,8 @@ public:
         return TryWith(ops, tryEnd, catchEnd, finallyEnd);
     }
     // try whose catch block finds the thrown value in a register.
-    Asm& TryRegister(uint8_t reg, const std::string& tryEnd, const std::string& catchEnd, const std::string& finallyEnd) {
+    Asm& TryRegister(uint8_t reg, const std::string& tryEnd, const std::string& catchEnd,
+                     const std::string& finallyEnd) {
         return TryWith({5, 0, 0, 0, 0, 0, 0, reg}, tryEnd, catchEnd, finallyEnd);
     }
     Asm& TryWith(const std::vector<uint8_t>& ops, const std::string& tryEnd, const std::string& catchEnd,

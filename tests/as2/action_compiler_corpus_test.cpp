@@ -49,15 +49,16 @@ TEST(CompileCorpus, DecompiledListsCompileToTheSameText) {
             }
         });
     }
-    std::cout << lists << " lists, " << same << " same, "
-              << noCompile.size() << " not compiled, " << differs.size() << " differ, " << skipped
-              << " with markers skipped\n";
+    std::cout << lists << " lists, " << same << " same, " << noCompile.size() << " not compiled, " << differs.size()
+              << " differ, " << skipped << " with markers skipped\n";
     // Lists whose text does not come back, with the reason.
     const char* const kExpected[] = {
         // A switch's last break before an empty case or the switch's end is not printed.
-        "avm1/button_properties_special_cases/", "avm1/movieclip_invalid_get_bounds_", "avm1/netstream_play_flv_screen/",
-        "avm1/register_underflow/",               // reads a register the function never set
-        "actionscript.all/Instance-v",            // new (eval("3"))() is printed without its parentheses
+        "avm1/button_properties_special_cases/",
+        "avm1/movieclip_invalid_get_bounds_",
+        "avm1/netstream_play_flv_screen/",
+        "avm1/register_underflow/",    // reads a register the function never set
+        "actionscript.all/Instance-v", // new (eval("3"))() is printed without its parentheses
     };
     for (const std::string& s : noCompile) ADD_FAILURE() << "not compiled: " << s;
     for (const std::string& s : differs) {

@@ -63,7 +63,8 @@ TEST(CompileActions, DecompilesToTheSameSource) {
         "for (k in o) {\n\ttrace(k);\n}\n",
         "while (true) {\n\tif (a) {\n\t\tbreak;\n\t}\n\tb();\n}\n",
         "for (var i = 0; i < 10; i++) {\n\tif (i == 3) {\n\t\tcontinue;\n\t}\n\ttrace(i);\n}\n",
-        ("switch (a) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
+        ("switch (a) {\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase "
+         "3:\n\t\ttrace(\"two\");\n\t\tbreak;\n"
          "\tdefault:\n\t\ttrace(\"other\");\n}\n"),
         "function f(a, b) {\n\treturn a + b;\n}\n",
         "function g() {\n\tvar _local2 = 2;\n\treturn _local2 * this.x;\n}\n",
@@ -86,18 +87,32 @@ TEST(CompileActions, DecompilesToTheSameSource) {
         "_global.a.C extends B;\n",
         "a.C implements I, J;\n",
         "a = function() {\n\treturn arguments.length;\n};\n",
-        "o.f = function(a, c, d) {\n\tfor (var _local4 = 1; _local4 <= a; _local4++) {\n\t\tx = this.g(a, c ? d.r : c, d);\n\t}\n};\n",
+        "o.f = function(a, c, d) {\n\tfor (var _local4 = 1; _local4 <= a; _local4++) {\n\t\tx = this.g(a, c ? d.r : c, "
+        "d);\n\t}\n};\n",
         "x = this.g(a, c ? d.r : c, d);\n",
     };
     for (const char* source : cases) EXPECT_EQ(RoundTrip(source), source) << source;
 }
 
-
 // Codes used below.
 enum : uint8_t {
-    kPlay = 0x06, kNot = 0x12, kPop = 0x17, kGetVariable = 0x1C, kSetVariable = 0x1D, kTrace = 0x26,
-    kCallFunction = 0x3D, kReturn = 0x3E, kDefineLocal = 0x3C, kAdd2 = 0x47, kEquals2 = 0x49, kGetMember = 0x4E,
-    kEnumerate2 = 0x55, kStrictEquals = 0x66, kGreater = 0x67, kGotoLabel = 0x8C, kGetUrl2 = 0x9A,
+    kPlay = 0x06,
+    kNot = 0x12,
+    kPop = 0x17,
+    kGetVariable = 0x1C,
+    kSetVariable = 0x1D,
+    kTrace = 0x26,
+    kCallFunction = 0x3D,
+    kReturn = 0x3E,
+    kDefineLocal = 0x3C,
+    kAdd2 = 0x47,
+    kEquals2 = 0x49,
+    kGetMember = 0x4E,
+    kEnumerate2 = 0x55,
+    kStrictEquals = 0x66,
+    kGreater = 0x67,
+    kGotoLabel = 0x8C,
+    kGetUrl2 = 0x9A,
 };
 
 std::vector<uint8_t> Label(const std::string& s) {
@@ -114,36 +129,76 @@ TEST(CompileActions, WritesTheExpectedActions) {
         uint8_t version = 10;
     };
     Case cases[] = {
-        {"a = b + 1;", Asm().Constants({"a", "b"}).Push({C(0), C(1)}).Op(kGetVariable).Push({I(1)}).Op(kAdd2)
-                           .Op(kSetVariable)},
+        {"a = b + 1;",
+         Asm().Constants({"a", "b"}).Push({C(0), C(1)}).Op(kGetVariable).Push({I(1)}).Op(kAdd2).Op(kSetVariable)},
         {"gotoAndPlay(\"intro\");", Asm().Op(kGotoLabel, Label("intro")).Op(kPlay)},
         {"gotoAndStop(3);", Asm().GotoFrame(2)},
         // The GetURL2 flag byte: the method in its low bits, 0x40 a clip as target, 0x80 variables.
-        {"loadMovie(u, \"mc\", \"POST\");", Asm().Constants({"u", "mc"}).Push({C(0)}).Op(kGetVariable).Push({C(1)})
-                                                 .Op(kGetUrl2, {0x42})},
-        {"loadVariablesNum(\"v.txt\", 2, \"GET\");", Asm().Constants({"v.txt", "_level2"}).Push({C(0), C(1)})
-                                                        .Op(kGetUrl2, {0x81})},
-        {"loadVariables(\"v.txt\", mc);", Asm().Constants({"v.txt", "mc"}).Push({C(0), C(1)}).Op(kGetVariable)
-                                              .Op(kGetUrl2, {0xC0})},
+        {"loadMovie(u, \"mc\", \"POST\");",
+         Asm().Constants({"u", "mc"}).Push({C(0)}).Op(kGetVariable).Push({C(1)}).Op(kGetUrl2, {0x42})},
+        {"loadVariablesNum(\"v.txt\", 2, \"GET\");",
+         Asm().Constants({"v.txt", "_level2"}).Push({C(0), C(1)}).Op(kGetUrl2, {0x81})},
+        {"loadVariables(\"v.txt\", mc);",
+         Asm().Constants({"v.txt", "mc"}).Push({C(0), C(1)}).Op(kGetVariable).Op(kGetUrl2, {0xC0})},
         {"unloadMovieNum(1);", Asm().Constants({"", "_level1"}).Push({C(0), C(1)}).Op(kGetUrl2, {0x00})},
         {"getURL(u);", Asm().Constants({"u", ""}).Push({C(0)}).Op(kGetVariable).Push({C(1)}).Op(kGetUrl2, {0x00})},
-        {"if (a > 1) { trace(a); }",
-         Asm().Constants({"a"}).Push({C(0)}).Op(kGetVariable).Push({I(1)}).Op(kGreater).Op(kNot).If("end")
-             .Push({C(0)}).Op(kGetVariable).Op(kTrace).Label("end")},
-        {"for (var k in o) { trace(k); }",
-         Asm().Constants({"o", "k"}).Push({C(0)}).Op(kGetVariable).Op(kEnumerate2).Label("head").StoreRegister(0)
-             .Push({Null()}).Op(kEquals2).If("leave").Push({C(1), R(0)}).Op(kDefineLocal).Push({C(1)})
-             .Op(kGetVariable).Op(kTrace).Jump("head").Label("leave")},
-        {"switch (a) { case 1: trace(1); }",
-         Asm().Constants({"a"}).Push({C(0)}).Op(kGetVariable).StoreRegister(0).Push({I(1)}).Op(kStrictEquals)
-             .If("c1").Jump("end").Label("c1").Push({I(1)}).Op(kTrace).Label("end")},
+        {"if (a > 1) { trace(a); }", Asm()
+                                         .Constants({"a"})
+                                         .Push({C(0)})
+                                         .Op(kGetVariable)
+                                         .Push({I(1)})
+                                         .Op(kGreater)
+                                         .Op(kNot)
+                                         .If("end")
+                                         .Push({C(0)})
+                                         .Op(kGetVariable)
+                                         .Op(kTrace)
+                                         .Label("end")},
+        {"for (var k in o) { trace(k); }", Asm()
+                                               .Constants({"o", "k"})
+                                               .Push({C(0)})
+                                               .Op(kGetVariable)
+                                               .Op(kEnumerate2)
+                                               .Label("head")
+                                               .StoreRegister(0)
+                                               .Push({Null()})
+                                               .Op(kEquals2)
+                                               .If("leave")
+                                               .Push({C(1), R(0)})
+                                               .Op(kDefineLocal)
+                                               .Push({C(1)})
+                                               .Op(kGetVariable)
+                                               .Op(kTrace)
+                                               .Jump("head")
+                                               .Label("leave")},
+        {"switch (a) { case 1: trace(1); }", Asm()
+                                                 .Constants({"a"})
+                                                 .Push({C(0)})
+                                                 .Op(kGetVariable)
+                                                 .StoreRegister(0)
+                                                 .Push({I(1)})
+                                                 .Op(kStrictEquals)
+                                                 .If("c1")
+                                                 .Jump("end")
+                                                 .Label("c1")
+                                                 .Push({I(1)})
+                                                 .Op(kTrace)
+                                                 .Label("end")},
         // SWF 7: parameters and this in registers, unused arguments and super suppressed.
-        {"function f(x) { return this[x]; }",
-         Asm().DefineFunction2("f", 3, 0x2900 | 0x0100, {{2, "x"}}, "end").Push({R(1), R(2)}).Op(kGetMember)
-             .Op(kReturn).Label("end")},
+        {"function f(x) { return this[x]; }", Asm()
+                                                  .DefineFunction2("f", 3, 0x2900 | 0x0100, {{2, "x"}}, "end")
+                                                  .Push({R(1), R(2)})
+                                                  .Op(kGetMember)
+                                                  .Op(kReturn)
+                                                  .Label("end")},
         // SWF 6: DefineFunction, names.
         {"function f(x) { return x; }",
-         Asm().Constants({"x"}).DefineFunction("f", {"x"}, "end").Push({C(0)}).Op(kGetVariable).Op(kReturn)
+         Asm()
+             .Constants({"x"})
+             .DefineFunction("f", {"x"}, "end")
+             .Push({C(0)})
+             .Op(kGetVariable)
+             .Op(kReturn)
              .Label("end"),
          6},
         {"f(1, 2);", Asm().Constants({"f"}).Push({I(2), I(1), I(2), C(0)}).Op(kCallFunction).Op(kPop)},
@@ -157,14 +212,14 @@ TEST(CompileActions, WritesTheExpectedActions) {
 // the decompiler prints a form that compiles back to the very same actions.
 TEST(CompileActions, ForeignActionsComeBackExactly) {
     constexpr uint8_t kAdd = 0x0A, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10, kOr = 0x11, kGetProperty = 0x22,
-                      kCastOp = 0x2B, kDelete2 = 0x3B, kDup = 0x4C, kSwap = 0x4D, kIncrement = 0x50,
-                      kThrow = 0x2A, kGotoFrame2 = 0x9F;
+                      kCastOp = 0x2B, kDelete2 = 0x3B, kDup = 0x4C, kSwap = 0x4D, kIncrement = 0x50, kThrow = 0x2A,
+                      kGotoFrame2 = 0x9F;
     struct Case {
         const char* name;
         std::function<void(Asm&)> build;
         const char* text;
         uint8_t version = 8;
-        bool exact = true;  // else the compiled form may differ but prints the same
+        bool exact = true; // else the compiled form may differ but prints the same
     };
     const auto get = [](Asm& a, uint8_t pooled) -> Asm& { return a.Push({C(pooled)}).Op(kGetVariable); };
     const Case cases[] = {
@@ -182,13 +237,19 @@ TEST(CompileActions, ForeignActionsComeBackExactly) {
          },
          "trace(n++);\n", 8, false},
         {"a function found by a name the compiler takes for an action",
-         [](Asm& a) { a.Constants({"gotoAndStop"}).Push({I(3), I(1), C(0)}).Op(kCallFunction).Op(kPop); },
+         [](Asm& a) {
+             a.Constants({"gotoAndStop"}).Push({I(3), I(1), C(0)}).Op(kCallFunction).Op(kPop);
+         },
          "eval(\"gotoAndStop\")(3);\n"},
         {"a function called with no this",
-         [](Asm& a) { a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop); },
+         [](Asm& a) {
+             a.Constants({"f"}).Push({I(0), C(0)}).Op(kGetVariable).Push({Undef()}).Op(0x52).Op(kPop);
+         },
          "(f)();\n"},
         {"a property named by a string with a leading 0 (octal to the player)",
-         [](Asm& a) { a.Constants({"/", "013"}).Push({C(0), C(1)}).Op(kGetProperty).Op(kTrace); },
+         [](Asm& a) {
+             a.Constants({"/", "013"}).Push({C(0), C(1)}).Op(kGetProperty).Op(kTrace);
+         },
          "trace(getProperty(\"/\", \"013\"));\n"},
         {"a dotted variable path: the player's path lookup, not member access",
          [&](Asm& a) {
@@ -268,7 +329,8 @@ TEST(CompileActions, BadSourceGetsItsPlace) {
         const char* error;
     } cases[] = {
         {"a = ;", "1:5: expected an expression but found ';'"},
-        {"try {} catch (e) {} catch (f:Error) {}", "1:21: this catch is never reached: the one before catches everything"},
+        {"try {} catch (e) {} catch (f:Error) {}",
+         "1:21: this catch is never reached: the one before catches everything"},
         {"if (a) {\n\tb();\n", "3:1: expected '}' but found the end of the script"},
         {"x = \"abc", "1:5: string is not closed"},
         {"a = 1 b = 2;", "1:7: expected ';' but found 'b'"},
@@ -349,8 +411,7 @@ TEST(CompileActions, DecompilesToEquivalentSource) {
         {"import a.b.C;\nx = new C();", "x = new a.b.C();\n"},
         {"o.onLoad = function(a:Number, b):Void { var c:String = \"s\"; };",
          "o.onLoad = function(a, b) {\n\tvar c = \"s\";\n};\n"},
-        {"function f() { return arguments[0] + this.x; }",
-         "function f() {\n\treturn arguments[0] + this.x;\n}\n", 6},
+        {"function f() { return arguments[0] + this.x; }", "function f() {\n\treturn arguments[0] + this.x;\n}\n", 6},
         {"#initclip\ntrace(1);\n#endinitclip", "trace(1);\n"},
         {"a = b\nc = d", "a = b;\nc = d;\n"},
         // Typed catches try each type in turn; with no untyped one the value is thrown on.

@@ -197,8 +197,10 @@ TEST(ActionCorpus, VersionFamiliesPrintTheSameStrings) {
                 os << fs::relative(key, root).string() << "/" << file << " v" << sets.begin()->first << " vs v" << v
                    << ":";
                 std::vector<std::string> onlyA, onlyB;
-                for (const auto& x : first) if (!s.count(x)) onlyA.push_back(x);
-                for (const auto& x : s) if (!first.count(x)) onlyB.push_back(x);
+                for (const auto& x : first)
+                    if (!s.count(x)) onlyA.push_back(x);
+                for (const auto& x : s)
+                    if (!first.count(x)) onlyB.push_back(x);
                 os << " -" << onlyA.size() << " +" << onlyB.size();
                 for (size_t k = 0; k < onlyA.size() && k < 3; ++k) os << " [-" << onlyA[k] << "]";
                 for (size_t k = 0; k < onlyB.size() && k < 3; ++k) os << " [+" << onlyB[k] << "]";

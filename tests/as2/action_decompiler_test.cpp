@@ -17,12 +17,37 @@ using namespace tarnel::as2::test;
 
 // Codes used below.
 enum : uint8_t {
-    kNextFrame = 0x04, kPlay = 0x06, kStop = 0x07, kSubtract = 0x0B, kMultiply = 0x0C, kNot = 0x12, kPop = 0x17,
-    kGetVariable = 0x1C, kSetVariable = 0x1D, kTrace = 0x26, kThrow = 0x2A, kDelete = 0x3A, kDelete2 = 0x3B,
-    kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kNewObject = 0x40, kInitArray = 0x42,
-    kInitObject = 0x43, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kPushDuplicate = 0x4C, kGetMember = 0x4E,
-    kSetMember = 0x4F, kIncrement = 0x50, kCallMethod = 0x52, kNewMethod = 0x53, kInstanceOf = 0x54,
-    kEnumerate2 = 0x55, kStrictEquals = 0x66,
+    kNextFrame = 0x04,
+    kPlay = 0x06,
+    kStop = 0x07,
+    kSubtract = 0x0B,
+    kMultiply = 0x0C,
+    kNot = 0x12,
+    kPop = 0x17,
+    kGetVariable = 0x1C,
+    kSetVariable = 0x1D,
+    kTrace = 0x26,
+    kThrow = 0x2A,
+    kDelete = 0x3A,
+    kDelete2 = 0x3B,
+    kDefineLocal = 0x3C,
+    kCallFunction = 0x3D,
+    kReturn = 0x3E,
+    kNewObject = 0x40,
+    kInitArray = 0x42,
+    kInitObject = 0x43,
+    kAdd2 = 0x47,
+    kLess2 = 0x48,
+    kEquals2 = 0x49,
+    kPushDuplicate = 0x4C,
+    kGetMember = 0x4E,
+    kSetMember = 0x4F,
+    kIncrement = 0x50,
+    kCallMethod = 0x52,
+    kNewMethod = 0x53,
+    kInstanceOf = 0x54,
+    kEnumerate2 = 0x55,
+    kStrictEquals = 0x66,
 };
 
 // push name; getVariable
@@ -43,10 +68,14 @@ TEST(DecompileActions, HandAssembledLists) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"quoted and escaped strings",
-         [](Asm& a) { a.Push({S("a"), S("it's \"q\"\n\\")}).Op(kSetVariable); },
+         [](Asm& a) {
+             a.Push({S("a"), S("it's \"q\"\n\\")}).Op(kSetVariable);
+         },
          "a = \"it's \\\"q\\\"\\n\\\\\";\n"},
         {"null and undefined",
-         [](Asm& a) { a.Push({S("a"), Null()}).Op(kSetVariable).Push({S("b"), Undef()}).Op(kSetVariable); },
+         [](Asm& a) {
+             a.Push({S("a"), Null()}).Op(kSetVariable).Push({S("b"), Undef()}).Op(kSetVariable);
+         },
          "a = null;\nb = undefined;\n"},
         {"numbers",
          [nan](Asm& a) {
@@ -56,7 +85,10 @@ TEST(DecompileActions, HandAssembledLists) {
          },
          "x = 2.5;\ny = 1e21;\nz = NaN;\nw = 2.5 - -7;\nv = -Infinity;\n"},
         {"latin-1 text of old movies",
-         [](Asm& a) { a.Push({S("a"), S("caf\xE9")}).Op(kSetVariable); }, "a = \"caf\xC3\xA9\";\n", 5},
+         [](Asm& a) {
+             a.Push({S("a"), S("caf\xE9")}).Op(kSetVariable);
+         },
+         "a = \"caf\xC3\xA9\";\n", 5},
         {"parentheses only where precedence needs them",
          [](Asm& a) {
              a.Push({S("r")});
@@ -314,11 +346,9 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Label("end");
          },
          "with (mc) {\n\tx = 1;\n}\n"},
-        {"tellTarget",
-         [](Asm& a) { a.SetTarget("mc").Op(kPlay).SetTarget("").Op(kStop); },
+        {"tellTarget", [](Asm& a) { a.SetTarget("mc").Op(kPlay).SetTarget("").Op(kStop); },
          "tellTarget(\"mc\") {\n\tplay();\n}\nstop();\n"},
-        {"ifFrameLoaded",
-         [](Asm& a) { a.WaitForFrame(4, 1).Op(kPlay).Op(kNextFrame); },
+        {"ifFrameLoaded", [](Asm& a) { a.WaitForFrame(4, 1).Op(kPlay).Op(kNextFrame); },
          "ifFrameLoaded(5) {\n\tplay();\n}\nnextFrame();\n"},
         {"and, or",
          [](Asm& a) {
@@ -360,11 +390,13 @@ TEST(DecompileActions, HandAssembledLists) {
              a.Push({S("hi")}).Op(kTrace).Label("e").Op(kSetMember);
          },
          "o.m = function() {\n\ttrace(\"hi\");\n};\n"},
-        {"goto and play or stop",
-         [](Asm& a) { a.GotoFrame(4).Op(kPlay).GotoFrame(4).Op(kStop).GotoFrame(0); },
+        {"goto and play or stop", [](Asm& a) { a.GotoFrame(4).Op(kPlay).GotoFrame(4).Op(kStop).GotoFrame(0); },
          "gotoAndPlay(5);\ngotoAndStop(5);\ngotoAndStop(1);\n"},
         {"constant pool strings",
-         [](Asm& a) { a.Constants({"x", "hello"}).Push({C(0), C(1)}).Op(kSetVariable); }, "x = \"hello\";\n"},
+         [](Asm& a) {
+             a.Constants({"x", "hello"}).Push({C(0), C(1)}).Op(kSetVariable);
+         },
+         "x = \"hello\";\n"},
     };
     for (const Case& c : cases) {
         Asm a;
@@ -586,9 +618,7 @@ TEST(DecompileActions, CallsLeftOnTheStackStayStatements) {
     EXPECT_EQ(Decompiled(a.Bytes()), "f();\n(function() {\n\tstop();\n});\n");
 }
 
-TEST(DecompileActions, UnknownShortActionPrintsItsCode) {
-    EXPECT_EQ(Decompiled({0x2D, 0x00}), "0x2D();\n");
-}
+TEST(DecompileActions, UnknownShortActionPrintsItsCode) { EXPECT_EQ(Decompiled({0x2D, 0x00}), "0x2D();\n"); }
 
 } // namespace
 } // namespace tarnel::as2

@@ -21,7 +21,7 @@ Asm& Get(Asm& a, const std::string& name) { return a.Push({S(name)}).Op(kGetVari
 struct FlowCase {
     const char* name;
     std::function<void(Asm&)> build;
-    std::map<uint32_t, std::vector<uint32_t>> closes;  // first action of a loop -> its closing branches
+    std::map<uint32_t, std::vector<uint32_t>> closes; // first action of a loop -> its closing branches
 };
 
 TEST(ActionFlow, LoopsCloseBackToTheirFirstAction) {
@@ -75,5 +75,5 @@ TEST(ActionFlow, LoopsCloseBackToTheirFirstAction) {
     }
 }
 
-}  // namespace
-}  // namespace tarnel::as2
+} // namespace
+} // namespace tarnel::as2

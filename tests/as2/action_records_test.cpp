@@ -19,9 +19,9 @@ TEST(ActionList, ReadsRecordsAndWritesThemBack) {
         size_t count, blockLength;
     } cases[] = {
         {{0x06, 0x07, 0x00}, 2, 3},
-        {{0x9E, 0x00, 0x00, 0x00}, 1, 4},  // a long action of length 0
+        {{0x9E, 0x00, 0x00, 0x00}, 1, 4}, // a long action of length 0
         {{0x00}, 0, 1},
-        {{0x06, 0x00, 0x07, 0x99, 0x02}, 1, 2},  // bytes after the end action are kept
+        {{0x06, 0x00, 0x07, 0x99, 0x02}, 1, 2}, // bytes after the end action are kept
     };
     for (const auto& c : cases) {
         ActionList list;
@@ -51,26 +51,26 @@ TEST(ActionList, PushRecordHoldsAnIntegerAndANull) {
 
 TEST(ActionList, ReadsStayInsideTheContainer) {
     const Bytes cases[] = {
-        {0x96, 0x10, 0x00, 0x07},  // length past the end
-        {0x96},                    // length field cut
-        {0x06, 0x07},              // no end action
+        {0x96, 0x10, 0x00, 0x07}, // length past the end
+        {0x96},                   // length field cut
+        {0x06, 0x07},             // no end action
     };
     for (const Bytes& bytes : cases) {
         ActionList list;
         std::string error;
         EXPECT_FALSE(ReadActionList(bytes, list, error));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(WriteActionList(list), bytes);  // even a damaged list writes back unchanged
+        EXPECT_EQ(WriteActionList(list), bytes); // even a damaged list writes back unchanged
     }
 }
 
 TEST(ActionOperands, CutShortOperandsFail) {
     std::vector<PushValue> values;
-    EXPECT_FALSE(ReadPushValues(Bytes{0x00, 'a', 'b'}, 10, values));  // string without its NUL
-    EXPECT_FALSE(ReadPushValues(Bytes{0x07, 0x01, 0x02}, 10, values));  // integer cut short
-    EXPECT_FALSE(ReadPushValues(Bytes{0x0A}, 10, values));              // unknown type
+    EXPECT_FALSE(ReadPushValues(Bytes{0x00, 'a', 'b'}, 10, values));   // string without its NUL
+    EXPECT_FALSE(ReadPushValues(Bytes{0x07, 0x01, 0x02}, 10, values)); // integer cut short
+    EXPECT_FALSE(ReadPushValues(Bytes{0x0A}, 10, values));             // unknown type
     std::vector<std::string> pool;
-    EXPECT_FALSE(ReadConstantPool(Bytes{0xFF, 0xFF, 'a', 0}, 10, pool));  // count past the end
+    EXPECT_FALSE(ReadConstantPool(Bytes{0xFF, 0xFF, 'a', 0}, 10, pool)); // count past the end
     EXPECT_EQ(pool.size(), 1u);
     FunctionOperands f;
     EXPECT_FALSE(ReadDefineFunction(Bytes{'f', 0, 0x05, 0x00}, 10, f));
@@ -142,7 +142,7 @@ TEST(ClipActions, SizesPastTheBlockAreErrors) {
     EXPECT_FALSE(ReadClipActions(bad, 5, events, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(ReadClipActions(Bytes{0, 0, 1}, 5, events, error));
-    EXPECT_FALSE(ReadClipActions(Bytes{0, 0, 1, 0, 1, 0}, 5, events, error));  // no end marker
+    EXPECT_FALSE(ReadClipActions(Bytes{0, 0, 1, 0, 1, 0}, 5, events, error)); // no end marker
 }
 
 TEST(ButtonConditions, ReadsEachRecordAndWritesBack) {
@@ -160,8 +160,8 @@ TEST(ButtonConditions, ReadsEachRecordAndWritesBack) {
     EXPECT_EQ(WriteButtonConditions(conds), bytes);
 
     conds.clear();
-    EXPECT_FALSE(ReadButtonConditions(Bytes{40, 0, 0x08, 0, 0x00}, conds, error));  // size past the end
-    EXPECT_FALSE(ReadButtonConditions(Bytes{5, 0, 0x08}, conds, error));            // header cut
+    EXPECT_FALSE(ReadButtonConditions(Bytes{40, 0, 0x08, 0, 0x00}, conds, error)); // size past the end
+    EXPECT_FALSE(ReadButtonConditions(Bytes{5, 0, 0x08}, conds, error));           // header cut
 }
 
 } // namespace

@@ -22,9 +22,9 @@ Bytes PlaceWithClipActions(uint8_t version, const std::vector<std::pair<uint32_t
                            uint8_t keyCode = 0) {
     return Body([&](BitWriter& w) {
         w.UI8(place::HasClipActions | place::HasCharacter);
-        w.UI16(1);  // depth
-        w.UI16(2);  // character
-        w.UI16(0);  // reserved
+        w.UI16(1); // depth
+        w.UI16(2); // character
+        w.UI16(0); // reserved
         auto flags = [&](uint32_t f) {
             if (version >= 6) w.UI32(((f >> 24) & 0xFF) | ((f >> 8) & 0xFF00) | ((f << 8) & 0xFF0000) | (f << 24));
             else w.UI16(static_cast<uint16_t>(((f >> 24) & 0xFF) | ((f >> 8) & 0xFF00)));
@@ -67,28 +67,26 @@ TEST(ScriptText, ButtonHandlers) {
         RawRecord button;
         const char* text;
     } cases[] = {
-        {"DefineButton runs its list on release",
-         R(tag::DefineButton, Body([](BitWriter& w) {
-               w.UI16(3);
-               w.UI8(0);
-               w.Bytes(kPlay);
-           })),
+        {"DefineButton runs its list on release", R(tag::DefineButton, Body([](BitWriter& w) {
+                                                        w.UI16(3);
+                                                        w.UI8(0);
+                                                        w.Bytes(kPlay);
+                                                    })),
          "\non (release)\n{\n\tplay();\n}\n"},
-        {"release with the Enter key, then press",
-         R(tag::DefineButton2, Body([](BitWriter& w) {
-               w.UI16(3);
-               w.UI8(0);
-               w.UI16(3);  // action offset: just after the (empty) record list
-               w.UI8(0);   // end of button records
-               w.UI16(6);  // size of this condition record
-               w.UI8(0x08);
-               w.UI8(13 << 1);
-               w.Bytes(kStop);
-               w.UI16(0);
-               w.UI8(0x04);
-               w.UI8(0);
-               w.Bytes(kPlay);
-           })),
+        {"release with the Enter key, then press", R(tag::DefineButton2, Body([](BitWriter& w) {
+                                                         w.UI16(3);
+                                                         w.UI8(0);
+                                                         w.UI16(3); // action offset: just after the (empty) record list
+                                                         w.UI8(0);  // end of button records
+                                                         w.UI16(6); // size of this condition record
+                                                         w.UI8(0x08);
+                                                         w.UI8(13 << 1);
+                                                         w.Bytes(kStop);
+                                                         w.UI16(0);
+                                                         w.UI8(0x04);
+                                                         w.UI8(0);
+                                                         w.Bytes(kPlay);
+                                                     })),
          "\non (release, keyPress \"<Enter>\")\n{\n\tstop();\n}\n\non (press)\n{\n\tplay();\n}\n"},
     };
     for (const auto& c : cases) {
@@ -105,7 +103,9 @@ TEST(ScriptText, ClipHandlersAreValidActionScript) {
         std::vector<std::pair<uint32_t, Bytes>> records;
         const char* text;
     } cases[] = {
-        {"one clip event a handler, in the format's order", 6, {{load | enterFrame, kStop}},
+        {"one clip event a handler, in the format's order",
+         6,
+         {{load | enterFrame, kStop}},
          "\nonClipEvent (enterFrame)\n{\n\tstop();\n}\n\nonClipEvent (load)\n{\n\tstop();\n}\n"},
         {"button events of a clip use on", 6, {{press, kPlay}}, "\non (press)\n{\n\tplay();\n}\n"},
         {"a key press names its key", 6, {{keyPress, kPlay}}, "\non (keyPress \"a\")\n{\n\tplay();\n}\n"},
@@ -113,9 +113,9 @@ TEST(ScriptText, ClipHandlersAreValidActionScript) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScriptText t = TextOf({R(tag::PlaceObject2, PlaceWithClipActions(c.version, c.records, 'a')),
-                                     R(tag::ShowFrame), R(tag::End)},
-                                    0, c.version);
+        const ScriptText t = TextOf(
+            {R(tag::PlaceObject2, PlaceWithClipActions(c.version, c.records, 'a')), R(tag::ShowFrame), R(tag::End)}, 0,
+            c.version);
         EXPECT_EQ(t.text, c.text);
         EXPECT_TRUE(t.complete);
     }
@@ -123,7 +123,7 @@ TEST(ScriptText, ClipHandlersAreValidActionScript) {
 
 TEST(ScriptText, DamagedClipActionsLeaveAMarker) {
     Bytes place = PlaceWithClipActions(6, {{1u << 24, kStop}});
-    place.resize(place.size() - 6);  // cut inside the record
+    place.resize(place.size() - 6); // cut inside the record
     const ScriptText t = TextOf({R(tag::PlaceObject2, place), R(tag::ShowFrame), R(tag::End)}, 0);
     EXPECT_FALSE(t.complete);
     EXPECT_NE(t.text.find("// ["), std::string::npos);
@@ -132,8 +132,8 @@ TEST(ScriptText, DamagedClipActionsLeaveAMarker) {
 TEST(ScriptText, SpriteFramesThenItsTopLevelInitAction) {
     const Bytes init = {5, 0, 0x06, 0x00};
     const ScriptText t =
-        TextOf({R(tag::DefineSprite, EncodeSpriteBody(5, 2, {R(tag::ShowFrame), R(tag::DoAction, kStop),
-                                                             R(tag::ShowFrame), R(tag::End)})),
+        TextOf({R(tag::DefineSprite,
+                  EncodeSpriteBody(5, 2, {R(tag::ShowFrame), R(tag::DoAction, kStop), R(tag::ShowFrame), R(tag::End)})),
                 R(tag::DoInitAction, init), R(tag::ShowFrame), R(tag::End)},
                0);
     EXPECT_EQ(t.text, "\n//frame 2 (DOACTION)\n\nstop();\n\n//frame 1 (DOINITACTION)\n\nplay();\n");

@@ -10,9 +10,19 @@ namespace tarnel {
 namespace {
 
 TEST(NumberText, ShortestRoundTripForms) {
-    const struct { double v; const char* text; } cases[] = {
-        {2.5, "2.5"}, {0.0, "0"}, {-0.0, "-0"}, {1e21, "1e21"}, {1e-5, "1e-5"}, {0.1, "0.1"},
-        {4294967295.0, "4294967295"}, {-7.0, "-7"}, {1.0 / 3.0, "0.3333333333333333"},
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {2.5, "2.5"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1e21, "1e21"},
+        {1e-5, "1e-5"},
+        {0.1, "0.1"},
+        {4294967295.0, "4294967295"},
+        {-7.0, "-7"},
+        {1.0 / 3.0, "0.3333333333333333"},
         {std::numeric_limits<double>::quiet_NaN(), "NaN"},
         {std::numeric_limits<double>::infinity(), "Infinity"},
         {-std::numeric_limits<double>::infinity(), "-Infinity"},

@@ -194,7 +194,10 @@ public:
     AbcBlock abc;
 
 private:
-    template <class T> static uint32_t Last(const std::vector<T>& v) { return static_cast<uint32_t>(v.size() - 1); }
+    template <class T>
+    static uint32_t Last(const std::vector<T>& v) {
+        return static_cast<uint32_t>(v.size() - 1);
+    }
 };
 
-}  // namespace tarnel::as3::test
+} // namespace tarnel::as3::test

@@ -10,7 +10,7 @@
 namespace tarnel::as3::test {
 
 struct CorpusAbc {
-    std::string where;  // movie path and record number
+    std::string where; // movie path and record number
     std::vector<uint8_t> bytes;
 };
 
@@ -37,4 +37,4 @@ inline const std::vector<CorpusAbc>& CorpusAbcBlocks() {
     return blocks;
 }
 
-}  // namespace tarnel::as3::test
+} // namespace tarnel::as3::test

@@ -21,8 +21,8 @@ TEST(AbcCorpus, EveryBlockParsesWholeAndEveryBodyDecodes) {
     size_t bodies = 0, instructions = 0;
     for (const auto& blk : blocks) {
         // The player's own tests of its verifier are broken on purpose.
-        const bool brokenOnPurpose = blk.where.find("invalid") != std::string::npos ||
-                                     blk.where.find("_oob") != std::string::npos;
+        const bool brokenOnPurpose =
+            blk.where.find("invalid") != std::string::npos || blk.where.find("_oob") != std::string::npos;
         AbcBlock abc;
         std::string error;
         if (!ParseAbc(blk.bytes, abc, error)) {
@@ -48,7 +48,6 @@ TEST(AbcCorpus, EveryBlockParsesWholeAndEveryBodyDecodes) {
     }
     std::cout << blocks.size() << " blocks, " << bodies << " bodies, " << instructions << " instructions\n";
 }
-
 
 TEST(AbcCorpus, EveryScriptTraitPrints) {
     const auto& blocks = CorpusAbcBlocks();
@@ -131,5 +130,5 @@ TEST(AbcCorpus, MutatedBlocksFailCleanly) {
     }
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -45,7 +45,7 @@ TEST(AbcHostile, LongChainOfNestedFunctions) {
         b.Body(m, code.Op(0x47).bytes);
     }
     uint32_t c = b.Class(b.Public("", "Chain"), 0);
-    b.abc.bodies.erase(b.abc.bodies.end() - 1);  // the class's own initialiser bodies are replaced
+    b.abc.bodies.erase(b.abc.bodies.end() - 1); // the class's own initialiser bodies are replaced
     b.abc.bodies.erase(b.abc.bodies.end() - 1);
     b.abc.instances[c].init = first;
     b.abc.classes[c].init = b.MethodWithBody();
@@ -69,5 +69,5 @@ TEST(AbcHostile, ClassInsideItsOwnClass) {
     EXPECT_NE(t.text.find("// (not printed: class trait inside a class)"), std::string::npos) << t.text;
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -52,9 +52,9 @@ TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
     const uint32_t tool = b.Class(b.Public("org.other", "Tool"), 0);
     b.Class(b.Public("elsewhere", "Gauge"), 0);
     Code code;
-    code.Op(0x60).U30(b.Multiname("Tool", set));    // a class of the block in a package of the set
-    code.Op(0x60).U30(b.Multiname("Gauge", set));   // a class of the block, but in no package of the set
-    code.Op(0x60).U30(b.Multiname("trace", set));   // no class of the block
+    code.Op(0x60).U30(b.Multiname("Tool", set));  // a class of the block in a package of the set
+    code.Op(0x60).U30(b.Multiname("Gauge", set)); // a class of the block, but in no package of the set
+    code.Op(0x60).U30(b.Multiname("trace", set)); // no class of the block
     code.Op(0x29).Op(0x29).Op(0x29).Op(0x47);
     const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
     b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
@@ -76,11 +76,11 @@ TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
     const uint32_t two = b.NamespaceSet({b.Package(""), b.Package("flash.display"), b.Package("flash.text")});
     const uint32_t own = b.NamespaceSet({b.Package(""), b.Package("com.acme")});
     Code code;
-    code.Op(0x5D).U30(b.Multiname("Dictionary", one));  // imported
-    code.Op(0x5D).U30(b.Multiname("addChild", one));    // a member
-    code.Op(0x5D).U30(b.Multiname("MAX_SIZE", one));    // a constant
-    code.Op(0x5D).U30(b.Multiname("Sprite", two));      // of one of two packages
-    code.Op(0x5D).U30(b.Multiname("Gadget", own));      // the class's own package
+    code.Op(0x5D).U30(b.Multiname("Dictionary", one)); // imported
+    code.Op(0x5D).U30(b.Multiname("addChild", one));   // a member
+    code.Op(0x5D).U30(b.Multiname("MAX_SIZE", one));   // a constant
+    code.Op(0x5D).U30(b.Multiname("Sprite", two));     // of one of two packages
+    code.Op(0x5D).U30(b.Multiname("Gadget", own));     // the class's own package
     code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
     const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
     b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
@@ -105,5 +105,5 @@ TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {
     EXPECT_EQ(abc.instances[0].imports, std::vector<std::string>{"flash.media.Sound"});
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

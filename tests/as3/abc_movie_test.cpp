@@ -26,7 +26,7 @@ TEST(AbcMovie, DoAbcRecordsOfAMovieParseEachNumberingFromZero) {
     two.ScriptForClass(two.Class(two.Public("", "Helper"), 0));
     std::vector<RawRecord> records = {
         {82, DoAbcBody(1, "frame1", one.Bytes())},
-        {72, two.Bytes()},  // the older form: the whole body is the block
+        {72, two.Bytes()}, // the older form: the whole body is the block
         {1, {}},
         {0, {}},
     };
@@ -44,5 +44,5 @@ TEST(AbcMovie, DoAbcRecordsOfAMovieParseEachNumberingFromZero) {
     EXPECT_EQ(ScriptTraits(second)[0].script, 0u);
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -56,8 +56,8 @@ AbcBuilder RichBlock() {
     count.metadata = {md};
     b.abc.instances[c].traits = {count, AbcBuilder::MethodTrait(b.Public("", "size"), get, trait_type::Getter),
                                  AbcBuilder::MethodTrait(b.Public("", "draw"), withDefaults)};
-    b.abc.classes[c].traits = {AbcBuilder::Slot(b.Public("", "NAME"), 0, {value_kind::Utf8, b.String("w")}, true,
-                                                true)};
+    b.abc.classes[c].traits = {
+        AbcBuilder::Slot(b.Public("", "NAME"), 0, {value_kind::Utf8, b.String("w")}, true, true)};
     b.ScriptForClass(c);
     return b;
 }
@@ -187,7 +187,13 @@ TEST(AbcNames, NamespaceTypeAndAccessTexts) {
     uint32_t pub = b.Public("", "open");
     AbcBlock abc = Parse(b.Bytes());
 
-    const struct { uint32_t mn; const char* ns; const char* qualified; const char* type; const char* access; } cases[] = {
+    const struct {
+        uint32_t mn;
+        const char* ns;
+        const char* qualified;
+        const char* type;
+        const char* access;
+    } cases[] = {
         {setName, "[a,b]", "[a,b].x", "x", "public "},
         {single, "a", "a.y", "y", "public "},
         {vs, "__AS3__.vec", "__AS3__.vec.Vector.<String>", "Vector.<String>", ""},
@@ -240,8 +246,8 @@ TEST(AbcNames, ValuesAndMetadata) {
     uint32_t bare = b.Metadata("Bindable", {});
     uint32_t keyless = b.Metadata("Frame", {{"", "x"}});
     AbcBlock abc = Parse(b.Bytes());
-    const char* expected[] = {"undefined", "\"say \\\"hi\\\"\"", "-3", "4294967295", "0.1", "\"http://x\"",
-                              "false", "true", "null"};
+    const char* expected[] = {
+        "undefined", "\"say \\\"hi\\\"\"", "-3", "4294967295", "0.1", "\"http://x\"", "false", "true", "null"};
     for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(ValueText(abc, values[i]), expected[i]);
     EXPECT_EQ(MetadataText(abc, md), "[Event(name=\"change\",type=\"flash.events.Event\")]");
     EXPECT_EQ(MetadataText(abc, bare), "[Bindable]");
@@ -323,5 +329,5 @@ TEST(AbcReader, RejectsBrokenBlocksWithoutTouchingTheResult) {
     }
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

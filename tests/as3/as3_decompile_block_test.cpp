@@ -56,7 +56,7 @@ TEST(As3DecompileBlock, AnIncompleteBodyMakesTheClassIncomplete) {
     AbcBuilder b;
     const uint32_t cls = b.Class(b.Public("", "Broken"), b.Public("", "Object"));
     Asm bad;
-    bad.Op(op::Pop).Op(op::ReturnVoid);  // pops an empty stack
+    bad.Op(op::Pop).Op(op::ReturnVoid); // pops an empty stack
     SetCode(b, b.abc.instances[cls].init, bad);
     b.ScriptForClass(cls);
     std::string error;
@@ -66,5 +66,5 @@ TEST(As3DecompileBlock, AnIncompleteBodyMakesTheClassIncomplete) {
     EXPECT_NE(classes[0].text.find("// decompilation incomplete"), std::string::npos) << classes[0].text;
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

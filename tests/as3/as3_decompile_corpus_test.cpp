@@ -14,7 +14,6 @@
 namespace tarnel::as3 {
 namespace {
 
-
 TEST(As3DecompileCorpus, EveryBodyDecompilesWithBalancedBraces) {
     const auto& blocks = test::CorpusAbcBlocks();
     if (blocks.empty()) GTEST_SKIP() << "no corpus";
@@ -31,7 +30,8 @@ TEST(As3DecompileCorpus, EveryBodyDecompilesWithBalancedBraces) {
         for (const AbcMethodBody& body : abc.bodies) {
             ++bodies;
             BodyText text = DecompileMethodBody(abc, body.method, 1);
-            EXPECT_TRUE(tarnel::test::BracesBalanced(text.text)) << block.where << " method " << body.method << "\n" << text.text;
+            EXPECT_TRUE(tarnel::test::BracesBalanced(text.text)) << block.where << " method " << body.method << "\n"
+                                                                 << text.text;
             EXPECT_LE(text.text.size(), kBodyTextCap + 4096);
             if (!text.complete) {
                 ++incomplete;
@@ -41,7 +41,8 @@ TEST(As3DecompileCorpus, EveryBodyDecompilesWithBalancedBraces) {
             }
             if (dump.is_open())
                 dump << "==== " << block.where << " method " << body.method << (text.complete ? "" : " INCOMPLETE")
-                     << "\n" << text.text;
+                     << "\n"
+                     << text.text;
         }
     }
     std::cout << "[ bodies ] " << bodies << " decompiled, " << incomplete << " incomplete\n";
@@ -70,5 +71,5 @@ TEST(As3DecompileCorpus, WholeBlocksPrintEveryClass) {
     std::cout << "[ classes ] " << classes << "\n";
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -16,10 +16,18 @@ using test::Asm;
 
 struct Names {
     explicit Names(AbcBuilder& b)
-        : trace(b.Public("", "trace")), f(b.Public("", "f")), g(b.Public("", "g")), x(b.Public("", "x")),
-          y(b.Public("", "y")), Sprite(b.Public("flash.display", "Sprite")), intType(b.Public("", "int")),
-          Number(b.Public("", "Number")), String(b.Public("", "String")), Error(b.Public("", "Error")),
-          e(b.Public("", "e")), vector(b.TypeName(b.Public("__AS3__.vec", "Vector"), {b.Public("", "int")})),
+        : trace(b.Public("", "trace")),
+          f(b.Public("", "f")),
+          g(b.Public("", "g")),
+          x(b.Public("", "x")),
+          y(b.Public("", "y")),
+          Sprite(b.Public("flash.display", "Sprite")),
+          intType(b.Public("", "int")),
+          Number(b.Public("", "Number")),
+          String(b.Public("", "String")),
+          Error(b.Public("", "Error")),
+          e(b.Public("", "e")),
+          vector(b.TypeName(b.Public("__AS3__.vec", "Vector"), {b.Public("", "int")})),
           attr([&] {
               AbcMultiname mn;
               mn.kind = mn_kind::QNameA;
@@ -38,7 +46,7 @@ struct Names {
 
 struct Golden {
     const char* name;
-    int params;  // untyped parameters
+    int params; // untyped parameters
     std::function<void(Asm&, AbcBuilder&, const Names&)> code;
     const char* expected;
 };
@@ -252,7 +260,8 @@ const Golden kGolden[] = {
          a.Label("sw").Op(op::Kill, 2).Switch("cdef", {"c0", "c1"});
          a.Label("end").Op(op::ReturnVoid);
      },
-     "switch (param1)\n{\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two or three\");\n"
+     "switch (param1)\n{\n\tcase 1:\n\t\ttrace(\"one\");\n\t\tbreak;\n\tcase 2:\n\tcase 3:\n\t\ttrace(\"two or "
+     "three\");\n"
      "\tdefault:\n\t\ttrace(\"fall\");\n}\n"},
     // A dense table indexed by x - 1: labels 1, 2 and 4; slot 2 is a gap that goes to the default.
     {"SwitchTableOffsetByTheLowestCase", 1,
@@ -305,7 +314,8 @@ const Golden kGolden[] = {
          a.Label("cond").Op(op::HasNext2, 4, 3).Branch(op::IfTrue, "body");
          a.Op(op::Kill, 4).Op(op::Kill, 3).Op(op::ReturnVoid);
      },
-     "for each (var _local_2:* in param1)\n{\n\tif (!(_local_2 is String))\n\t{\n\t\tcontinue;\n\t}\n\ttrace(_local_2);\n}\n"},
+     "for each (var _local_2:* in param1)\n{\n\tif (!(_local_2 is "
+     "String))\n\t{\n\t\tcontinue;\n\t}\n\ttrace(_local_2);\n}\n"},
     {"TryCatch", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Label("from").Op(op::FindPropStrict, n.f).Op(op::CallPropVoid, n.f, 0);
@@ -511,7 +521,7 @@ TEST(As3Decompile, DepthIndentsEveryLine) {
 TEST(As3Decompile, BodiesThatCannotBeReadAreMarkedIncomplete) {
     AbcBuilder b;
     Asm a;
-    a.Op(0x33);  // not an instruction
+    a.Op(0x33); // not an instruction
     uint32_t method = test::AddMethod(b, {}, a);
     BodyText text = test::Decompile(b, method);
     EXPECT_FALSE(text.complete);
@@ -531,5 +541,5 @@ TEST(As3Decompile, StackUnderflowIsReportedNotHidden) {
     EXPECT_NE(text.text.find("// decompilation incomplete"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

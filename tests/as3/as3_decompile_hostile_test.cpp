@@ -125,7 +125,8 @@ TEST(As3DecompileHostile, LongBodiesAreCutAtTheTextCap) {
     const uint32_t trace = b.Public("", "trace");
     const uint32_t text = b.String(std::string(200, 'x'));
     Asm a;
-    for (int i = 0; i < 30000; ++i) a.Op(op::FindPropStrict, trace).Op(op::PushString, text).Op(op::CallPropVoid, trace, 1);
+    for (int i = 0; i < 30000; ++i)
+        a.Op(op::FindPropStrict, trace).Op(op::PushString, text).Op(op::CallPropVoid, trace, 1);
     a.Op(op::ReturnVoid);
     BodyText body = test::Decompile(b, test::AddMethod(b, {}, a));
     EXPECT_FALSE(body.complete);
@@ -144,5 +145,5 @@ TEST(As3DecompileHostile, TangledJumpsFinish) {
     EXPECT_LE(text.text.size(), 100000u);
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

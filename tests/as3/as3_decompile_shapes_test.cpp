@@ -17,10 +17,18 @@ using test::Asm;
 
 struct Names {
     explicit Names(AbcBuilder& b)
-        : trace(b.Public("", "trace")), f(b.Public("", "f")), g(b.Public("", "g")), x(b.Public("", "x")),
-          y(b.Public("", "y")), abs(b.Public("", "abs")), Math(b.Public("", "Math")), Object(b.Public("", "Object")),
-          Vector(b.Public("__AS3__.vec", "Vector")), Boolean(b.Public("", "Boolean")),
-          vectorOfBoolean(b.TypeName(Vector, {Boolean})), runtime([&] {
+        : trace(b.Public("", "trace")),
+          f(b.Public("", "f")),
+          g(b.Public("", "g")),
+          x(b.Public("", "x")),
+          y(b.Public("", "y")),
+          abs(b.Public("", "abs")),
+          Math(b.Public("", "Math")),
+          Object(b.Public("", "Object")),
+          Vector(b.Public("__AS3__.vec", "Vector")),
+          Boolean(b.Public("", "Boolean")),
+          vectorOfBoolean(b.TypeName(Vector, {Boolean})),
+          runtime([&] {
               AbcMultiname mn;
               mn.kind = mn_kind::MultinameL;
               mn.nsSet = b.NamespaceSet({b.Package("")});
@@ -31,7 +39,7 @@ struct Names {
 
 struct Shape {
     const char* name;
-    int params;  // untyped parameters
+    int params; // untyped parameters
     std::function<void(Asm&, AbcBuilder&, const Names&)> code;
     const char* expected;
 };
@@ -273,7 +281,12 @@ const Shape kSwitches[] = {
      [](Asm& a, AbcBuilder& b, const Names&) {
          a.Op(op::PushString, b.String("a")).Op(op::CoerceS).Op(0xD6).Op(0xD1).Op(0xD7).Branch(op::Jump, "tests");
          a.Label("x").Op(op::Label).Op(op::PushString, b.String("zero")).Op(op::ReturnValue);
-         a.Label("y").Op(op::Label).Op(op::PushString, b.String("one")).Op(op::CoerceS).Op(0xD6).Branch(op::Jump, "after");
+         a.Label("y")
+             .Op(op::Label)
+             .Op(op::PushString, b.String("one"))
+             .Op(op::CoerceS)
+             .Op(0xD6)
+             .Branch(op::Jump, "after");
          a.Label("z").Op(op::Label).Op(op::PushString, b.String("two")).Op(op::ReturnValue);
          a.Label("tests").Op(op::PushString, b.String("x")).Op(0xD3).Branch(op::IfStrictEq, "x");
          a.Op(op::PushString, b.String("y")).Op(0xD3).Branch(op::IfStrictEq, "y");
@@ -281,8 +294,10 @@ const Shape kSwitches[] = {
          a.Label("after").Op(0xD2).Op(op::PushString, b.String("!")).Op(op::Add).Op(op::CoerceS).Op(0xD6);
          a.Op(0xD2).Op(op::ReturnValue);
      },
-     "var _local_2:String = \"a\";\nvar _local_3:* = param1;\nif (\"x\" !== _local_3)\n{\n\tif (\"y\" !== _local_3)\n\t{\n"
-     "\t\tif (\"z\" === _local_3)\n\t\t{\n\t\t\treturn \"two\";\n\t\t}\n\t}\n\telse\n\t{\n\t\t_local_2 = \"one\";\n\t}\n"
+     "var _local_2:String = \"a\";\nvar _local_3:* = param1;\nif (\"x\" !== _local_3)\n{\n\tif (\"y\" !== "
+     "_local_3)\n\t{\n"
+     "\t\tif (\"z\" === _local_3)\n\t\t{\n\t\t\treturn \"two\";\n\t\t}\n\t}\n\telse\n\t{\n\t\t_local_2 = "
+     "\"one\";\n\t}\n"
      "\t_local_2 += \"!\";\n\treturn _local_2;\n}\nreturn \"zero\";\n"},
 };
 
@@ -291,7 +306,8 @@ const Shape kLogicAndLoops[] = {
     // !a && b: the copy the branch keeps is !a, the test is a.
     {"AndOverANegatedCopy", 2,
      [](Asm& a, AbcBuilder&, const Names& n) {
-         Trace(a, n, [&] { a.Op(0xD1).Op(op::Not).Op(op::Dup).Branch(op::IfFalse, "e").Op(op::Pop).Op(0xD2).Label("e"); });
+         Trace(a, n,
+               [&] { a.Op(0xD1).Op(op::Not).Op(op::Dup).Branch(op::IfFalse, "e").Op(op::Pop).Op(0xD2).Label("e"); });
          a.Op(op::ReturnVoid);
      },
      "trace(!param1 && param2);\n"},
@@ -358,5 +374,5 @@ TEST_P(LogicAndLoops, PrintAsTheSourceWroteThem) { EXPECT_EQ(Decompiled(GetParam
 INSTANTIATE_TEST_SUITE_P(As3Decompile, LogicAndLoops, ::testing::ValuesIn(kLogicAndLoops),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -63,7 +63,7 @@ public:
         auto it = labels_.find(label);
         return it == labels_.end() ? 0 : it->second;
     }
-    std::vector<AbcException> exceptions;  // for the body the code goes into
+    std::vector<AbcException> exceptions; // for the body the code goes into
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out = bytes_;
         for (const Fixup& f : fixups_) {
@@ -98,4 +98,4 @@ inline uint32_t AddMethod(AbcBuilder& b, std::vector<uint32_t> paramTypes, const
 
 inline BodyText Decompile(AbcBuilder& b, uint32_t method) { return DecompileMethodBody(b.abc, method, 0); }
 
-}  // namespace tarnel::as3::test
+} // namespace tarnel::as3::test

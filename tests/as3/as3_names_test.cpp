@@ -56,7 +56,7 @@ struct Fixture {
 struct BodyCase {
     const char* what;
     std::function<void(Fixture&, Asm&)> code;
-    const char* expected;  // a line of the class's text, tabs left out
+    const char* expected; // a line of the class's text, tabs left out
 };
 
 bool HasLine(const std::string& text, const std::string& line) {
@@ -81,7 +81,8 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
          "this.ruffle::method();"},
         {"read in a namespace of the player",
          [](Fixture& f, Asm& a) {
-             const uint32_t proxy = f.b.Namespace(ns_kind::Namespace, "http://www.adobe.com/2006/actionscript/flash/proxy");
+             const uint32_t proxy =
+                 f.b.Namespace(ns_kind::Namespace, "http://www.adobe.com/2006/actionscript/flash/proxy");
              a.Op(0xD0).Op(op::GetProperty, f.b.QName(proxy, "proxy_fn")).Op(op::ReturnValue);
          },
          "return this.flash_proxy::proxy_fn;"},
@@ -108,7 +109,8 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
          "param1.* = \"v\";"},
         {"descendants",
          [](Fixture& f, Asm& a) {
-             a.Op(0xD1).Op(op::GetDescendants, f.b.Multiname("y", f.b.NamespaceSet({f.b.Package("")})))
+             a.Op(0xD1)
+                 .Op(op::GetDescendants, f.b.Multiname("y", f.b.NamespaceSet({f.b.Package("")})))
                  .Op(op::ReturnValue);
          },
          "return param1..y;"},
@@ -121,8 +123,7 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
              a.Op(0xD1).Op(op::GetProperty, f.b.Add(attr)).Op(op::ReturnValue);
          },
          "return param1.@a;"},
-        {"namespace value",
-         [](Fixture& f, Asm& a) { a.Op(op::PushNamespace, f.ruffleNs).Op(op::ReturnValue); },
+        {"namespace value", [](Fixture& f, Asm& a) { a.Op(op::PushNamespace, f.ruffleNs).Op(op::ReturnValue); },
          "return ruffle;"},
     };
     for (const BodyCase& c : cases) {
@@ -144,24 +145,24 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
     } cases[] = {
         {"class constant through the global object",
          [](Fixture& f, Asm& a) {
-             a.Op(op::GetGlobalScope).Op(op::GetSlot, 1).Op(op::GetProperty, f.b.Public("", "VERSION"))
+             a.Op(op::GetGlobalScope)
+                 .Op(op::GetSlot, 1)
+                 .Op(op::GetProperty, f.b.Public("", "VERSION"))
                  .Op(op::ReturnValue);
          },
          false, "return Main.VERSION;"},
-        {"static slot of the class object",
-         [](Fixture&, Asm& a) { a.Op(0xD0).Op(op::GetSlot, 2).Op(op::ReturnValue); }, true,
-         "return Main.VERSION;"},
-        {"global slot read",
-         [](Fixture&, Asm& a) { a.Op(op::GetGlobalSlot, 3).Op(op::ReturnValue); }, false, "return topVar;"},
+        {"static slot of the class object", [](Fixture&, Asm& a) { a.Op(0xD0).Op(op::GetSlot, 2).Op(op::ReturnValue); },
+         true, "return Main.VERSION;"},
+        {"global slot read", [](Fixture&, Asm& a) { a.Op(op::GetGlobalSlot, 3).Op(op::ReturnValue); }, false,
+         "return topVar;"},
         {"global slot store",
          [](Fixture&, Asm& a) { a.Op(op::PushByte).U8(4).Op(op::SetGlobalSlot, 3).Op(op::ReturnVoid); }, false,
          "topVar = 4;"},
         {"slot of the outermost scope",
          [](Fixture&, Asm& a) { a.Op(op::GetOuterScope, 0).Op(op::GetSlot, 3).Op(op::ReturnValue); }, false,
          "return topVar;"},
-        {"slot no trait has",
-         [](Fixture&, Asm& a) { a.Op(op::GetGlobalScope).Op(op::GetSlot, 9).Op(op::ReturnValue); }, false,
-         "return slot9;"},
+        {"slot no trait has", [](Fixture&, Asm& a) { a.Op(op::GetGlobalScope).Op(op::GetSlot, 9).Op(op::ReturnValue); },
+         false, "return slot9;"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -178,16 +179,22 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
 TEST(As3Names, RegistersTakeTheNamesTheBlockKeeps) {
     const struct {
         const char* what;
-        std::vector<std::pair<uint32_t, const char*>> debugNames;  // register, name
+        std::vector<std::pair<uint32_t, const char*>> debugNames; // register, name
         std::vector<const char*> paramNames;
         const char* signature;
         const char* store;
     } cases[] = {
         {"debug build", {{1, "count"}, {2, "total"}}, {}, "public function run( count:int )", "var total:int = count;"},
         {"parameter names", {}, {"count"}, "public function run( count:int )", "var _local_2:int = count;"},
-        {"no identifier", {{1, "count"}, {2, "not a name"}}, {}, "public function run( count:int )",
+        {"no identifier",
+         {{1, "count"}, {2, "not a name"}},
+         {},
+         "public function run( count:int )",
          "var _local_2:int = count;"},
-        {"one name for two registers", {{1, "n"}, {2, "n"}}, {}, "public function run( param1:int )",
+        {"one name for two registers",
+         {{1, "n"}, {2, "n"}},
+         {},
+         "public function run( param1:int )",
          "var _local_2:int = param1;"},
     };
     for (const auto& c : cases) {
@@ -220,18 +227,23 @@ TEST(As3Names, FieldInitialisersPrintInTheirDeclarations) {
     f.b.abc.instances[f.cls].traits.push_back(seen);
     const uint32_t trace = f.b.Public("", "trace");
 
-    Asm cinit;  // VERSION = "1.0"; trace("x"); LIST = [1, 2];
+    Asm cinit; // VERSION = "1.0"; trace("x"); LIST = [1, 2];
     const uint32_t version = f.b.Public("", "VERSION"), listName = f.b.Public("", "LIST");
     cinit.Op(0xD0).Op(op::PushScope);
     cinit.Op(op::FindProperty, version).Op(op::PushString, f.b.String("1.0")).Op(op::InitProperty, version);
     cinit.Op(op::FindPropStrict, trace).Op(op::PushString, f.b.String("x")).Op(op::CallPropVoid, trace, 1);
-    cinit.Op(op::FindProperty, listName).Op(op::PushByte).U8(1).Op(op::PushByte).U8(2).Op(op::NewArray, 2)
+    cinit.Op(op::FindProperty, listName)
+        .Op(op::PushByte)
+        .U8(1)
+        .Op(op::PushByte)
+        .U8(2)
+        .Op(op::NewArray, 2)
         .Op(op::InitProperty, listName);
     cinit.Op(op::ReturnVoid);
     for (AbcMethodBody& body : f.b.abc.bodies)
         if (body.method == f.b.abc.classes[f.cls].init) body.code = cinit.Bytes();
 
-    Asm ctor;  // items = [3]; seen = param1 (reads a register: stays); super();
+    Asm ctor; // items = [3]; seen = param1 (reads a register: stays); super();
     const uint32_t itemsName = f.b.Public("", "items"), seenName = f.b.Public("", "seen");
     ctor.Op(0xD0).Op(op::PushScope);
     ctor.Op(0xD0).Op(op::PushByte).U8(3).Op(op::NewArray, 1).Op(op::InitProperty, itemsName);
@@ -243,9 +255,9 @@ TEST(As3Names, FieldInitialisersPrintInTheirDeclarations) {
         if (body.method == init) body.code = ctor.Bytes();
 
     const std::string text = f.Text();
-    for (const char* line : {"static public const VERSION:String=\"1.0\";", "static public const LIST:Array=[1, 2];",
-                             "public var items:Array=[3];", "public var seen:int;", "trace(\"x\");",
-                             "this.seen = param1;", "super();"})
+    for (const char* line :
+         {"static public const VERSION:String=\"1.0\";", "static public const LIST:Array=[1, 2];",
+          "public var items:Array=[3];", "public var seen:int;", "trace(\"x\");", "this.seen = param1;", "super();"})
         EXPECT_TRUE(HasLine(text, line)) << "no line " << line << " in\n" << text;
     for (const char* gone : {"VERSION = ", "LIST = ", "this.items ="})
         EXPECT_EQ(text.find(std::string("\t") + gone), std::string::npos) << gone << " stays in\n" << text;
@@ -274,7 +286,8 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     init.Op(0xD0).Op(op::PushScope);
     init.Op(op::FindProperty, count).Op(op::PushByte).U8(7).Op(op::InitProperty, count);
     init.Op(op::FindProperty, helper).Op(op::NewFunction, helperFn).Op(op::InitProperty, helper);
-    init.Op(op::FindProperty, example).Op(op::PushNamespace, b.Namespace(ns_kind::Namespace, "urn:example"))
+    init.Op(op::FindProperty, example)
+        .Op(op::PushNamespace, b.Namespace(ns_kind::Namespace, "urn:example"))
         .Op(op::InitProperty, example);
     init.Op(op::FindPropStrict, trace).Op(op::PushString, b.String("go")).Op(op::CallProperty, trace, 1);
     init.Op(0xD5).Op(0xD1).Op(op::ReturnValue);
@@ -298,5 +311,5 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
         EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3

@@ -55,10 +55,12 @@ TEST(ClassPrinter, ClassWithPackageImportsHeaderAndConstructor) {
               "\t{\n"
               "\t\tpublic function Widget( param1:int )\n"
               "\t\t{\n"
-              "\t\t\t// body " + std::to_string(ctor) + "\n"
-              "\t\t}\n"
-              "\t}\n"
-              "}\n");
+              "\t\t\t// body " +
+                  std::to_string(ctor) +
+                  "\n"
+                  "\t\t}\n"
+                  "\t}\n"
+                  "}\n");
 }
 
 TEST(ClassPrinter, ClassWords) {
@@ -86,7 +88,7 @@ TEST(ClassPrinter, FieldsWithTypesAndValues) {
     uint32_t vec = b.TypeName(b.Public("__AS3__.vec", "Vector"), {b.Public("", "String")});
     uint32_t ns = b.Namespace(ns_kind::Namespace, "http://acme/tools");
     auto slot = [&](const char* name, uint32_t type, AbcValue v, bool has, bool isConst, uint8_t access) {
-        uint32_t n = access == ns_kind::Private ? b.QName(b.Namespace(ns_kind::Private, ""), name)
+        uint32_t n = access == ns_kind::Private     ? b.QName(b.Namespace(ns_kind::Private, ""), name)
                      : access == ns_kind::Protected ? b.QName(b.Namespace(ns_kind::Protected, "Box"), name)
                                                     : b.Public("", name);
         return AbcBuilder::Slot(n, type, v, has, isConst);
@@ -104,10 +106,11 @@ TEST(ClassPrinter, FieldsWithTypesAndValues) {
     };
     b.ScriptForClass(c);
     std::string text = Print(b);
-    for (const char* line : {"\t\tpublic var count:int=5;\n", "\t\tprivate var ratio:Number=0.25;\n",
-                             "\t\tprotected const label:String=\"a\\\"b\";\n", "\t\tpublic var items:Vector.<String>;\n",
-                             "\t\tpublic var any:*=null;\n", "\t\tstatic public const LIMIT:uint=7;\n",
-                             "\t\tpublic namespace tools = \"http://acme/tools\";\n"})
+    for (const char* line :
+         {"\t\tpublic var count:int=5;\n", "\t\tprivate var ratio:Number=0.25;\n",
+          "\t\tprotected const label:String=\"a\\\"b\";\n", "\t\tpublic var items:Vector.<String>;\n",
+          "\t\tpublic var any:*=null;\n", "\t\tstatic public const LIMIT:uint=7;\n",
+          "\t\tpublic namespace tools = \"http://acme/tools\";\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Instance members come before static ones.
     EXPECT_LT(text.find("count"), text.find("LIMIT"));
@@ -198,8 +201,7 @@ TEST(ClassPrinter, UserNamespacesNameTheirDeclaration) {
     EXPECT_NE(text.find("\t\ttools function tune(  )\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\t\toverride flash_proxy function getProperty( param1:* )\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\t\t/*namespace \"http://elsewhere/x\"*/ public var odd:*;\n"), std::string::npos) << text;
-    EXPECT_EQ(Print(b, 1),
-              "package lib\n{\n\tpublic namespace tools = \"http://acme/tools\";\n}\n");
+    EXPECT_EQ(Print(b, 1), "package lib\n{\n\tpublic namespace tools = \"http://acme/tools\";\n}\n");
 }
 
 TEST(ClassPrinter, StaticInitialiserCodeIsPrintedOnlyWhenItDoesSomething) {
@@ -227,11 +229,13 @@ TEST(ClassPrinter, StaticInitialiserCodeIsPrintedOnlyWhenItDoesSomething) {
 TEST(ClassPrinter, ScriptLevelFunctionAndVariable) {
     AbcBuilder b;
     uint32_t f = b.MethodWithBody({b.Public("flash.geom", "Point")}, b.Public("", "Number"));
-    b.Script({AbcBuilder::MethodTrait(b.Public("util", "distance"), f, trait_type::Function),
-              AbcBuilder::Slot(b.QName(b.Namespace(ns_kind::PackageInternal, "util"), "cache"),
-                               b.Public("", "Object"))});
-    EXPECT_EQ(Print(b, 0), "package util\n{\n\timport flash.geom.Point;\n\n\tpublic function distance( param1:Point "
-                           "):Number\n\t{\n\t\t// body " + std::to_string(f) + "\n\t}\n}\n");
+    b.Script(
+        {AbcBuilder::MethodTrait(b.Public("util", "distance"), f, trait_type::Function),
+         AbcBuilder::Slot(b.QName(b.Namespace(ns_kind::PackageInternal, "util"), "cache"), b.Public("", "Object"))});
+    EXPECT_EQ(Print(b, 0),
+              "package util\n{\n\timport flash.geom.Point;\n\n\tpublic function distance( param1:Point "
+              "):Number\n\t{\n\t\t// body " +
+                  std::to_string(f) + "\n\t}\n}\n");
     EXPECT_EQ(Print(b, 1), "package util\n{\n\tinternal var cache:Object;\n}\n");
 }
 
@@ -254,7 +258,8 @@ TEST(ClassPrinter, FilePrivateClassBesideAPublicOneFollowsThePackage) {
                                 trait_attr::Final),
         AbcBuilder::MethodTrait(b.QName(priv, "step"), b.MethodWithBody()),
         AbcBuilder::MethodTrait(
-            b.QName(b.Namespace(ns_kind::Namespace, "http://www.adobe.com/2006/actionscript/flash/proxy"), "getProperty"),
+            b.QName(b.Namespace(ns_kind::Namespace, "http://www.adobe.com/2006/actionscript/flash/proxy"),
+                    "getProperty"),
             b.MethodWithBody({0}), trait_type::Method, trait_attr::Override)};
     b.Script({AbcBuilder::ClassTrait(b.Public("", "Widget"), widget),
               AbcBuilder::ClassTrait(b.QName(priv, "Helper"), helper)});
@@ -320,8 +325,8 @@ TEST(ClassPrinter, HugeBodiesAreCutAtTheCap) {
     EXPECT_NE(t.text.find("// (not printed: the text is longer than"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace tarnel::as3
+} // namespace
+} // namespace tarnel::as3
 
 namespace tarnel::as3 {
 namespace {
@@ -331,13 +336,14 @@ namespace {
 TEST(ClassPrinter, ScriptStatementsFollowThePackageOfTheFirstTrait) {
     AbcBuilder b;
     const uint32_t c = b.Class(b.Public("", "Gadget"), b.Public("", "Object"));
-    const uint32_t s = b.Script({AbcBuilder::ClassTrait(b.abc.instances[c].name, c),
-                                 AbcBuilder::ClassTrait(b.abc.instances[c].name, c)});
+    const uint32_t s = b.Script(
+        {AbcBuilder::ClassTrait(b.abc.instances[c].name, c), AbcBuilder::ClassTrait(b.abc.instances[c].name, c)});
     const uint32_t init = b.abc.scripts[s].init;
-    b.abc.bodies.back().code = {0x20, 0x29, 0x47};  // pushnull, pop, returnvoid: more than set-up
+    b.abc.bodies.back().code = {0x20, 0x29, 0x47}; // pushnull, pop, returnvoid: more than set-up
     AbcBlock abc = ParseBuilt(b);
     const BodyPrinter bodies = [&](const AbcBlock& a, uint32_t method, int depth) {
-        if (method == init) return BodyText{"Gadget = Gadget;\ntrace(1);\nvar _local_1:* = f(2);\nreturn _local_1;\n", true};
+        if (method == init)
+            return BodyText{"Gadget = Gadget;\ntrace(1);\nvar _local_1:* = f(2);\nreturn _local_1;\n", true};
         return StubBody(a, method, depth);
     };
     const std::string first = PrintScriptTrait(abc, 0, bodies).text;

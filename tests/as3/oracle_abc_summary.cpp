@@ -24,14 +24,14 @@ std::string NumberText(double v) {
 
 const char* KindWord(uint8_t type) {
     switch (type) {
-    case as3::trait_type::Slot: return "var";
-    case as3::trait_type::Method: return "function";
-    case as3::trait_type::Getter: return "get";
-    case as3::trait_type::Setter: return "set";
-    case as3::trait_type::Class: return "class";
-    case as3::trait_type::Function: return "function";
-    case as3::trait_type::Const: return "const";
-    default: return "?";
+        case as3::trait_type::Slot: return "var";
+        case as3::trait_type::Method: return "function";
+        case as3::trait_type::Getter: return "get";
+        case as3::trait_type::Setter: return "set";
+        case as3::trait_type::Class: return "class";
+        case as3::trait_type::Function: return "function";
+        case as3::trait_type::Const: return "const";
+        default: return "?";
     }
 }
 
@@ -136,7 +136,7 @@ std::string SummaryDifference(const ClassSummary& original, const ClassSummary& 
     Missing("trait added", recompiled.traits, original.traits, out);
     for (const auto& [name, m] : original.methods) {
         auto it = recompiled.methods.find(name);
-        if (it == recompiled.methods.end()) continue;  // reported as a lost trait
+        if (it == recompiled.methods.end()) continue; // reported as a lost trait
         Missing(name + ": call lost", m.calls, it->second.calls, out);
         Missing(name + ": call added", it->second.calls, m.calls, out);
         Missing(name + ": constant lost", m.constants, it->second.constants, out);

@@ -12,14 +12,14 @@
 namespace tarnel::test {
 
 struct MethodSummary {
-    std::vector<std::string> calls;      // "call trace", "new RangeError", "super describe"
-    std::vector<std::string> constants;  // "string \"a\"", "number 2.5", "default 29"
+    std::vector<std::string> calls;     // "call trace", "new RangeError", "super describe"
+    std::vector<std::string> constants; // "string \"a\"", "number 2.5", "default 29"
 };
 
 struct ClassSummary {
     std::string qualifiedName;
-    std::vector<std::string> traits;                // "static const LIMIT = 48611", "get label"
-    std::map<std::string, MethodSummary> methods;   // by "constructor", "static initialiser", trait text
+    std::vector<std::string> traits;              // "static const LIMIT = 48611", "get label"
+    std::map<std::string, MethodSummary> methods; // by "constructor", "static initialiser", trait text
 };
 
 // Summaries of every class of an ABC block, in class order. Nested functions

@@ -44,7 +44,8 @@ TEST(OracleHaxe, EachMarkerAppearsInItsOwnClass) {
             ASSERT_NE(c, nullptr) << "no class " << expected.qualifiedName;
             for (const auto& marker : expected.markers)
                 EXPECT_NE(c->text.find(marker), std::string::npos)
-                    << expected.qualifiedName << " lacks " << marker << ":\n" << c->text;
+                    << expected.qualifiedName << " lacks " << marker << ":\n"
+                    << c->text;
         }
     }
 }
@@ -71,8 +72,8 @@ TEST(OracleHaxe, DebugBuildShowsTheSourceNames) {
     EXPECT_EQ(compared, HaxeMarkers().size());
     const as3::ClassText* toolkit = FindClass(debug, "hxoracle.HxToolkit");
     ASSERT_NE(toolkit, nullptr);
-    for (const char* named : {"return Std.parseInt(text);", "return fallback;", "function ( x:int ):int",
-                              "return x + n + 517;"})
+    for (const char* named :
+         {"return Std.parseInt(text);", "return fallback;", "function ( x:int ):int", "return x + n + 517;"})
         EXPECT_NE(toolkit->text.find(named), std::string::npos) << named << " not in\n" << toolkit->text;
 }
 

@@ -20,11 +20,11 @@ TEST(OracleRoyaleNames, DebugBuildShowsTheSourceNamesAndCompilesAgain) {
     ASSERT_TRUE(error.empty()) << error;
     const as3::ClassText* main = FindClass(classes, "Main");
     ASSERT_NE(main, nullptr);
-    for (const char* text : {"static public const VERSION:String=\"names\";", "static public const LIST:Array=[1, 2];",
-                             "private var counts:Array=[3, 4];", "var offset:int = counts.length;",
-                             "function ( value:int ):int", "return value + offset;", "this.ruffle::announce(",
-                             "ruffle function announce( total:int ):void", "trace(\"marker_names\", \"names\", total);",
-                             "}\n\nvar fileCount:int=7;\nfunction twice( value:int ):int\n"})
+    for (const char* text :
+         {"static public const VERSION:String=\"names\";", "static public const LIST:Array=[1, 2];",
+          "private var counts:Array=[3, 4];", "var offset:int = counts.length;", "function ( value:int ):int",
+          "return value + offset;", "this.ruffle::announce(", "ruffle function announce( total:int ):void",
+          "trace(\"marker_names\", \"names\", total);", "}\n\nvar fileCount:int=7;\nfunction twice( value:int ):int\n"})
         EXPECT_NE(main->text.find(text), std::string::npos) << text << " not in\n" << main->text;
     for (const char* gone : {"param1", "_local_", "slot", "return _local"})
         EXPECT_EQ(main->text.find(gone), std::string::npos) << gone << " in\n" << main->text;
@@ -35,5 +35,5 @@ TEST(OracleRoyaleNames, DebugBuildShowsTheSourceNamesAndCompilesAgain) {
     TARNEL_REQUIRE_ORACLE(again);
 }
 
-}  // namespace
-}  // namespace tarnel::test
+} // namespace
+} // namespace tarnel::test

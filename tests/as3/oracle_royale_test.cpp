@@ -21,8 +21,8 @@ const std::vector<ClassMarkers>& RoyaleMarkers() {
           "set label", "describe"}},
         {"oracle.Circle", {"marker_Circle_label", "marker_Circle_describe", "3.25", "unit", "created", "radius"}},
         {"oracle.Counter",
-         {"48611", "marker_countDown", "marker_case_one", "marker_case_two", "marker_case_seven",
-          "marker_case_default", "sumOdd", "countDown", "classify", "LIMIT"}},
+         {"48611", "marker_countDown", "marker_case_one", "marker_case_two", "marker_case_seven", "marker_case_default",
+          "sumOdd", "countDown", "classify", "LIMIT"}},
         {"oracle.Toolkit",
          {"marker_divide_by_zero", "marker_caught", "2.5", "517", "marker_each", "safeDivide", "makeAdder", "squares",
           "logEach"}},
@@ -54,8 +54,8 @@ TEST(OracleRoyale, EachMarkerAppearsInItsOwnClass) {
         const as3::ClassText* c = FindClass(classes, expected.qualifiedName);
         ASSERT_NE(c, nullptr) << "no class " << expected.qualifiedName;
         for (const auto& marker : expected.markers)
-            EXPECT_NE(c->text.find(marker), std::string::npos)
-                << expected.qualifiedName << " lacks " << marker << ":\n" << c->text;
+            EXPECT_NE(c->text.find(marker), std::string::npos) << expected.qualifiedName << " lacks " << marker << ":\n"
+                                                               << c->text;
     }
 }
 

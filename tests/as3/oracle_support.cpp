@@ -15,7 +15,8 @@ namespace {
 constexpr int kToolMissing = 77;
 
 OracleBuild RunScript(const std::vector<std::string>& args, std::vector<fs::path> movies) {
-    std::vector<std::string> argv = {"/bin/bash", (fs::path(TARNEL_SOURCE_DIR) / "tests/as3/make_fixtures.sh").string()};
+    std::vector<std::string> argv = {"/bin/bash",
+                                     (fs::path(TARNEL_SOURCE_DIR) / "tests/as3/make_fixtures.sh").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     RunResult r = RunProgram(argv);
     OracleBuild b;
@@ -25,7 +26,8 @@ OracleBuild RunScript(const std::vector<std::string>& args, std::vector<fs::path
         return b;
     }
     if (r.status != 0) {
-        b.message = "make_fixtures.sh " + args.front() + " failed (" + std::to_string(r.status) + "):\n" + r.err + r.out;
+        b.message =
+            "make_fixtures.sh " + args.front() + " failed (" + std::to_string(r.status) + "):\n" + r.err + r.out;
         return b;
     }
     for (const auto& m : movies) {
@@ -107,7 +109,6 @@ const as3::ClassText* FindClass(const std::vector<as3::ClassText>& classes, cons
     return nullptr;
 }
 
-
 std::vector<fs::path> WritePackageFiles(const std::vector<as3::ClassText>& classes, const fs::path& root,
                                         std::string& error) {
     std::vector<fs::path> files;
@@ -116,7 +117,8 @@ std::vector<fs::path> WritePackageFiles(const std::vector<as3::ClassText>& class
         size_t start = 0;
         while (true) {
             size_t dot = c.qualifiedName.find('.', start);
-            std::string part = c.qualifiedName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            std::string part =
+                c.qualifiedName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
             if (!IsIdentifier(part)) {
                 error = "class name cannot be a package path: " + c.qualifiedName;
                 return files;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/as3/as3_decompile.h"
-#include "support/script_checks.h"  // BracesBalanced
+#include "support/script_checks.h" // BracesBalanced
 
 namespace tarnel::test {
 
@@ -59,8 +59,8 @@ struct ClassMarkers {
 
 // Skips the test with the build's message when a tool is missing (unless the
 // tools are required), fails it on a compiler error.
-#define TARNEL_REQUIRE_ORACLE(build)                                                   \
-    do {                                                                               \
+#define TARNEL_REQUIRE_ORACLE(build)                                                             \
+    do {                                                                                         \
         if ((build).skip && !::tarnel::test::OraclesRequired()) GTEST_SKIP() << (build).message; \
-        ASSERT_TRUE((build).ok) << (build).message;                                    \
+        ASSERT_TRUE((build).ok) << (build).message;                                              \
     } while (0)

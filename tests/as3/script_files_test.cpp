@@ -51,8 +51,8 @@ TEST(ScriptFiles, EveryScriptAndClassInsideTheFolder) {
     const std::vector<RawRecord> records = {
         {tag::DoAction, {0x06, 0x00}},
         {tag::DefineSprite, EncodeSpriteBody(7, 1, {{tag::ShowFrame, {}}, {tag::End, {}}})},
-        {tag::ExportAssets, ExportNames({{7, "__Packages.com.acme.Tool"}, {7, "__Packages.../../x"},
-                                         {7, "plainName"}})},
+        {tag::ExportAssets,
+         ExportNames({{7, "__Packages.com.acme.Tool"}, {7, "__Packages.../../x"}, {7, "plainName"}})},
         {tag::DoInitAction, init},
         {tag::DoABCDefine, {1}},
         {tag::DoABCDefine, {2}},
@@ -108,7 +108,7 @@ TEST(ScriptFiles, EveryDoAbcBlockExportsItsClasses) {
     auto doAbc = [](const Bytes& abc) {
         return tarnel::test::Body([&](BitWriter& w) {
             w.UI32(1);
-            w.UI8(0);  // empty name
+            w.UI8(0); // empty name
             w.Bytes(abc);
         });
     };

@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 TEST(BodyLimitCli, MoviesOverTheLimitAreRefused) {
     if (!fs::exists(test::TarnelBinary())) GTEST_SKIP() << "tarnel not built";
     test::TempDir dir;
-    const auto movie = BuildMovie(MovieLayout{}, {test::Rec(tag::DefineBinaryData, test::Bytes(3 << 20, 0)),
-                                                  test::Rec(tag::End)},
-                                  Compression::Zlib);
+    const auto movie =
+        BuildMovie(MovieLayout{}, {test::Rec(tag::DefineBinaryData, test::Bytes(3 << 20, 0)), test::Rec(tag::End)},
+                   Compression::Zlib);
     const std::string path = (dir / "big.swf").string();
     test::WriteFileBytes(path, movie);
     auto run = [&](std::vector<std::string> args) {

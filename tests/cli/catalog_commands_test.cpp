@@ -12,18 +12,19 @@ namespace {
 
 std::vector<uint8_t> Movie() {
     BitWriter place;
-    place.UI8(0x26);  // HasName | HasMatrix | HasCharacter
+    place.UI8(0x26); // HasName | HasMatrix | HasCharacter
     place.UI16(1);
     place.UI16(2);
     Matrix m;
     m.translateX = 40;
     WriteMatrix(place, m);
     place.String("hero");
-    return BuildMovie(MovieLayout{}, {{tag::SetBackgroundColor, {1, 2, 3}},
-                                    {tag::DefineSprite, EncodeSpriteBody(2, 1, {{tag::ShowFrame, {}}, {tag::End, {}}})},
-                                    {tag::PlaceObject2, place.Take()},
-                                    {tag::ShowFrame, {}},
-                                    {tag::End, {}}},
+    return BuildMovie(MovieLayout{},
+                      {{tag::SetBackgroundColor, {1, 2, 3}},
+                       {tag::DefineSprite, EncodeSpriteBody(2, 1, {{tag::ShowFrame, {}}, {tag::End, {}}})},
+                       {tag::PlaceObject2, place.Take()},
+                       {tag::ShowFrame, {}},
+                       {tag::End, {}}},
                       Compression::Zlib);
 }
 
@@ -51,8 +52,7 @@ TEST(CatalogCommands, ListFramesSaveConvert) {
     EXPECT_NE(RunProgram({bin, "frames", in, "--sprite", "77"}).status, 0);
     EXPECT_NE(RunProgram({bin, "list", in, "--kind", "nonsense"}).status, 0);
 
-    const std::string saved = (tmp / "s.swf").string(), exe = (tmp / "p.exe").string(),
-                      back = (tmp / "b.swf").string();
+    const std::string saved = (tmp / "s.swf").string(), exe = (tmp / "p.exe").string(), back = (tmp / "b.swf").string();
     ASSERT_EQ(RunProgram({bin, "save", in, saved}).status, 0);
     EXPECT_EQ(ReadFileBytes(saved)[0], 'F');
     RunResult toExe = RunProgram({bin, "convert", saved, exe});

@@ -96,10 +96,16 @@ json ReferenceFrames(const std::vector<FrameItem>& frames) {
         json rows = json::array();
         for (size_t i = 0; i < f.RowCount(); ++i) {
             const FrameRow& r = *f.Row(i);
-            rows.push_back({{"depth", r.depth}, {"characterType", r.characterType}, {"characterId", r.characterId},
-                            {"characterName", r.characterName}, {"translateXTwips", r.translateX},
-                            {"translateYTwips", r.translateY}, {"scaleX", r.scaleX}, {"scaleY", r.scaleY},
-                            {"rotateSkew1th", r.rotateSkew1th}, {"rotateSkew2nd", r.rotateSkew2nd},
+            rows.push_back({{"depth", r.depth},
+                            {"characterType", r.characterType},
+                            {"characterId", r.characterId},
+                            {"characterName", r.characterName},
+                            {"translateXTwips", r.translateX},
+                            {"translateYTwips", r.translateY},
+                            {"scaleX", r.scaleX},
+                            {"scaleY", r.scaleY},
+                            {"rotateSkew1th", r.rotateSkew1th},
+                            {"rotateSkew2nd", r.rotateSkew2nd},
                             {"colorTransform", r.ColorTransformText()}});
         }
         out.push_back({{"frameIndex", f.index + 1}, {"owner", f.ownerId}, {"rows", std::move(rows)}});
@@ -140,7 +146,7 @@ TEST(CommandsThroughTheEngineObject, PrintWhatTheCatalogSays) {
         const int status = c.stop == WalkStop::End || c.stop == WalkStop::NoEnd ? 0 : 2;
         bool spritesWhole = true;
         for (const auto& f : c.spriteFaults) spritesWhole &= f.second == WalkStop::NoEnd;
-        if (!spritesWhole) continue;  // partial too; the corrupt-movie tests cover that
+        if (!spritesWhole) continue; // partial too; the corrupt-movie tests cover that
         ASSERT_EQ(list.status, status) << what << ": " << list.err;
         EXPECT_EQ(Canonical(json::parse(list.out)), Canonical(ReferenceList(c))) << what;
         ASSERT_EQ(frames.status, status) << what << ": " << frames.err;

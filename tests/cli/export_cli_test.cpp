@@ -23,8 +23,9 @@ RawRecord Jpeg2(uint16_t id) {
 
 fs::path WriteMovie(const test::TempDir& dir) {
     const fs::path movie = dir / "movie.swf";
-    test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {Jpeg2(4), Jpeg2(5), {tag::DoAction, {0x07, 0x00}},
-                                                           {tag::ShowFrame, {}}, {tag::End, {}}}));
+    test::WriteFileBytes(
+        movie, BuildMovie(MovieLayout{},
+                          {Jpeg2(4), Jpeg2(5), {tag::DoAction, {0x07, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}}));
     return movie;
 }
 
@@ -58,8 +59,8 @@ TEST_F(ExportCli, BlockedItemFailsAloneAndIsListed) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("1 of 4 failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("image/image4.jpg"), std::string::npos) << r.err;
-    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"actions/MainMovie.as", "frame/frame1.swf",
-                                                         "image/image5.jpg"}));
+    EXPECT_EQ(FilesBelow(out),
+              (std::vector<std::string>{"actions/MainMovie.as", "frame/frame1.swf", "image/image5.jpg"}));
     EXPECT_EQ(test::ReadFileBytes(out / "image/image5.jpg"), (Bytes{0xFF, 0xD8, 1, 2, 0xFF, 0xD9}));
 }
 
@@ -67,8 +68,8 @@ TEST_F(ExportCli, KindsIdsAndCodesChooseTheFiles) {
     test::TempDir dir;
     const fs::path movie = WriteMovie(dir);
     const fs::path out = dir / "out";
-    test::RunResult r = Tarnel({"export", movie.string(), out.string(), "--kind", "image", "--ids", "5",
-                                "--format", "image=1"});
+    test::RunResult r =
+        Tarnel({"export", movie.string(), out.string(), "--kind", "image", "--ids", "5", "--format", "image=1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesBelow(out), std::vector<std::string>{"image/image5.swf"});
     const Bytes swf = test::ReadFileBytes(out / "image/image5.swf");
@@ -76,15 +77,16 @@ TEST_F(ExportCli, KindsIdsAndCodesChooseTheFiles) {
 
     r = Tarnel({"export", movie.string(), out.string(), "--kind", "frame", "--kind", "script"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"actions/MainMovie.as", "frame/frame1.swf",
-                                                         "image/image5.swf"}));
+    EXPECT_EQ(FilesBelow(out),
+              (std::vector<std::string>{"actions/MainMovie.as", "frame/frame1.swf", "image/image5.swf"}));
     // An id that names nothing is a failure; bad arguments say what is wrong.
     r = Tarnel({"export", movie.string(), out.string(), "--kind", "image", "--ids", "77"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("1 of 1 failed"), std::string::npos) << r.err;
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--kind", "pictures"}, {"--ids", "4"}, {"--format", "image"},
-          {"--format", "nothing=1"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--kind", "pictures"},
+                                                {"--ids", "4"},
+                                                {"--format", "image"},
+                                                {"--format", "nothing=1"}}) {
         std::vector<std::string> args = {"export", movie.string(), out.string()};
         args.insert(args.end(), bad.begin(), bad.end());
         r = Tarnel(args);
@@ -121,11 +123,10 @@ TEST_F(ExportCli, CorpusMoviesExportInsideTheFolder) {
         test::TempDir dir;
         const fs::path out = dir / "out";
         const test::RunResult r = Tarnel({"export", movies[i].string(), out.string()});
-        EXPECT_LE(r.status, 2) << movies[i];  // 2: a movie read in part
+        EXPECT_LE(r.status, 2) << movies[i]; // 2: a movie read in part
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << movies[i] << "\n" << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << movies[i] << "\n" << r.err;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().filename(), "out") << movies[i];
+        for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "out") << movies[i];
         ++done;
     }
     RecordProperty("movies", static_cast<int>(done));

@@ -49,8 +49,11 @@ Bytes SmallBmp() {
 fs::path WriteMovie(const test::TempDir& dir) {
     const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
     const fs::path movie = dir / "movie.swf";
-    test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {Lossless(3), Jpeg2(4, {0xFF, 0xD8, 1, 2, 0xFF, 0xD9}),
-                                                         Jpeg2(5, png), {tag::ShowFrame, {}}, {tag::End, {}}}));
+    test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {Lossless(3),
+                                                           Jpeg2(4, {0xFF, 0xD8, 1, 2, 0xFF, 0xD9}),
+                                                           Jpeg2(5, png),
+                                                           {tag::ShowFrame, {}},
+                                                           {tag::End, {}}}));
     return movie;
 }
 
@@ -84,8 +87,8 @@ TEST(ImageCli, OneImageExportedAndReplaced) {
 
     test::WriteFileBytes(dir / "new.bmp", SmallBmp());
     const fs::path saved = dir / "saved.swf";
-    r = test::RunProgram({bin, "image", movie.string(), "0", "ReplaceImage", (dir / "new.bmp").string(), "--save",
-                          saved.string()});
+    r = test::RunProgram(
+        {bin, "image", movie.string(), "0", "ReplaceImage", (dir / "new.bmp").string(), "--save", saved.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     r = test::RunProgram({bin, "list", saved.string(), "--kind", "image"});
     EXPECT_EQ(r.status, 0) << r.err;

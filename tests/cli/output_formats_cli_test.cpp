@@ -65,11 +65,15 @@ RawRecord Sound(uint16_t id, uint8_t format, uint8_t rate, bool sixteenBit, bool
 Bytes FormatsMovie() {
     Bytes mp3 = {0, 0, 0xFF, 0xFB, 0x90, 0x00};
     mp3.resize(200, 0x55);
-    return BuildMovie(MovieLayout{}, {Lossless(3), Jpeg(4), Sound(10, 2, 3, true, true, 22050, mp3),
+    return BuildMovie(MovieLayout{}, {Lossless(3),
+                                      Jpeg(4),
+                                      Sound(10, 2, 3, true, true, 22050, mp3),
                                       Sound(11, 3, 1, true, false, 100, Bytes(200, 0x10)),
                                       Sound(12, 1, 2, true, false, 64, Bytes(40, 0x3C)),
                                       Sound(13, 6, 1, true, false, 256, Bytes(64, 0x21)),
-                                      {tag::DoAction, {0x07, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}});
+                                      {tag::DoAction, {0x07, 0x00}},
+                                      {tag::ShowFrame, {}},
+                                      {tag::End, {}}});
 }
 
 std::string KindOf(const Bytes& b) {
@@ -104,10 +108,10 @@ protected:
 // Each command that writes one image or sound, against the item's format.
 TEST_F(OutputFormats, ExtensionChoosesTheFormatOrGivesOneLine) {
     struct Case {
-        std::vector<std::string> args;  // between FILE and OUT
+        std::vector<std::string> args; // between FILE and OUT
         std::string out;
-        std::string want;   // format of the file, or "" for an error
-        std::string said;   // in the success line, or in the error
+        std::string want; // format of the file, or "" for an error
+        std::string said; // in the success line, or in the error
     };
     const Case cases[] = {
         {{"image", "0", "ExportImage"}, "lossless.png", "PNG", "(PNG, 2x2 px, "},
@@ -117,7 +121,7 @@ TEST_F(OutputFormats, ExtensionChoosesTheFormatOrGivesOneLine) {
         {{"image", "1", "ExportImage"}, "jpeg.jpg", "JPEG", "(JPEG, 8x6 px"},
         {{"image", "1", "ExportImage"}, "jpeg.png", "PNG", "converted from JPEG"},
         {{"image", "1", "ExportBitmap"}, "jpeg-bitmap.bmp", "BMP", "(BMP, 8x6 px"},
-        {{"image", "1", "ExportImage"}, "jpeg-stored", "JPEG", "(JPEG, 8x6 px"},  // no extension: as stored
+        {{"image", "1", "ExportImage"}, "jpeg-stored", "JPEG", "(JPEG, 8x6 px"}, // no extension: as stored
         {{"image", "1", "ExportBitmap"}, "jpeg-bitmap", "BMP", "(BMP"},
         {{"item", "image", "1", "ExportImage"}, "item.png", "PNG", "converted from JPEG"},
         {{"sound", "0"}, "mp3.mp3", "MP3", "(MP3, 44100 Hz, stereo, 0.5 s)"},
@@ -161,8 +165,8 @@ TEST_F(OutputFormats, ExtensionChoosesTheFormatOrGivesOneLine) {
     const Bytes wav = test::ReadFileBytes(dir_ / "pcm.wav");
     ASSERT_EQ(wav.size(), 44u + 200u);
     EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), Bytes(200, 0x10));
-    EXPECT_EQ(wav[22], 1);   // mono
-    EXPECT_EQ(wav[34], 16);  // bits per sample
+    EXPECT_EQ(wav[22], 1);  // mono
+    EXPECT_EQ(wav[34], 16); // bits per sample
 }
 
 // Every other writing command ends with its "wrote OUT" line.
@@ -206,9 +210,15 @@ TEST_F(OutputFormats, CorruptMovieIsPartialEverywhere) {
         const std::string path = (dir_ / ("corrupt" + std::to_string(seed) + ".swf")).string();
         test::WriteFileBytes(path, movie);
         const std::vector<std::vector<std::string>> commands = {
-            {"info", path},           {"info", path, "--json"},  {"tags", path},
-            {"tags", path, "--json"}, {"list", path},            {"list", path, "--json"},
-            {"frames", path},         {"frames", path, "--json"}, {"images", path, (dir_ / "images").string()},
+            {"info", path},
+            {"info", path, "--json"},
+            {"tags", path},
+            {"tags", path, "--json"},
+            {"list", path},
+            {"list", path, "--json"},
+            {"frames", path},
+            {"frames", path, "--json"},
+            {"images", path, (dir_ / "images").string()},
         };
         for (const auto& args : commands) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ": " + args[0] + (args.size() > 2 ? " " + args[2] : ""));
@@ -226,7 +236,7 @@ TEST_F(OutputFormats, CorruptMovieIsPartialEverywhere) {
 // The commands that write one item say so for a movie read in part too.
 TEST_F(OutputFormats, ItemCommandsOnACutMovieWriteAndWarn) {
     Bytes movie = FormatsMovie();
-    movie.resize(movie.size() - 3);  // inside the last ShowFrame
+    movie.resize(movie.size() - 3); // inside the last ShowFrame
     const std::string path = (dir_ / "cut.swf").string(), d = dir_.path().string();
     const std::vector<std::vector<std::string>> commands = {
         {"image", path, "1", "ExportImage", d + "/cut.png"},

@@ -18,10 +18,10 @@ std::vector<uint8_t> SquareBody(uint16_t id) {
     BitWriter w;
     w.UI16(id);
     WriteRect(w, {0, 1000, 0, 1000});
-    for (uint8_t b : {1, 0x00, 255, 0, 0, 0}) w.UI8(b);  // one red fill, no lines
+    for (uint8_t b : {1, 0x00, 255, 0, 0, 0}) w.UI8(b); // one red fill, no lines
     w.UB(1, 4);
     w.UB(0, 4);
-    for (unsigned bit : {0u, 0u, 0u, 0u, 1u, 1u}) w.UB(bit, 1);  // move to (0, 0), fill 0 = 1
+    for (unsigned bit : {0u, 0u, 0u, 0u, 1u, 1u}) w.UB(bit, 1); // move to (0, 0), fill 0 = 1
     w.UB(0, 5);
     w.UB(1, 1);
     for (auto [dx, dy] : {std::pair{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}}) {

@@ -108,11 +108,12 @@ TEST_F(ScanCli, IndexesEachMovieOnceAndRescansNothing) {
     EXPECT_NE(first.err.find("3 movies read (2 new, 1 errors), 1 known"), std::string::npos) << first.err;
 
     EXPECT_EQ(Rows(db_, "SELECT value FROM meta WHERE key = 'schema_version'"), std::vector<std::string>{"1"});
-    const auto movies = Rows(db_, "SELECT p.path, m.version, m.compression, m.error IS NULL FROM movies m "
-                                  "JOIN paths p ON p.movie = m.id ORDER BY p.path");
+    const auto movies = Rows(db_,
+                             "SELECT p.path, m.version, m.compression, m.error IS NULL FROM movies m "
+                             "JOIN paths p ON p.movie = m.id ORDER BY p.path");
     EXPECT_EQ(movies, (std::vector<std::string>{Abs("movies/a.swf") + "|8|none|1", Abs("movies/b.swf") + "|8|zlib|1",
-                                               Abs("movies/sub/broken.swf") + "|0||0",
-                                               Abs("movies/sub/copy-of-a.dat") + "|8|none|1"}));
+                                                Abs("movies/sub/broken.swf") + "|0||0",
+                                                Abs("movies/sub/copy-of-a.dat") + "|8|none|1"}));
     EXPECT_EQ(Rows(db_, "SELECT count(*), count(DISTINCT sha256) FROM movies"), std::vector<std::string>{"3|3"});
     // The same picture under two ids has one hash.
     EXPECT_EQ(Rows(db_, "SELECT count(*), count(DISTINCT sha256) FROM items WHERE kind = 'image'"),
@@ -131,8 +132,7 @@ TEST_F(ScanCli, IndexesEachMovieOnceAndRescansNothing) {
     // A new path of known bytes gains its path row without a read.
     test::WriteFileBytes(dir_ / "movies/again.swf", a_);
     const test::RunResult third = Run({"scan", (dir_ / "movies").string(), "--db", db_.string()});
-    EXPECT_NE(third.err.find("0 movies read (0 new, 0 errors), 1 known, 4 unchanged"), std::string::npos)
-        << third.err;
+    EXPECT_NE(third.err.find("0 movies read (0 new, 0 errors), 1 known, 4 unchanged"), std::string::npos) << third.err;
     EXPECT_EQ(Rows(db_, "SELECT count(*) FROM paths"), std::vector<std::string>{"5"});
 }
 
@@ -141,7 +141,7 @@ TEST_F(ScanCli, SearchFindsScriptLinesAssetsAndCalls) {
     const test::RunResult text = Run({"search", db_.string(), "zebra", "--json"});
     ASSERT_EQ(text.status, 0) << text.err;
     const json lines = json::parse(text.out);
-    ASSERT_EQ(lines.size(), 1u) << text.out;  // the copy is the same movie: listed once, by its first path
+    ASSERT_EQ(lines.size(), 1u) << text.out; // the copy is the same movie: listed once, by its first path
     EXPECT_EQ(lines[0]["path"], Abs("movies/a.swf"));
     EXPECT_EQ(lines[0]["script"], "MainMovie");
     EXPECT_NE(lines[0]["text"].get<std::string>().find("getURL(\"http://zebra.example/page\""), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(ScanCli, SearchFindsScriptLinesAssetsAndCalls) {
     std::set<std::string> holders;
     for (const json& h : json::parse(asset.out)) holders.insert(h["path"].get<std::string>() + " " + h["id"].dump());
     EXPECT_EQ(holders, (std::set<std::string>{Abs("movies/a.swf") + " 1", Abs("movies/b.swf") + " 7",
-                                             Abs("movies/sub/copy-of-a.dat") + " 1"}));
+                                              Abs("movies/sub/copy-of-a.dat") + " 1"}));
 
     const test::RunResult calls = Run({"search", db_.string(), "--calls", "ZEBRA.example"});
     ASSERT_EQ(calls.status, 0) << calls.err;
@@ -166,13 +166,12 @@ TEST_F(ScanCli, SearchErrorsAreOneLine) {
         int status;
         const char* says;
     };
-    for (const Case& c : std::vector<Case>{
-             {{"search", db_.string(), "nothing_like_this"}, 1, ""},
-             {{"search", db_.string(), "\"unclosed"}, 64, "bad query"},
-             {{"search", (dir_ / "none.sqlite").string(), "x"}, 1, "no such index"},
-             {{"search", (dir_ / "movies/a.swf").string(), "x"}, 1, "not"},
-             {{"search", db_.string(), "x", "--calls", "y"}, 64, "one of"},
-             {{"scan", "--db", db_.string()}, 64, "at least one PATH"}}) {
+    for (const Case& c : std::vector<Case>{{{"search", db_.string(), "nothing_like_this"}, 1, ""},
+                                           {{"search", db_.string(), "\"unclosed"}, 64, "bad query"},
+                                           {{"search", (dir_ / "none.sqlite").string(), "x"}, 1, "no such index"},
+                                           {{"search", (dir_ / "movies/a.swf").string(), "x"}, 1, "not"},
+                                           {{"search", db_.string(), "x", "--calls", "y"}, 64, "one of"},
+                                           {{"scan", "--db", db_.string()}, 64, "at least one PATH"}}) {
         const test::RunResult r = Run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[2] << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -194,7 +193,10 @@ TEST_F(ScanCli, SearchLeavesANonIndexAlone) {
 TEST_F(ScanCli, ImportMergesRowsAndNamesBadLines) {
     const std::string sha(64, 'a');
     std::ofstream(dir_ / "rows.jsonl")
-        << json{{"path", "/far/one.swf"}, {"sha256", sha}, {"fileSize", 9}, {"version", 6},
+        << json{{"path", "/far/one.swf"},
+                {"sha256", sha},
+                {"fileSize", 9},
+                {"version", 6},
                 {"scripts", {{{"index", 0}, {"name", "MainMovie"}, {"text", "loadMovie(\"far.swf\", 1);"}}}},
                 {"calls", {{{"script", 0}, {"function", "loadMovie"}, {"argument", "far.swf"}, {"line", 1}}}}}
                .dump()
@@ -206,7 +208,8 @@ TEST_F(ScanCli, ImportMergesRowsAndNamesBadLines) {
     EXPECT_EQ(Rows(db_, "SELECT count(*) FROM movies"), std::vector<std::string>{"1"});
     EXPECT_EQ(Rows(db_, "SELECT path FROM paths ORDER BY path"),
               (std::vector<std::string>{"/far/one.swf", "/far/two.swf"}));
-    EXPECT_EQ(Run({"search", db_.string(), "--calls", "far.swf"}).out, "/far/one.swf: MainMovie:1: loadMovie(\"far.swf\")\n");
+    EXPECT_EQ(Run({"search", db_.string(), "--calls", "far.swf"}).out,
+              "/far/one.swf: MainMovie:1: loadMovie(\"far.swf\")\n");
 }
 
 // A movie over the body limit gets its error row (with what its header
@@ -235,8 +238,9 @@ TEST(ScanCorpus, SampleIsIndexedByContent) {
     args.insert(args.end(), sample.begin(), sample.end());
     const test::RunResult r = test::RunProgram(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto counts = Rows(dir / "i.sqlite", "SELECT (SELECT count(*) FROM paths), (SELECT count(*) FROM movies), "
-                                               "(SELECT count(*) FROM movies WHERE version > 0)");
+    const auto counts = Rows(dir / "i.sqlite",
+                             "SELECT (SELECT count(*) FROM paths), (SELECT count(*) FROM movies), "
+                             "(SELECT count(*) FROM movies WHERE version > 0)");
     ASSERT_EQ(counts.size(), 1u);
     const int pathCount = std::stoi(counts[0].substr(0, counts[0].find('|')));
     EXPECT_EQ(pathCount, static_cast<int>(sample.size())) << counts[0];

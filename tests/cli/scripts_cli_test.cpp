@@ -19,10 +19,13 @@ protected:
     void SetUp() override {
         if (!fs::exists(test::TarnelBinary())) GTEST_SKIP() << "tarnel not built at " << test::TarnelBinary();
         // Frame 1: stop(); a sprite whose frame 1 says play().
-        const Bytes movie = BuildMovie(
-            MovieLayout{}, {{tag::DefineSprite, EncodeSpriteBody(3, 1, {{tag::DoAction, {0x06, 0x00}},
-                                                                        {tag::ShowFrame, {}}, {tag::End, {}}})},
-                            {tag::DoAction, {0x07, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}});
+        const Bytes movie =
+            BuildMovie(MovieLayout{},
+                       {{tag::DefineSprite,
+                         EncodeSpriteBody(3, 1, {{tag::DoAction, {0x06, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}})},
+                        {tag::DoAction, {0x07, 0x00}},
+                        {tag::ShowFrame, {}},
+                        {tag::End, {}}});
         test::WriteFileBytes(dir_ / "m.swf", movie);
         movie_ = (dir_ / "m.swf").string();
     }
@@ -110,7 +113,10 @@ TEST_F(ScriptsCli, AClassGoesByItsClassName) {
 }
 
 TEST_F(ScriptsCli, ErrorsAreOneLine) {
-    const struct { std::vector<std::string> args; const char* says; } cases[] = {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
         {{"script", movie_, "7"}, "no script at index 7"},
         {{"script", movie_, "0", (dir_ / "missing" / "x.as").string()}, "error 13"},
     };
@@ -125,9 +131,9 @@ TEST_F(ScriptsCli, ErrorsAreOneLine) {
 
 TEST_F(ScriptsCli, ReplacesAScriptFromSourceAndSaves) {
     const std::string source = (dir_ / "new.as").string();
-    test::WriteFileBytes(source, Bytes{'/', '/', 'f', 'r', 'a', 'm', 'e', ' ', '1', ' ', '(', 'D', 'O', 'A', 'C', 'T',
-                                       'I', 'O', 'N', ')', '\n', 'g', 'o', 't', 'o', 'A', 'n', 'd', 'P', 'l', 'a', 'y',
-                                       '(', '1', ')', ';', '\n'});
+    test::WriteFileBytes(
+        source, Bytes{'/', '/',  'f', 'r', 'a', 'm', 'e', ' ', '1', ' ', '(', 'D', 'O', 'A', 'C', 'T', 'I', 'O', 'N',
+                      ')', '\n', 'g', 'o', 't', 'o', 'A', 'n', 'd', 'P', 'l', 'a', 'y', '(', '1', ')', ';', '\n'});
     const std::string saved = (dir_ / "out.swf").string();
     const test::RunResult r = Run({"script", movie_, "1", "--replace", source, "--save", saved});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -39,7 +39,7 @@ std::vector<uint8_t> BitmapSquare(uint16_t id, uint16_t bitmapId) {
     w.UI16(id);
     WriteRect(w, {0, 40, 0, 40});
     w.UI8(1);
-    w.UI8(0x41);  // clipped bitmap fill
+    w.UI8(0x41); // clipped bitmap fill
     w.UI16(bitmapId);
     Matrix m;
     m.hasScale = true;

@@ -33,7 +33,7 @@ std::vector<uint8_t> TriangleBody(uint16_t id, bool complete = true) {
     w.UB(0, 5);
     w.UB(1, 1);
     for (auto [dx, dy] : {std::pair{1000, 0}, std::pair{0, 1000}, std::pair{-1000, -1000}}) {
-        w.UB(3, 2);  // straight edge
+        w.UB(3, 2); // straight edge
         w.UB(10, 4);
         w.UB(1, 1);
         w.SB(dx, 12);

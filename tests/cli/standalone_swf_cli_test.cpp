@@ -18,10 +18,10 @@ RawRecord EmptyShape(uint16_t id) { return {tag::DefineShape, {uint8_t(id), uint
 
 RawRecord PlaceShape(uint16_t id, uint16_t depth) {
     BitWriter w;
-    w.UI8(0x06);  // matrix, character
+    w.UI8(0x06); // matrix, character
     w.UI16(depth);
     w.UI16(id);
-    w.UI8(0);  // empty matrix
+    w.UI8(0); // empty matrix
     return {tag::PlaceObject2, w.Take()};
 }
 
@@ -29,11 +29,11 @@ fs::path WriteMovie(const test::TempDir& dir) {
     const fs::path movie = dir / "movie.swf";
     std::vector<RawRecord> sprite = {PlaceShape(1, 1), {tag::ShowFrame, {}}, {tag::End, {}}};
     test::WriteFileBytes(movie, BuildMovie(MovieLayout{}, {{tag::SetBackgroundColor, {1, 2, 3}},
-                                                         EmptyShape(1),
-                                                         {tag::DefineSprite, EncodeSpriteBody(2, 1, sprite)},
-                                                         PlaceShape(2, 1),
-                                                         {tag::ShowFrame, {}},
-                                                         {tag::End, {}}}));
+                                                           EmptyShape(1),
+                                                           {tag::DefineSprite, EncodeSpriteBody(2, 1, sprite)},
+                                                           PlaceShape(2, 1),
+                                                           {tag::ShowFrame, {}},
+                                                           {tag::End, {}}}));
     return movie;
 }
 
@@ -47,12 +47,12 @@ TEST(StandaloneSwfCli, SwfWritesEachKindWhereAsked) {
     test::TempDir dir;
     const fs::path movie = WriteMovie(dir);
     struct Case {
-        std::vector<std::string> args;  // after FILE
+        std::vector<std::string> args; // after FILE
         const char* out;
     } cases[] = {
-        {{"shape", "0"}, "a/b/shape.swf"},  // missing folders are made
+        {{"shape", "0"}, "a/b/shape.swf"}, // missing folders are made
         {{"sprite", "0"}, "sprite.swf"},
-        {{"frame", "1"}, "frame.swf"},  // frames go by their number
+        {{"frame", "1"}, "frame.swf"}, // frames go by their number
         {{"frame", "1", "--sprite", "2"}, "subframe.swf"},
     };
     for (const Case& c : cases) {
@@ -72,11 +72,11 @@ TEST(StandaloneSwfCli, BadRequestsWriteNothing) {
     const fs::path movie = WriteMovie(dir);
     const std::string out = (dir / "x.swf").string();
     const std::vector<std::vector<std::string>> cases = {
-        {"swf", movie.string(), "script", "0", out},          // no SWF of scripts
-        {"swf", movie.string(), "shape", "5", out},           // past the list
+        {"swf", movie.string(), "script", "0", out}, // no SWF of scripts
+        {"swf", movie.string(), "shape", "5", out},  // past the list
         {"swf", movie.string(), "shape", "-1", out},
-        {"swf", movie.string(), "sound", "0", out},           // an empty list
-        {"swf", movie.string(), "frame", "1", out, "--sprite", "1"},  // 1 is a shape
+        {"swf", movie.string(), "sound", "0", out},                  // an empty list
+        {"swf", movie.string(), "frame", "1", out, "--sprite", "1"}, // 1 is a shape
         {"swf", (dir / "none.swf").string(), "shape", "0", out},
     };
     for (const auto& args : cases) {
@@ -103,9 +103,8 @@ TEST(StandaloneSwfCli, ItemExportSwfMatchesTheEngineWriter) {
         test::RunResult a = test::RunProgram(
             {test::TarnelBinary().string(), "item", movie.string(), kind, "0", "ExportSWF", viaItem.string()});
         ASSERT_EQ(a.status, 0) << a.err;
-        test::RunResult b =
-            test::RunProgram({test::TarnelBinary().string(), "swf", movie.string(), kind,
-                              std::string(kind) == "frame" ? "1" : "0", viaSwf.string()});
+        test::RunResult b = test::RunProgram({test::TarnelBinary().string(), "swf", movie.string(), kind,
+                                              std::string(kind) == "frame" ? "1" : "0", viaSwf.string()});
         ASSERT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(test::ReadFileBytes(viaItem), test::ReadFileBytes(viaSwf));
     }

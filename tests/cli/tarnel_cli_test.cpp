@@ -59,7 +59,8 @@ TEST_F(TarnelCli, InfoPrintsTheHeader) {
 }
 
 TEST_F(TarnelCli, InfoOfAProjectorAndOfAnLzmaMovie) {
-    const auto projector = Run({"info", Write("p.exe", BuildProjector(Bytes(100, 0x90), test::SmallMovie())), "--json"});
+    const auto projector =
+        Run({"info", Write("p.exe", BuildProjector(Bytes(100, 0x90), test::SmallMovie())), "--json"});
     ASSERT_EQ(projector.status, 0) << projector.err;
     EXPECT_EQ(nlohmann::json::parse(projector.out)["source"], "projector");
 
@@ -81,7 +82,7 @@ TEST_F(TarnelCli, TagsListsEveryRecordWithSpriteRecordsBeneath) {
         EXPECT_EQ(recs[i]["index"], i);
         EXPECT_EQ(recs[i]["name"], names[i]);
     }
-    EXPECT_EQ(recs[0]["offset"], 20);  // 8 header bytes, 12 of frame header
+    EXPECT_EQ(recs[0]["offset"], 20); // 8 header bytes, 12 of frame header
     EXPECT_EQ(recs[0]["headerSize"], 2);
     EXPECT_EQ(recs[0]["length"], 3);
     EXPECT_EQ(recs[0]["code"], 9);
@@ -100,17 +101,18 @@ TEST_F(TarnelCli, TagsListsEveryRecordWithSpriteRecordsBeneath) {
     std::vector<std::string> lines;
     std::istringstream in(text.out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1u + 7u);  // heading and seven records
+    ASSERT_EQ(lines.size(), 1u + 7u); // heading and seven records
     EXPECT_NE(lines[2].find("DefineSprite"), std::string::npos);
-    EXPECT_EQ(lines[3].rfind("  0", 0), 0u) << lines[3];  // sprite child, indented
+    EXPECT_EQ(lines[3].rfind("  0", 0), 0u) << lines[3]; // sprite child, indented
     EXPECT_NE(lines[3].find("ShowFrame"), std::string::npos);
     EXPECT_EQ(lines[5].rfind("2", 0), 0u) << lines[5];
-    EXPECT_NE(lines[5].find("FrameLabel"), std::string::npos);  // the published name; --json keeps the engine's
+    EXPECT_NE(lines[5].find("FrameLabel"), std::string::npos); // the published name; --json keeps the engine's
 }
 
 // Everything was read: a note, no warning, and the movie counts as whole.
 TEST_F(TarnelCli, MovieWithoutEndListsWithANote) {
-    const Bytes movie = BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame)});
+    const Bytes movie =
+        BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame)});
     const test::RunResult r = Run({"tags", Write("noend.swf", movie), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["records"].size(), 2u);
@@ -144,7 +146,11 @@ TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
     const Bytes lzma = test::SmallMovie(Compression::Lzma);
     // partial: the header reads, the records stop early: both commands show
     // what was read, with one warning line and status 2.
-    struct Case { std::string name; std::string path; bool partial; };
+    struct Case {
+        std::string name;
+        std::string path;
+        bool partial;
+    };
     const Case cases[] = {
         {"missing file", (dir_ / "nothing.swf").string(), false},
         {"missing folder", (dir_ / "no" / "such.swf").string(), false},
@@ -153,20 +159,24 @@ TEST_F(TarnelCli, BadFilesGiveOneLineAndAFailureStatus) {
         {"text", Write("text.swf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e', '\n'}), false},
         {"length 12", Write("l12.swf", test::WithFileLength(test::MovieOfLength(29), 12)), false},
         {"no WS", Write("nows.swf", noWs), false},
-        {"zlib inflates short", Write("short.swf", test::WithFileLength(test::SmallMovie(Compression::Zlib),
-                                                                         static_cast<uint32_t>(movie.size() + 50))),
+        {"zlib inflates short",
+         Write("short.swf",
+               test::WithFileLength(test::SmallMovie(Compression::Zlib), static_cast<uint32_t>(movie.size() + 50))),
          false},
         {"lzma cut", Write("lzcut.swf", Bytes(lzma.begin(), lzma.begin() + 30)), false},
         {"projector trailer outside", Write("outside.exe", outside), false},
         {"plain cut inside a record", Write("cut.swf", Bytes(movie.begin(), movie.end() - 5)), true},
-        {"4 GB length, End missing", Write("huge.swf", test::WithFileLength(Bytes(movie.begin(), movie.end() - 2), 0xFFFFFFFF)),
-         true},
+        {"4 GB length, End missing",
+         Write("huge.swf", test::WithFileLength(Bytes(movie.begin(), movie.end() - 2), 0xFFFFFFFF)), true},
     };
     for (const Case& c : cases) {
         for (bool json : {false, true}) {
             std::vector<std::string> tags = {"tags", c.path};
             std::vector<std::string> info = {"info", c.path};
-            if (json) { tags.push_back("--json"); info.push_back("--json"); }
+            if (json) {
+                tags.push_back("--json");
+                info.push_back("--json");
+            }
             for (const auto& args : {tags, info}) {
                 const std::string what = args[0] + ": " + c.name;
                 if (c.partial) ExpectPartial(Run(args), what);
@@ -181,7 +191,7 @@ TEST_F(TarnelCli, UsageErrorsExit64) {
     EXPECT_EQ(Run({"info"}).status, 64);
     EXPECT_EQ(Run({"frobnicate", "x.swf"}).status, 64);
     const std::string movie = Write("small.swf", test::SmallMovie());
-    EXPECT_EQ(Run({"swf", movie, "frame", "0", (dir_ / "f.swf").string()}).status, 64);  // frames count from 1
+    EXPECT_EQ(Run({"swf", movie, "frame", "0", (dir_ / "f.swf").string()}).status, 64); // frames count from 1
     EXPECT_EQ(Run({"convert", movie, (dir_ / "o.txt").string()}).status, 64);
     const test::RunResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -215,8 +225,8 @@ TEST_F(TarnelCli, CorpusSample) {
         MemorySource src(bytes.data(), bytes.size());
         MovieImage image;
         FrameHeader fh;
-        const bool loads = CheckFileKind(src) == 1 && LoadMovieImage(src, SourceKind::Swf, image) &&
-                           ReadFrameHeader(image, fh);
+        const bool loads =
+            CheckFileKind(src) == 1 && LoadMovieImage(src, SourceKind::Swf, image) && ReadFrameHeader(image, fh);
         RecordListing listing;
         if (loads) listing = ListRecords(image, fh.firstRecordOffset);
         // A sprite cut short makes the walk partial too (one that merely

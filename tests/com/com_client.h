@@ -225,21 +225,23 @@ inline Bytes RichMovie() {
     placeSprite.id = 5;
     MovieLayout layout;
     layout.frameCount = 2;
-    return BuildMovie(layout, {
-        Rec(tag::SetBackgroundColor, {0x11, 0x22, 0x33}),
-        Rec(tag::DefineFont2, Body(tag::DefineFont2, font)),
-        Rec(tag::DefineEditText, Body(tag::DefineEditText, full)),
-        Rec(tag::DefineEditText, Body(tag::DefineEditText, bare)),
-        Rec(tag::DefineShape, Body(tag::DefineShape, shape)),
-        Rec(tag::DefineSprite, EncodeSpriteBody(5, 2, {Rec(tag::PlaceObject2, Body(tag::PlaceObject2, place)),
-                                                        Rec(tag::ShowFrame), Rec(tag::ShowFrame), Rec(tag::End)})),
-        Rec(tag::PlaceObject2, Body(tag::PlaceObject2, place)),
-        Rec(tag::DoAction, {0}),
-        Rec(tag::ShowFrame),
-        Rec(tag::PlaceObject2, Body(tag::PlaceObject2, placeSprite)),
-        Rec(tag::ShowFrame),
-        Rec(tag::End),
-    });
+    return BuildMovie(
+        layout, {
+                    Rec(tag::SetBackgroundColor, {0x11, 0x22, 0x33}),
+                    Rec(tag::DefineFont2, Body(tag::DefineFont2, font)),
+                    Rec(tag::DefineEditText, Body(tag::DefineEditText, full)),
+                    Rec(tag::DefineEditText, Body(tag::DefineEditText, bare)),
+                    Rec(tag::DefineShape, Body(tag::DefineShape, shape)),
+                    Rec(tag::DefineSprite, EncodeSpriteBody(5, 2,
+                                                            {Rec(tag::PlaceObject2, Body(tag::PlaceObject2, place)),
+                                                             Rec(tag::ShowFrame), Rec(tag::ShowFrame), Rec(tag::End)})),
+                    Rec(tag::PlaceObject2, Body(tag::PlaceObject2, place)),
+                    Rec(tag::DoAction, {0}),
+                    Rec(tag::ShowFrame),
+                    Rec(tag::PlaceObject2, Body(tag::PlaceObject2, placeSprite)),
+                    Rec(tag::ShowFrame),
+                    Rec(tag::End),
+                });
 }
 
 // A movie whose walk takes a while: many frames, each moving one shape.

@@ -44,7 +44,7 @@ TEST_F(EventsTest, ArriveOnTheClientThreadAfterTheCallReturned) {
     EXPECT_EQ(progress.back(), 100u);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(client_.Count(event_id::OnParseProcess, 100), 1u);
-    EXPECT_GT(progress.size(), 3u);  // a large movie reports along the way
+    EXPECT_GT(progress.size(), 3u); // a large movie reports along the way
     EXPECT_EQ(client_.Errors(), std::vector<uint32_t>{error_code::IndexOutOfRange});
 }
 
@@ -68,12 +68,17 @@ TEST_F(EventsTest, FailedLoadsEndWithTheirErrorAndThen100) {
     Bytes noWs = RichMovie();
     noWs[2] = 'X';
     Bytes badTrailer = BuildProjector(Bytes(100, 0x90), RichMovie());
-    for (int i = 0; i < 4; ++i) badTrailer[badTrailer.size() - 4 + i] = 0xFF;  // a length past the file start
-    struct Case { const char* name; Bytes bytes; bool projector; std::vector<uint32_t> errors; };
+    for (int i = 0; i < 4; ++i) badTrailer[badTrailer.size() - 4 + i] = 0xFF; // a length past the file start
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool projector;
+        std::vector<uint32_t> errors;
+    };
     const Case cases[] = {
         {"nows.swf", noWs, false, {error_code::BadMovie}},
         {"trailer.exe", badTrailer, true, {error_code::BadMovie}},
-        {"empty.swf", {}, false, {}},  // unreadable, but no error the client is told about
+        {"empty.swf", {}, false, {}}, // unreadable, but no error the client is told about
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(client_.OpenAndParse(Write(c.name, c.bytes), c.projector)) << c.name;
@@ -97,7 +102,7 @@ TEST_F(EventsTest, TwoSinksBothHearInConnectionOrder) {
     auto second = MakeObject<RecordingSink>(&never);
     uint32_t cookie = 0;
     ASSERT_EQ(client_.point->Advise(second->GetUnknown(), &cookie), S_OK);
-    client_.main->ParseSWF();  // no movie: error 1
+    client_.main->ParseSWF(); // no movie: error 1
     client_.PumpUntil([&] { return !second->events.empty(); }, std::chrono::seconds(5));
     EXPECT_EQ(client_.Errors(), std::vector<uint32_t>{error_code::NoMovie});
     ASSERT_EQ(second->events.size(), 1u);

@@ -34,11 +34,11 @@ TEST_F(ExportCalls, RefusedCallsRaiseTheirErrors) {
     client_.PumpBriefly();
     EXPECT_EQ(client_.Errors(), (std::vector<uint32_t>{error_code::NoMovie, error_code::NoMovie}));
     Open();
-    EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_FALSE);           // empty queue: 15
+    EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_FALSE); // empty queue: 15
     client_.main->AddExport(4, 2);
     EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_OK);
     ASSERT_TRUE(client_.PumpUntil([&] { return ExportEnded(client_); }));
-    EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_FALSE);           // the queue was taken: 15
+    EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_FALSE); // the queue was taken: 15
     client_.PumpBriefly();
     EXPECT_EQ(client_.Errors(), (std::vector<uint32_t>{error_code::EmptyExportList, error_code::EmptyExportList}));
     EXPECT_TRUE(fs::exists(out_ / "shape/shape4.swf"));
@@ -60,7 +60,7 @@ TEST_F(ExportCalls, ProgressRunsOncePerItemAndTheFilesAreThere) {
 
 TEST_F(ExportCalls, FailuresAreCountedBeforeTheHundred) {
     Open();
-    client_.main->AddExport(999, 1);  // no record
+    client_.main->AddExport(999, 1); // no record
     client_.main->AddExport(4, 2);
     Bstr out = Out();
     ASSERT_EQ(client_.main->ExportBatch(out.Get()), S_OK);
@@ -84,7 +84,7 @@ TEST_F(ExportCalls, CloseFileStopsALongExportBetweenItems) {
     WriteFileBytes(dir_ / "large.swf", LargeMovie(3000));
     Open("large.swf");
     Bstr out = Out();
-    ASSERT_EQ(client_.main->ExportGroup(out.Get(), 11), S_OK);  // 3000 frames
+    ASSERT_EQ(client_.main->ExportGroup(out.Get(), 11), S_OK); // 3000 frames
     ASSERT_TRUE(client_.PumpUntil([&] { return ExportProgress(client_).size() >= 2; }));
     // While it runs, a second export is refused.
     EXPECT_EQ(client_.main->ExportAllRes(out.Get()), S_FALSE);
@@ -92,9 +92,9 @@ TEST_F(ExportCalls, CloseFileStopsALongExportBetweenItems) {
     EXPECT_EQ(client_.main->ExportBatch(out.Get()), S_FALSE);
     ASSERT_EQ(client_.main->CloseFile(), S_OK);
     client_.PumpBriefly();
-    EXPECT_EQ(client_.Errors(), (std::vector<uint32_t>{error_code::ExportWhileExporting,
-                                                       error_code::BatchWhileExporting}));
-    EXPECT_FALSE(ExportEnded(client_));  // a stopped export says nothing more
+    EXPECT_EQ(client_.Errors(),
+              (std::vector<uint32_t>{error_code::ExportWhileExporting, error_code::BatchWhileExporting}));
+    EXPECT_FALSE(ExportEnded(client_)); // a stopped export says nothing more
     size_t frames = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(out_ / "frame")) ++frames;
     EXPECT_LT(frames, 3000u);
@@ -110,13 +110,13 @@ TEST_F(ExportCalls, CancelExportStopsBetweenItemsAndKeepsTheMovie) {
     Open("large.swf");
     ComPtr<IFlashMainExt> ext;
     ASSERT_EQ(client_.main.As(&ext), S_OK);
-    EXPECT_EQ(ext->CancelExport(), S_FALSE);  // nothing runs yet
+    EXPECT_EQ(ext->CancelExport(), S_FALSE); // nothing runs yet
     Bstr out = Out();
-    ASSERT_EQ(client_.main->ExportGroup(out.Get(), 11), S_OK);  // 3000 frames
+    ASSERT_EQ(client_.main->ExportGroup(out.Get(), 11), S_OK); // 3000 frames
     ASSERT_TRUE(client_.PumpUntil([&] { return ExportProgress(client_).size() >= 2; }));
     ASSERT_EQ(ext->CancelExport(), S_OK);
     client_.PumpBriefly();
-    EXPECT_FALSE(ExportEnded(client_));  // a stopped export says nothing more
+    EXPECT_FALSE(ExportEnded(client_)); // a stopped export says nothing more
     size_t frames = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(out_ / "frame")) ++frames;
     EXPECT_LT(frames, 3000u);
@@ -178,9 +178,9 @@ TEST_F(ExportCalls, ExtensionInterfaceAnswersBesideFlashMain) {
         MovieLayout layout;
         layout.version = 13;
         layout.frameSize = {20, 11000, 40, 8000};
-        WriteFileBytes(dir_ / "m.swf", BuildMovie(layout, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame),
-                                                                 Rec(tag::End)},
-                                                      c.compression));
+        WriteFileBytes(dir_ / "m.swf",
+                       BuildMovie(layout, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame), Rec(tag::End)},
+                                  c.compression));
         Bstr path = Bstr::FromUtf8((dir_ / "m.swf").string());
         ASSERT_EQ(client_.main->ReadHeaderInfo(path.Get()), S_OK);
         uint8_t method = 9;
@@ -188,7 +188,7 @@ TEST_F(ExportCalls, ExtensionInterfaceAnswersBesideFlashMain) {
         EXPECT_EQ(method, c.method);
         int32_t xmin = 0, kind = 0;
         ext->get_MovieXmin(&xmin);
-        EXPECT_EQ(xmin, 1);  // pixels
+        EXPECT_EQ(xmin, 1); // pixels
         EXPECT_EQ(ext->get_FileKind(path.Get(), &kind), S_OK);
         EXPECT_EQ(kind, 1);
     }

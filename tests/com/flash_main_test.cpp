@@ -129,7 +129,7 @@ TEST_F(FlashMainTest, HeaderOfTheParsedMovieAndItsSetters) {
     M()->get_BackgroundColor(&color);
     M()->get_IsModified(&modified);
     EXPECT_FLOAT_EQ(rate, 24);
-    EXPECT_FLOAT_EQ(original, 24);  // nothing remembered: the same as FrameRate
+    EXPECT_FLOAT_EQ(original, 24); // nothing remembered: the same as FrameRate
     EXPECT_EQ(width, 320);
     EXPECT_EQ(color, 0x00CCBBAAu);
     EXPECT_EQ(modified, VARIANT_TRUE);
@@ -141,8 +141,8 @@ TEST_F(FlashMainTest, ReadHeaderInfoAnswersWithoutOpeningUntilTheNextOpen) {
     MovieLayout layout;
     layout.frameSize = {0, 6400, 0, 4800};
     layout.frameCount = 7;
-    const Bytes movie = BuildMovie(layout, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame), Rec(tag::End)},
-                                   Compression::Zlib);
+    const Bytes movie = BuildMovie(
+        layout, {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::ShowFrame), Rec(tag::End)}, Compression::Zlib);
     const std::string exe = Write("movie.exe", BuildProjector(Bytes(64, 0x90), movie));
     Bstr p = Bstr::FromUtf8(exe);
     ASSERT_EQ(M()->ReadHeaderInfo(p.Get()), S_OK);
@@ -158,7 +158,7 @@ TEST_F(FlashMainTest, ReadHeaderInfoAnswersWithoutOpeningUntilTheNextOpen) {
     EXPECT_EQ(compressed, VARIANT_TRUE);
     EXPECT_EQ(color, 0x030201u);
     Bstr file;
-    EXPECT_EQ(M()->get_FileName(file.Put()), S_FALSE);  // nothing was opened
+    EXPECT_EQ(M()->get_FileName(file.Put()), S_FALSE); // nothing was opened
 
     // A path that is no movie changes nothing.
     Bstr text = Bstr::FromUtf8(Write("notes.txt", {'h', 'i'}));
@@ -168,20 +168,24 @@ TEST_F(FlashMainTest, ReadHeaderInfoAnswersWithoutOpeningUntilTheNextOpen) {
 
     Bstr swf = Bstr::FromUtf8(Write("other.swf", RichMovie()));
     EXPECT_EQ(M()->OpenFileFromSWF(swf.Get()), S_OK);
-    EXPECT_EQ(M()->get_MovieWidth(&width), S_FALSE);  // dropped, and nothing parsed yet
+    EXPECT_EQ(M()->get_MovieWidth(&width), S_FALSE); // dropped, and nothing parsed yet
     EXPECT_EQ(ErrorsAfter(2), (std::vector<uint32_t>{error_code::NoMovie, error_code::NoMovie}));
 }
 
 TEST_F(FlashMainTest, ReadHeaderInfoOfABrokenMovieIsError21) {
     Bytes movie = RichMovie();
-    movie.resize(12);  // signature fine, frame header gone
+    movie.resize(12); // signature fine, frame header gone
     Bstr p = Bstr::FromUtf8(Write("cut.swf", movie));
     EXPECT_EQ(M()->ReadHeaderInfo(p.Get()), S_FALSE);
     EXPECT_EQ(ErrorsAfter(1), std::vector<uint32_t>{error_code::NoHeader});
 }
 
 TEST_F(FlashMainTest, IsFlashFileTellsMoviesFromOtherFiles) {
-    struct Case { const char* name; Bytes bytes; bool movie; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool movie;
+    };
     const Case cases[] = {
         {"a.swf", RichMovie(), true},
         {"b.exe", BuildProjector(Bytes(32, 0), RichMovie()), true},
@@ -201,7 +205,7 @@ TEST_F(FlashMainTest, SaveFileOfAnUpperCaseExeWritesAProjector) {
     ASSERT_TRUE(client_.OpenAndParse(path, /*projector=*/true));
     ASSERT_EQ(M()->put_FrameRate(24), S_OK);
     ASSERT_EQ(M()->SaveFile(), S_OK);
-    ASSERT_EQ(M()->CloseFile(), S_OK);  // waits for the save worker
+    ASSERT_EQ(M()->CloseFile(), S_OK); // waits for the save worker
     client_.PumpBriefly();
     EXPECT_TRUE(client_.Errors().empty());
     const Bytes saved = ReadFileBytes(path);
@@ -221,12 +225,13 @@ TEST_F(FlashMainTest, SaveFileOfAnUpperCaseExeWritesAProjector) {
 }
 
 TEST_F(FlashMainTest, SaveAsSwfWritesAnUncompressedMovieAndLevelsDoNotMatter) {
-    const std::string path = Write("z.swf", BuildMovie(MovieLayout{}, {Rec(tag::SetBackgroundColor, {1, 2, 3}),
-                                                                       Rec(tag::FrameLabel, {'o', 'n', 'e', 0}),
-                                                                       Rec(tag::ShowFrame), Rec(tag::End)},
-                                                       Compression::Zlib));
-    ASSERT_TRUE(client_.OpenAndParse(path)) << testing::PrintToString(client_.Errors())
-                                            << testing::PrintToString(client_.Progress());
+    const std::string path =
+        Write("z.swf", BuildMovie(MovieLayout{},
+                                  {Rec(tag::SetBackgroundColor, {1, 2, 3}), Rec(tag::FrameLabel, {'o', 'n', 'e', 0}),
+                                   Rec(tag::ShowFrame), Rec(tag::End)},
+                                  Compression::Zlib));
+    ASSERT_TRUE(client_.OpenAndParse(path))
+        << testing::PrintToString(client_.Errors()) << testing::PrintToString(client_.Progress());
     Bstr a = Bstr::FromUtf8((dir_ / "a.swf").string()), b = Bstr::FromUtf8((dir_ / "b.swf").string());
     EXPECT_EQ(M()->SaveFileAsSWF(a.Get(), 0), S_OK);
     EXPECT_EQ(M()->SaveFileAsSWF(b.Get(), 9), S_OK);
@@ -241,7 +246,7 @@ TEST_F(FlashMainTest, SaveAsSwfWritesAnUncompressedMovieAndLevelsDoNotMatter) {
 TEST_F(FlashMainTest, SaveIntoAMissingFolderRaisesError30) {
     ASSERT_TRUE(client_.OpenAndParse(Write("rich.swf", RichMovie())));
     Bstr p = Bstr::FromUtf8((dir_ / "no" / "such" / "x.swf").string());
-    EXPECT_EQ(M()->SaveFileAsSWF(p.Get(), 0), S_OK);  // the worker reports
+    EXPECT_EQ(M()->SaveFileAsSWF(p.Get(), 0), S_OK); // the worker reports
     M()->CloseFile();
     EXPECT_EQ(ErrorsAfter(1), std::vector<uint32_t>{error_code::SaveFailed});
 }
@@ -276,7 +281,10 @@ TEST_F(FlashMainTest, ConfigEnumeratesAndStartsOver) {
     const OLECHAR* names[] = {name.Get()};
     DISPID id = 0;
     ASSERT_EQ(config->GetIDsOfNames(names, 1, &id), S_OK);
-    struct Step { HRESULT hr; int32_t code; };
+    struct Step {
+        HRESULT hr;
+        int32_t code;
+    };
     for (const Step& s : {Step{S_OK, 1}, Step{S_OK, 2}, Step{S_FALSE, 0}, Step{S_OK, 1}}) {
         Variant v;
         EXPECT_EQ(DispatchCall(config.Get(), id, DISPATCH_PROPERTYGET, std::span<const VARIANT>{}, &v), s.hr);

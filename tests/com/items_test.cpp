@@ -32,12 +32,15 @@ protected:
 };
 
 TEST_F(ItemsTest, ListsHaveTheMovie) {
-    struct Count { HRESULT (IFlashMain::*get)(int32_t*); int32_t expected; };
+    struct Count {
+        HRESULT (IFlashMain::*get)(int32_t*);
+        int32_t expected;
+    };
     const Count counts[] = {
-        {&IFlashMain::get_FlashImageCount, 0}, {&IFlashMain::get_FlashShapeCount, 1},
-        {&IFlashMain::get_FlashMorphCount, 0}, {&IFlashMain::get_FlashSoundCount, 0},
-        {&IFlashMain::get_FlashVideoCount, 0}, {&IFlashMain::get_FlashFontCount, 1},
-        {&IFlashMain::get_FlashTextCount, 2},  {&IFlashMain::get_FlashButtonCount, 0},
+        {&IFlashMain::get_FlashImageCount, 0},  {&IFlashMain::get_FlashShapeCount, 1},
+        {&IFlashMain::get_FlashMorphCount, 0},  {&IFlashMain::get_FlashSoundCount, 0},
+        {&IFlashMain::get_FlashVideoCount, 0},  {&IFlashMain::get_FlashFontCount, 1},
+        {&IFlashMain::get_FlashTextCount, 2},   {&IFlashMain::get_FlashButtonCount, 0},
         {&IFlashMain::get_FlashSpriteCount, 1}, {&IFlashMain::get_FlashFrameCount, 2},
         {&IFlashMain::get_FlashScriptCount, 1}, {&IFlashMain::get_FlashOtherCount, 0},
     };
@@ -77,7 +80,7 @@ TEST_F(ItemsTest, ShapeCommonProperties) {
     EXPECT_EQ(id, 4u);
     const Bytes movie = RichMovie();
     ASSERT_LT(offset + 2, movie.size());
-    EXPECT_EQ((movie[offset] | movie[offset + 1] << 8) >> 6, 2);  // the record header of DefineShape
+    EXPECT_EQ((movie[offset] | movie[offset + 1] << 8) >> 6, 2); // the record header of DefineShape
     EXPECT_GT(size, 2u);
     EXPECT_EQ(xmin, -20);
     EXPECT_EQ(xmax, 400);
@@ -128,7 +131,10 @@ TEST_F(ItemsTest, EditTextWithEveryFieldAndWithout) {
     EXPECT_EQ(fontId, 1u);
     EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 40}));
     EXPECT_EQ((std::vector<int>{height, left, right, indent, leading}), (std::vector<int>{240, 5, 6, 7, -2}));
-    struct Flag { HRESULT (IFlashText::*get)(VARIANT_BOOL*); bool set; };
+    struct Flag {
+        HRESULT (IFlashText::*get)(VARIANT_BOOL*);
+        bool set;
+    };
     for (const Flag& f : {Flag{&IFlashText::get_IsWordWrap, true}, Flag{&IFlashText::get_IsMultiline, true},
                           Flag{&IFlashText::get_IsPassword, false}, Flag{&IFlashText::get_IsReadOnly, false},
                           Flag{&IFlashText::get_IsAutoSize, true}}) {
@@ -146,9 +152,9 @@ TEST_F(ItemsTest, EditTextWithEveryFieldAndWithout) {
     EXPECT_EQ(fontId, 0u);
     EXPECT_EQ(bare->get_ColorA(&a), S_FALSE);
     EXPECT_EQ(a, 0);
-    EXPECT_EQ(bare->get_VariableName(none.Put()), S_OK);  // an edit text always has one, maybe empty
+    EXPECT_EQ(bare->get_VariableName(none.Put()), S_OK); // an edit text always has one, maybe empty
     client_.PumpBriefly();
-    EXPECT_TRUE(client_.Errors().empty());  // no events for these
+    EXPECT_TRUE(client_.Errors().empty()); // no events for these
 }
 
 TEST_F(ItemsTest, FramesListPlacedObjects) {

@@ -12,9 +12,9 @@ using namespace com;
 // A 'C' movie whose body is a DefineBinaryData of `zeros` zero bytes, then
 // End, deflated piece by piece so the test never holds the body itself.
 Bytes ZeroBodyMovie(uint32_t zeros) {
-    Bytes body = {0x00, 0x50, 0x00, 0x0C, 0x01, 0x00};  // empty frame rectangle, rate 12, 1 frame
-    Bytes tag = {0xFF, 0x15};                             // DefineBinaryData, long form
-    const uint32_t length = zeros + 6;                    // id and reserved word, then the data
+    Bytes body = {0x00, 0x50, 0x00, 0x0C, 0x01, 0x00}; // empty frame rectangle, rate 12, 1 frame
+    Bytes tag = {0xFF, 0x15};                          // DefineBinaryData, long form
+    const uint32_t length = zeros + 6;                 // id and reserved word, then the data
     for (int i = 0; i < 4; ++i) tag.push_back(static_cast<uint8_t>(length >> (8 * i)));
     tag.insert(tag.end(), {1, 0, 0, 0, 0, 0});
     body.insert(body.end(), tag.begin(), tag.end());

@@ -21,7 +21,7 @@ TEST(EngineRaces, CloseFileDuringTheParseOfALargeMovie) {
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
         ASSERT_EQ(client.main->CloseFile(), S_OK);
         int32_t n = -1;
-        EXPECT_EQ(client.main->get_FlashFrameCount(&n), S_FALSE);  // closed: error 1
+        EXPECT_EQ(client.main->get_FlashFrameCount(&n), S_FALSE); // closed: error 1
         client.ClearEvents();
         CoDispatchPending();
         cancelled += client.Count(event_id::OnParseProcess, 100) == 0;

@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(client_.main);
         WriteFileBytes(dir_ / "rich.swf", RichMovie());
-        ASSERT_TRUE(SUCCEEDED(client_.main->QueryInterface(kIidFlashRebuild, reinterpret_cast<void**>(rebuild_.Put()))));
+        ASSERT_TRUE(
+            SUCCEEDED(client_.main->QueryInterface(kIidFlashRebuild, reinterpret_cast<void**>(rebuild_.Put()))));
     }
     bool Run(const fs::path& out) {
         client_.ClearEvents();
@@ -64,7 +65,7 @@ TEST_F(RebuildCalls, WritesTheFolderWithProgressAndATemplate) {
 
 TEST_F(RebuildCalls, AScriptThatCannotBeWrittenIsError22) {
     ASSERT_TRUE(client_.OpenAndParse((dir_ / "rich.swf").string()));
-    fs::create_directories(dir_ / "out/jsfl/import.jsfl");  // a folder where the script goes
+    fs::create_directories(dir_ / "out/jsfl/import.jsfl"); // a folder where the script goes
     ASSERT_TRUE(Run(dir_ / "out"));
     EXPECT_EQ(client_.Errors(), std::vector<uint32_t>{error_code::LibraryNotPrepared});
     EXPECT_FALSE(fs::exists(dir_ / "out/rebuildcommand.jsfl"));

@@ -73,8 +73,7 @@ TEST(Registration, RoundTrip) {
 TEST(Registration, OnlyFlashMainIsCreatable) {
     ASSERT_EQ(CoInitialize(), S_OK);
     ComPtr<IDispatch> item;
-    EXPECT_EQ(CoCreateInstance(kClsidFlashImage, nullptr, IDispatch::kIid, item.PutVoid()),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(CoCreateInstance(kClsidFlashImage, nullptr, IDispatch::kIid, item.PutVoid()), CLASS_E_CLASSNOTAVAILABLE);
     ComPtr<IDispatch> main;
     EXPECT_EQ(CoCreateInstance(kClsidFlashMain, nullptr, IDispatch::kIid, main.PutVoid()), S_OK);
     CoUninitialize();

@@ -55,7 +55,7 @@ TEST(RenderExtension, DrawsFramesAndItemsOfTheOpenMovie) {
     int32_t frames = 0;
     EXPECT_EQ(render->get_TimelineFrameCount(0, &frames), S_OK);
     EXPECT_EQ(frames, 2);
-    EXPECT_EQ(render->get_TimelineFrameCount(1, &frames), S_FALSE);  // a shape has no timeline
+    EXPECT_EQ(render->get_TimelineFrameCount(1, &frames), S_FALSE); // a shape has no timeline
 
     // Memory: a first call without a buffer tells the size.
     EXPECT_EQ(render->RenderFrameRGBA(0, 2, 1.0, 0, 0), S_FALSE);
@@ -65,9 +65,9 @@ TEST(RenderExtension, DrawsFramesAndItemsOfTheOpenMovie) {
     ASSERT_EQ(w, 100);
     ASSERT_EQ(h, 100);
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    EXPECT_EQ(render->RenderFrameRGBA(0, 2, 1.0, int64_t(reinterpret_cast<uintptr_t>(pixels.data())),
-                                      int64_t(pixels.size())),
-              S_OK);
+    EXPECT_EQ(
+        render->RenderFrameRGBA(0, 2, 1.0, int64_t(reinterpret_cast<uintptr_t>(pixels.data())), int64_t(pixels.size())),
+        S_OK);
     const uint8_t* left = &pixels[(50 * 100 + 20) * 4];
     const uint8_t* right = &pixels[(50 * 100 + 80) * 4];
     EXPECT_EQ(std::vector<uint8_t>(left, left + 4), (std::vector<uint8_t>{255, 0, 0, 255}));

@@ -20,8 +20,8 @@ protected:
         WriteFileBytes(dir_ / "m.swf",
                        BuildMovie({}, {{tag::DoAction, {0x07, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}}));
         ASSERT_TRUE(client_.OpenAndParse((dir_ / "m.swf").string()));
-        ASSERT_TRUE(SUCCEEDED(
-            client_.main->QueryInterface(kIidFlashScriptEdit, reinterpret_cast<void**>(edit_.Put()))));
+        ASSERT_TRUE(
+            SUCCEEDED(client_.main->QueryInterface(kIidFlashScriptEdit, reinterpret_cast<void**>(edit_.Put()))));
     }
     std::string Text() {
         ComPtr<IFlashScript> script;
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ScriptEditCalls, ReplacesTheScriptAndMarksTheMovie) {
-    ASSERT_EQ(Text(), "\n//frame 1 (DOACTION)\n\nstop();\n");  // the item object keeps the text it made
+    ASSERT_EQ(Text(), "\n//frame 1 (DOACTION)\n\nstop();\n"); // the item object keeps the text it made
     Bstr source = Bstr::FromUtf8("//frame 1 (DOACTION)\ngotoAndPlay(2);\n");
     ASSERT_EQ(edit_->ReplaceScript(0, source.Get()), S_OK) << LastError();
     EXPECT_EQ(LastError(), "");

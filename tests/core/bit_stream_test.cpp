@@ -23,7 +23,7 @@ struct BitCase {
     const char* name;
     Bytes data;
     Op op;
-    unsigned skipBits;  // read and dropped first
+    unsigned skipBits; // read and dropped first
     unsigned n;
     int64_t expected;
     uint64_t bitPosAfter;
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BitFieldRead,
     ::testing::Values(
         BitCase{"ub_zero_bits_reads_nothing", {0xFF}, Op::UB, 0, 0, 0, 0},
-        BitCase{"ub_msb_first", {0xA5}, Op::UB, 0, 1, 1, 1},
-        BitCase{"ub_inside_byte", {0xA5}, Op::UB, 1, 3, 2, 4},
+        BitCase{"ub_msb_first", {0xA5}, Op::UB, 0, 1, 1, 1}, BitCase{"ub_inside_byte", {0xA5}, Op::UB, 1, 3, 2, 4},
         BitCase{"ub_low_nibble", {0xA5}, Op::UB, 4, 4, 5, 8},
         BitCase{"ub_across_bytes", {0x12, 0x34}, Op::UB, 0, 12, 0x123, 12},
         BitCase{"ub_across_three_bytes_unaligned", {0x0F, 0xFF, 0xF0}, Op::UB, 4, 16, 0xFFFF, 20},
@@ -60,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         BitCase{"sb_one_set_bit_is_one", {0x80}, Op::SB, 0, 1, 1, 1},
         BitCase{"sb_one_clear_bit_is_zero", {0x00}, Op::SB, 0, 1, 0, 1},
         BitCase{"sb_two_bits_minus_one", {0xC0}, Op::SB, 0, 2, -1, 2},
-        BitCase{"sb_negative", {0x80}, Op::SB, 0, 4, -8, 4},
-        BitCase{"sb_positive", {0x70}, Op::SB, 0, 4, 7, 4},
+        BitCase{"sb_negative", {0x80}, Op::SB, 0, 4, -8, 4}, BitCase{"sb_positive", {0x70}, Op::SB, 0, 4, 7, 4},
         BitCase{"sb_15_bits", {0xFF, 0xFE}, Op::SB, 0, 15, -1, 15},
         BitCase{"sb_32_bits", {0xFF, 0xFF, 0xFF, 0xFE}, Op::SB, 0, 32, -2, 32},
         BitCase{"sb_31_bits_min", {0x80, 0x00, 0x00, 0x00}, Op::SB, 0, 31, -(int64_t{1} << 30), 31},
@@ -76,7 +74,7 @@ TEST(BitReaderAligned, ReadsLittleEndianAfterAligning) {
     const Bytes d = {0xFF, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB, 0xCC};
     BitReader r(d.data(), d.size());
     EXPECT_EQ(r.UB(3), 7u);
-    EXPECT_EQ(r.UI16(), 0x1234);  // skips the rest of byte 0
+    EXPECT_EQ(r.UI16(), 0x1234); // skips the rest of byte 0
     EXPECT_EQ(r.UI32(), 0x12345678u);
     EXPECT_EQ(r.UI24(), 0xCCBBAAu);
     EXPECT_TRUE(r.AtEnd());
@@ -96,7 +94,11 @@ TEST(BitReaderAligned, AlignMovesOnlyWhenInsideAByte) {
 }
 
 TEST(BitReaderAligned, EncodedU32) {
-    struct C { Bytes d; uint32_t v; size_t used; };
+    struct C {
+        Bytes d;
+        uint32_t v;
+        size_t used;
+    };
     const C cases[] = {
         {{0x00}, 0, 1},
         {{0x7F}, 127, 1},
@@ -134,14 +136,17 @@ TEST(BitReaderOverrun, ReadsPastTheEndRaiseTheFlag) {
         std::function<void(BitReader&)> read;
     };
     const C cases[] = {
-        {"ub_past_end_keeps_read_bits_high", {0xFF, 0xFF},
-         [](BitReader& r) { EXPECT_EQ(r.UB(20), 0xFFFF0u); }},
+        {"ub_past_end_keeps_read_bits_high", {0xFF, 0xFF}, [](BitReader& r) { EXPECT_EQ(r.UB(20), 0xFFFF0u); }},
         {"ui8_empty", {}, [](BitReader& r) { EXPECT_EQ(r.UI8(), 0); }},
         {"ui16_one_byte", {0x12}, [](BitReader& r) { EXPECT_EQ(r.UI16(), 0); }},
         {"ui32_three_bytes", {1, 2, 3}, [](BitReader& r) { EXPECT_EQ(r.UI32(), 0u); }},
         {"ui24_two_bytes", {1, 2}, [](BitReader& r) { r.UI24(); }},
         {"encoded_u32_unterminated", {0x80, 0x80}, [](BitReader& r) { r.EncodedU32(); }},
-        {"bytes_more_than_left", {1, 2, 3, 4}, [](BitReader& r) { EXPECT_EQ(r.Bytes(10), (Bytes{1, 2, 3, 4})); }},
+        {"bytes_more_than_left",
+         {1, 2, 3, 4},
+         [](BitReader& r) {
+             EXPECT_EQ(r.Bytes(10), (Bytes{1, 2, 3, 4}));
+         }},
         {"string_without_nul", {'a', 'b'}, [](BitReader& r) { EXPECT_EQ(r.String(), "ab"); }},
         {"skip_past_end", {1, 2}, [](BitReader& r) { r.Skip(3); }},
         {"seek_past_end", {1, 2}, [](BitReader& r) { r.SeekByte(3); }},
@@ -215,7 +220,7 @@ TEST(BitWriter, WritesMsbFirstAndPadsWithZeros) {
     BitWriter w;
     w.UB(1, 1);
     w.UB(0, 1);
-    w.UB(0x5, 3);  // 101
+    w.UB(0x5, 3); // 101
     EXPECT_EQ(w.Buffer(), (Bytes{0xA8}));
     w.Align();
     w.UI16(0x1234);
@@ -251,21 +256,25 @@ TEST(BitWriter, PatchUI32OverwritesInPlaceOnlyInsideTheBuffer) {
     w.UI32(0);
     w.UI8(7);
     w.PatchUI32(0, 0xAABBCCDD);
-    w.PatchUI32(3, 1);  // would reach past the end: ignored
+    w.PatchUI32(3, 1); // would reach past the end: ignored
     EXPECT_EQ(w.Take(), (Bytes{0xDD, 0xCC, 0xBB, 0xAA, 7}));
 }
 
 // Whatever the writer writes, the reader reads back the same.
 TEST(BitRoundTrip, MixedFieldsReadBackAsWritten) {
     enum K { kUB, kSB, kFB, kUI8, kUI16, kUI24, kUI32, kEnc, kF32, kD64, kAlign };
-    struct F { K k; int64_t v; unsigned n; };
+    struct F {
+        K k;
+        int64_t v;
+        unsigned n;
+    };
     const F fields[] = {
-        {kUB, 0, 0},        {kUB, 1, 1},          {kUB, 17, 5},          {kSB, -1, 2},
-        {kSB, -33, 7},      {kSB, 1, 1},          {kFB, -1, 1},          {kFB, -65536, 17},
+        {kUB, 0, 0},           {kUB, 1, 1},          {kUB, 17, 5},          {kSB, -1, 2},
+        {kSB, -33, 7},         {kSB, 1, 1},          {kFB, -1, 1},          {kFB, -65536, 17},
         {kFB, 0x7FFFFFFF, 32}, {kSB, INT32_MIN, 32}, {kUB, 0xFFFFFFFF, 32}, {kUI8, 0xFE, 0},
-        {kUB, 3, 3},        {kUI16, 0xBEEF, 0},   {kUI24, 0xABCDEF, 0},  {kUI32, 0xFFFFFFFE, 0},
-        {kEnc, 0, 0},       {kEnc, 128, 0},       {kEnc, 0xFFFFFFFF, 0}, {kUB, 1, 1},
-        {kF32, 0, 0},       {kD64, 0, 0},         {kUB, 0x2AAAA, 18},    {kAlign, 0, 0},
+        {kUB, 3, 3},           {kUI16, 0xBEEF, 0},   {kUI24, 0xABCDEF, 0},  {kUI32, 0xFFFFFFFE, 0},
+        {kEnc, 0, 0},          {kEnc, 128, 0},       {kEnc, 0xFFFFFFFF, 0}, {kUB, 1, 1},
+        {kF32, 0, 0},          {kD64, 0, 0},         {kUB, 0x2AAAA, 18},    {kAlign, 0, 0},
         {kUB, 1, 1},
     };
     BitWriter w;

@@ -27,7 +27,11 @@ LoadStatus Load(const Bytes& movie, MovieImage& image, const LoadLimits& limits)
 TEST(BodyLimit, BodiesOverTheLimitFailBeforeInflating) {
     const Bytes zlib = ZeroMovie(4 << 20, Compression::Zlib), lzma = ZeroMovie(4 << 20, Compression::Lzma);
     const Bytes plain = ZeroMovie(4 << 20, Compression::None);
-    const struct { const char* name; Bytes movie; uint64_t limit; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes movie;
+        uint64_t limit;
+    } cases[] = {
         {"zlib, honest length", zlib, 1 << 20},
         {"lzma, honest length", lzma, 1 << 20},
         {"plain", plain, 1 << 20},
@@ -44,7 +48,7 @@ TEST(BodyLimit, BodiesOverTheLimitFailBeforeInflating) {
         ASSERT_FALSE(st);
         EXPECT_EQ(st.errorCode, errc::BodyTooLarge);
         EXPECT_NE(st.reason.find("over the limit"), std::string::npos) << st.reason;
-        EXPECT_EQ(image.bytes.capacity(), 0u);  // nothing was allocated for the body
+        EXPECT_EQ(image.bytes.capacity(), 0u); // nothing was allocated for the body
     }
     // Under the limit the same movies load as ever.
     for (const Bytes* m : {&zlib, &lzma, &plain}) {
@@ -81,9 +85,10 @@ TEST(BodyLimit, AStopRequestEndsALongInflate) {
 TEST(BodyLimit, HeaderReadsTakeOnlyTheStartOfTheBody) {
     for (Compression c : {Compression::Zlib, Compression::Lzma}) {
         // Background colour first, then 8 MB of zeros; the length then claims 4 GB.
-        Bytes movie = BuildMovie(MovieLayout{}, {test::Rec(tag::SetBackgroundColor, {1, 2, 3}),
-                                                 test::Rec(tag::DefineBinaryData, Bytes(8 << 20, 0)),
-                                                 test::Rec(tag::End)}, c);
+        Bytes movie = BuildMovie(MovieLayout{},
+                                 {test::Rec(tag::SetBackgroundColor, {1, 2, 3}),
+                                  test::Rec(tag::DefineBinaryData, Bytes(8 << 20, 0)), test::Rec(tag::End)},
+                                 c);
         for (const Bytes& m : {movie, test::WithFileLength(movie, 0xFFFFFFF0u)}) {
             MemorySource src(m.data(), m.size());
             MovieHeaderInfo info;

@@ -38,9 +38,9 @@ std::vector<RecordPin> Pins() {
     all.id = 9;
     all.depth = 1;
     one.records = {all};
-    one.actions = {0x07, 0x00};  // stop, end
-    pins.push_back({"DefineButton: no colour transform, the actions right after the records", RecordOf(tag::DefineButton, one),
-                    "08 00 0F 09 00 01 00 b0 b0 b00000 | 00 07 00"});
+    one.actions = {0x07, 0x00}; // stop, end
+    pins.push_back({"DefineButton: no colour transform, the actions right after the records",
+                    RecordOf(tag::DefineButton, one), "08 00 0F 09 00 01 00 b0 b0 b00000 | 00 07 00"});
 
     ButtonDef two;
     two.id = 5;
@@ -69,10 +69,10 @@ std::vector<RecordPin> Pins() {
                     RecordOf(tag::DefineButton2, two),
                     "05 00 00 00 00 "
                     "13 06 00 01 00 "
-                    "b0 b0 b00110 b010100 b101100 | "  // translate (20, -20)
+                    "b0 b0 b00110 b010100 b101100 | " // translate (20, -20)
                     "b1 b1 b1010 b0100000000 b0010000000 b0000000000 b0100000000 "
                     "b1111111111 b0000000000 b0011111111 b0000000000 | "
-                    "01 01 00 00 01 00 00 00 01 00 08 "  // one blur, one pass
+                    "01 01 00 00 01 00 00 00 01 00 08 " // one blur, one pass
                     "08 07 00 02 00 b0 b0 b00000 | b0 b0 b0000 | "
                     "00"});
 

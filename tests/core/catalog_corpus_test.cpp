@@ -22,7 +22,7 @@ TEST(CatalogCorpus, EveryMovieSavesAndReadsBackTheSame) {
     std::vector<std::string> failures;
     for (const auto& path : movies) {
         auto doc = CreateDocument(path.string(), SourceKind::Swf);
-        if (!LoadDocument(*doc)) continue;  // the loader's own tests cover bad files
+        if (!LoadDocument(*doc)) continue; // the loader's own tests cover bad files
         ++catalogued;
         const Catalog& cat = doc->parser->catalog;
         if (std::getenv("TARNEL_CORPUS_VERBOSE"))

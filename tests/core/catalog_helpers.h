@@ -27,7 +27,8 @@ inline std::unique_ptr<MovieDocument> LoadRecords(const std::vector<RawRecord>& 
 }
 
 // A body built with a BitWriter lambda.
-template <class F> std::vector<uint8_t> Body(F&& f) {
+template <class F>
+std::vector<uint8_t> Body(F&& f) {
     BitWriter w;
     f(w);
     return w.Take();

@@ -14,9 +14,9 @@ Bytes ShapeBody(uint16_t id, Rect r) {
     return Body([&](BitWriter& w) {
         w.UI16(id);
         WriteRect(w, r);
-        w.UI8(0);  // no fills
-        w.UI8(0);  // no lines
-        w.UI8(0);  // bits, end of shape
+        w.UI8(0); // no fills
+        w.UI8(0); // no lines
+        w.UI8(0); // bits, end of shape
     });
 }
 
@@ -45,11 +45,11 @@ Bytes LosslessBody(uint16_t id, uint16_t width, uint16_t height) {
         w.UI8(5);
         w.UI16(width);
         w.UI16(height);
-        w.Bytes(Bytes{0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});  // empty zlib stream
+        w.Bytes(Bytes{0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}); // empty zlib stream
     });
 }
 
-Bytes StreamHead() { return {0x0e, 0x2e, 0x40, 0x02}; }  // ADPCM, 44 kHz, 16-bit stereo, 576 samples
+Bytes StreamHead() { return {0x0e, 0x2e, 0x40, 0x02}; } // ADPCM, 44 kHz, 16-bit stereo, 576 samples
 
 RawRecord R(uint16_t code, Bytes body = {}) { return {code, std::move(body)}; }
 
@@ -84,7 +84,7 @@ TEST(Catalog, ScriptRegistrationOrder) {
     struct Case {
         const char* name;
         std::vector<RawRecord> records;
-        std::vector<std::pair<uint32_t, uint8_t>> expected;  // owner id, owner kind
+        std::vector<std::pair<uint32_t, uint8_t>> expected; // owner id, owner kind
     };
     const Bytes doAction = {0x00};
     const Bytes initAction = {7, 0, 0x00};
@@ -103,14 +103,15 @@ TEST(Catalog, ScriptRegistrationOrder) {
          {R(tag::DefineSprite, EncodeSpriteBody(5, 1, {R(tag::DoAction, doAction), R(tag::ShowFrame), R(tag::End)})),
           R(tag::DefineButton, Body([](BitWriter& w) {
                 w.UI16(6);
-                w.UI8(0);          // no button records
-                w.Bytes(Bytes{0x07, 0x00});  // Stop, end of actions
+                w.UI8(0);                   // no button records
+                w.Bytes(Bytes{0x07, 0x00}); // Stop, end of actions
             })),
           R(tag::End)},
          {{5, 9}, {6, 8}}},
         {"a sprite whose only code is a clip event",
-         {R(tag::DefineSprite, EncodeSpriteBody(4, 1, {R(tag::PlaceObject2, Place2(1, 1, nullptr, place::HasClipActions)),
-                                                      R(tag::ShowFrame), R(tag::End)})),
+         {R(tag::DefineSprite, EncodeSpriteBody(4, 1,
+                                                {R(tag::PlaceObject2, Place2(1, 1, nullptr, place::HasClipActions)),
+                                                 R(tag::ShowFrame), R(tag::End)})),
           R(tag::End)},
          {{4, 9}}},
     };
@@ -129,10 +130,10 @@ TEST(Catalog, ScriptRegistrationOrder) {
 
 TEST(Catalog, TopLevelInitActionMarksItsSpriteItem) {
     const Bytes initAction = {5, 0, 0x07, 0x00};
-    auto doc = LoadRecords({R(tag::DefineSprite, EncodeSpriteBody(5, 1, {R(tag::DoAction, {0x06, 0x00}), R(tag::ShowFrame),
-                                                                        R(tag::End)})),
-                            R(tag::DefineSprite, EncodeSpriteBody(6, 1, {R(tag::ShowFrame), R(tag::End)})),
-                            R(tag::DoInitAction, initAction), R(tag::ShowFrame), R(tag::End)});
+    auto doc = LoadRecords(
+        {R(tag::DefineSprite, EncodeSpriteBody(5, 1, {R(tag::DoAction, {0x06, 0x00}), R(tag::ShowFrame), R(tag::End)})),
+         R(tag::DefineSprite, EncodeSpriteBody(6, 1, {R(tag::ShowFrame), R(tag::End)})),
+         R(tag::DoInitAction, initAction), R(tag::ShowFrame), R(tag::End)});
     ASSERT_TRUE(doc);
     const auto& scripts = doc->parser->catalog.scripts;
     ASSERT_EQ(scripts.size(), 1u);
@@ -160,10 +161,11 @@ TEST(Catalog, EveryClassOfEveryAbcBlockIsAnItemOfItsOwn) {
         w.Bytes(Bytes{'p', 0x10});
     });
     auto doc = CreateDocument("m.swf", SourceKind::Swf);
-    const Bytes movie = BuildMovie(MovieLayout{}, {R(tag::DefineSprite, EncodeSpriteBody(1, 1, {R(tag::DoAction, {0x06, 0x00}),
-                                                                                             R(tag::ShowFrame), R(tag::End)})),
-                                                   R(tag::DoABC, block82), R(tag::DoABCDefine, Bytes{'q', 0x10}),
-                                                   R(tag::DoABCDefine, Bytes{0xFF}), R(tag::ShowFrame), R(tag::End)});
+    const Bytes movie = BuildMovie(
+        MovieLayout{},
+        {R(tag::DefineSprite, EncodeSpriteBody(1, 1, {R(tag::DoAction, {0x06, 0x00}), R(tag::ShowFrame), R(tag::End)})),
+         R(tag::DoABC, block82), R(tag::DoABCDefine, Bytes{'q', 0x10}), R(tag::DoABCDefine, Bytes{0xFF}),
+         R(tag::ShowFrame), R(tag::End)});
     ASSERT_TRUE(LoadDocumentFrom(*doc, MemorySource(movie.data(), movie.size()), nullptr, FakeAbcLister));
     const Catalog& c = doc->parser->catalog;
     ASSERT_EQ(c.scripts.size(), 5u);
@@ -173,7 +175,7 @@ TEST(Catalog, EveryClassOfEveryAbcBlockIsAnItemOfItsOwn) {
         const ScriptItem& s = c.scripts[i + 1];
         EXPECT_EQ(s.ownerKind, 13);
         EXPECT_EQ(s.name, names[i]);
-        EXPECT_EQ(s.ownerId, i % 2);  // numbered per block
+        EXPECT_EQ(s.ownerId, i % 2); // numbered per block
         EXPECT_EQ(s.abcTrait, i % 2);
         ASSERT_NE(s.abcRecord, nullptr);
         EXPECT_EQ(s.abcRecord->Code(), i < 2 ? tag::DoABC : tag::DoABCDefine);
@@ -188,9 +190,9 @@ TEST(Catalog, EveryClassOfEveryAbcBlockIsAnItemOfItsOwn) {
 }
 
 TEST(Catalog, StreamSoundOncePerHeadAndOnlyWithBlocks) {
-    auto doc = LoadRecords({R(tag::SoundStreamHead, StreamHead()), R(tag::SoundStreamBlock, {1, 2}),
-                            R(tag::ShowFrame), R(tag::SoundStreamBlock, {3, 4}), R(tag::SoundStreamHead2, StreamHead()),
-                            R(tag::ShowFrame), R(tag::End)});
+    auto doc = LoadRecords({R(tag::SoundStreamHead, StreamHead()), R(tag::SoundStreamBlock, {1, 2}), R(tag::ShowFrame),
+                            R(tag::SoundStreamBlock, {3, 4}), R(tag::SoundStreamHead2, StreamHead()), R(tag::ShowFrame),
+                            R(tag::End)});
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
     ASSERT_EQ(c.sounds.size(), 1u);
@@ -214,13 +216,13 @@ TEST(Catalog, SpriteFrameCountFollowsItsShowFramesAndBoundsItsFirstTwoFrames) {
     at100.translateX = 100;
     Matrix at5000;
     at5000.translateX = 5000;
-    auto doc = LoadRecords({R(tag::DefineShape, ShapeBody(1, {0, 20, 0, 20})),
-                            R(tag::DefineSprite, EncodeSpriteBody(2, 9,
-                                                                  {R(tag::PlaceObject2, Place2(1, 1, &at100)),
-                                                                   R(tag::ShowFrame), R(tag::ShowFrame),
-                                                                   R(tag::PlaceObject2, Place2(1, 2, &at5000)),
-                                                                   R(tag::ShowFrame), R(tag::End)})),
-                            R(tag::End)});
+    auto doc = LoadRecords(
+        {R(tag::DefineShape, ShapeBody(1, {0, 20, 0, 20})),
+         R(tag::DefineSprite,
+           EncodeSpriteBody(2, 9,
+                            {R(tag::PlaceObject2, Place2(1, 1, &at100)), R(tag::ShowFrame), R(tag::ShowFrame),
+                             R(tag::PlaceObject2, Place2(1, 2, &at5000)), R(tag::ShowFrame), R(tag::End)})),
+         R(tag::End)});
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
     ASSERT_EQ(c.sprites.size(), 1u);
@@ -236,7 +238,7 @@ TEST(Catalog, SpriteFrameCountFollowsItsShowFramesAndBoundsItsFirstTwoFrames) {
 TEST(Catalog, ButtonBoundsFollowTheStateRule) {
     Matrix scaled;
     scaled.hasScale = true;
-    scaled.scaleX = scaled.scaleY = 0x20000;  // twice the size
+    scaled.scaleX = scaled.scaleY = 0x20000; // twice the size
     Matrix far;
     far.translateX = 10000;
     auto button = Body([&](BitWriter& w) {
@@ -247,30 +249,30 @@ TEST(Catalog, ButtonBoundsFollowTheStateRule) {
             w.UI16(1);
             WriteMatrix(w, m);
         };
-        rec(buttonstate::Up, 1, scaled);      // included
-        rec(buttonstate::Over, 1, Matrix{});  // included, ends the walk
-        rec(buttonstate::Up, 1, far);         // not reached
+        rec(buttonstate::Up, 1, scaled);     // included
+        rec(buttonstate::Over, 1, Matrix{}); // included, ends the walk
+        rec(buttonstate::Up, 1, far);        // not reached
         w.UI8(0);
-        w.UI8(0);  // no actions
+        w.UI8(0); // no actions
     });
-    auto doc = LoadRecords({R(tag::DefineShape, ShapeBody(1, {-10, 10, 0, 30})), R(tag::DefineButton, button),
-                            R(tag::End)});
+    auto doc =
+        LoadRecords({R(tag::DefineShape, ShapeBody(1, {-10, 10, 0, 30})), R(tag::DefineButton, button), R(tag::End)});
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
     ASSERT_EQ(c.buttons.size(), 1u);
     EXPECT_EQ(c.buttons[0].bounds, (Rect{-20, 20, 0, 60}));
-    EXPECT_TRUE(c.scripts.empty());  // a lone end-of-actions byte is no action
+    EXPECT_TRUE(c.scripts.empty()); // a lone end-of-actions byte is no action
 }
 
 TEST(Catalog, FontsEditTextsAndAssets) {
     auto font2 = Body([](BitWriter& w) {
         w.UI16(4);
         w.UI8(fontflag::Ansi | fontflag::Bold);
-        w.UI8(1);  // language code
+        w.UI8(1); // language code
         w.UI8(3);
         w.Bytes(Bytes{'A', 'r', 'l'});
-        w.UI16(0);  // no glyphs
-        w.UI16(2);  // code table offset
+        w.UI16(0); // no glyphs
+        w.UI16(2); // code table offset
     });
     auto info = Body([](BitWriter& w) {
         w.UI16(4);
@@ -280,7 +282,7 @@ TEST(Catalog, FontsEditTextsAndAssets) {
     auto edit = Body([](BitWriter& w) {
         w.UI16(5);
         WriteRect(w, {0, 2000, 0, 400});
-        w.UI8(0x85);  // HasText, HasTextColor, HasFont
+        w.UI8(0x85); // HasText, HasTextColor, HasFont
         w.UI8(0x00);
         w.UI16(4);
         w.UI16(240);
@@ -318,7 +320,7 @@ TEST(Catalog, FontsEditTextsAndAssets) {
     EXPECT_EQ(c.texts[0].fontId, 4);
     EXPECT_EQ(c.texts[0].color, (Rgba{1, 2, 3, 4}));
     EXPECT_EQ(c.texts[0].bounds, (Rect{0, 2000, 0, 400}));
-    ASSERT_EQ(c.others.size(), 3u);  // the repeated export of id 5 is listed once
+    ASSERT_EQ(c.others.size(), 3u); // the repeated export of id 5 is listed once
     EXPECT_EQ(c.others[2].characterId, 30u);
     EXPECT_EQ(c.KindOf(30), KindImported);
 }
@@ -353,7 +355,7 @@ TEST(Catalog, ProgressStaysBelow100AndCancelStopsAfterTheRecord) {
     const Catalog& c = cancelled->parser->catalog;
     EXPECT_EQ(c.stop, WalkStop::Cancelled);
     EXPECT_TRUE(WalkCancelled(*cancelled->parser));
-    EXPECT_EQ(c.frames.size(), 4u);  // the items found so far stay
+    EXPECT_EQ(c.frames.size(), 4u); // the items found so far stay
 }
 
 TEST(Catalog, LimitsStopTheWalkAndSayWhy) {
@@ -374,8 +376,11 @@ TEST(Catalog, LimitsStopTheWalkAndSayWhy) {
     few.maxRecordsPerTimeline = 10;
     CatalogLimits fewRows;
     fewRows.maxFrameRows = 2;
-    std::vector<RawRecord> placed = {R(tag::PlaceObject2, Place2(1, 1)), R(tag::PlaceObject2, Place2(1, 2)),
-                                     R(tag::ShowFrame), R(tag::PlaceObject2, Place2(1, 3)), R(tag::ShowFrame),
+    std::vector<RawRecord> placed = {R(tag::PlaceObject2, Place2(1, 1)),
+                                     R(tag::PlaceObject2, Place2(1, 2)),
+                                     R(tag::ShowFrame),
+                                     R(tag::PlaceObject2, Place2(1, 3)),
+                                     R(tag::ShowFrame),
                                      R(tag::End)};
     std::vector<Case> cases = {
         {"nesting", nested, shallow, WalkStop::TooDeep},

@@ -23,9 +23,9 @@ enum class Expect { Complete, NotAMovie, Rejected, Truncated };
 // Movies of the corpus that are broken on purpose, by path below the corpus.
 const std::map<std::string, Expect>& BrokenMovies() {
     static const std::map<std::string, Expect> broken = {
-        {"from_shumway/as3-loader/bug1157243/empty/empty.swf", Expect::NotAMovie},      // 0 bytes
-        {"from_shumway/as3-loader/bug1157243/invalid/invalid.swf", Expect::NotAMovie},  // text
-        {"swf/swf_length_zero/test.swf", Expect::Rejected},                              // FileLength 0
+        {"from_shumway/as3-loader/bug1157243/empty/empty.swf", Expect::NotAMovie},     // 0 bytes
+        {"from_shumway/as3-loader/bug1157243/invalid/invalid.swf", Expect::NotAMovie}, // text
+        {"swf/swf_length_zero/test.swf", Expect::Rejected},                            // FileLength 0
         {"avm1/bad_swf_tag_past_eof/test.swf", Expect::Truncated},
         {"timeline/frame_label_count_oom/test.swf", Expect::Truncated},
         {"timeline/scene_count_oom/test.swf", Expect::Truncated},
@@ -37,13 +37,15 @@ const std::map<std::string, Expect>& BrokenMovies() {
 // sprite children start after the sprite's id and frame count and stay
 // inside it. Returns a description of the first gap, or empty.
 std::string ChainFault(const RecordListing& l, size_t firstOffset) {
-    struct Level { size_t next, end; };
+    struct Level {
+        size_t next, end;
+    };
     std::vector<Level> levels = {{firstOffset, SIZE_MAX}};
     for (size_t i = 0; i < l.records.size(); ++i) {
         const ListedRecord& r = l.records[i];
         const size_t depth = static_cast<size_t>(r.depth);
         if (depth + 1 > levels.size()) return "record " + std::to_string(i) + " is deeper than its parent allows";
-        levels.resize(depth + 1);  // leaving a sprite closes its level
+        levels.resize(depth + 1); // leaving a sprite closes its level
         if (r.offset != levels[depth].next) {
             std::ostringstream os;
             os << "record " << i << " at " << r.offset << " expected at " << levels[depth].next;
@@ -89,19 +91,32 @@ TEST(CorpusWalk, EveryMovieReadsAndListsCompletely) {
             seenBroken[rel] = expect;
             continue;
         }
-        if (kind != 1) { fault("file kind " + std::to_string(kind)); continue; }
-        if (!hs) { fault("header-only read: " + hs.reason); continue; }
-        if (!ls) { fault("load: " + ls.reason); continue; }
+        if (kind != 1) {
+            fault("file kind " + std::to_string(kind));
+            continue;
+        }
+        if (!hs) {
+            fault("header-only read: " + hs.reason);
+            continue;
+        }
+        if (!ls) {
+            fault("load: " + ls.reason);
+            continue;
+        }
         if (info.fileLength != image.fileLength) fault("header-only read and load disagree on the length");
         if (!image.shortRead && image.bytes.size() != image.fileLength) fault("image size is not the file length");
 
         FrameHeader fh;
-        if (LoadStatus st = ReadFrameHeader(image, fh); !st) { fault(st.reason); continue; }
+        if (LoadStatus st = ReadFrameHeader(image, fh); !st) {
+            fault(st.reason);
+            continue;
+        }
         const RecordListing l = ListRecords(image, fh.firstRecordOffset);
         if (std::string chain = ChainFault(l, fh.firstRecordOffset + 8); !chain.empty()) fault(chain);
 
         if (expect == Expect::Truncated) {
-            if (l.stop != WalkStop::Truncated) fault(std::string("expected a truncation, got: ") + WalkStopText(l.stop));
+            if (l.stop != WalkStop::Truncated)
+                fault(std::string("expected a truncation, got: ") + WalkStopText(l.stop));
             // What was read before the cut is kept and ends where the cut is.
             if (!l.records.empty()) {
                 const ListedRecord& last = l.records.back();
@@ -112,10 +127,8 @@ TEST(CorpusWalk, EveryMovieReadsAndListsCompletely) {
             continue;
         }
         switch (l.stop) {
-            case WalkStop::End:
-                ++complete;
-                break;
-            case WalkStop::NoEnd:  // many compilers stop after the last ShowFrame
+            case WalkStop::End: ++complete; break;
+            case WalkStop::NoEnd: // many compilers stop after the last ShowFrame
                 ++noEnd;
                 if (image.shortRead) fault("file shorter than its length but not reported truncated");
                 break;

@@ -34,13 +34,14 @@ TEST(DisplayList, ApplyRules) {
     struct Case {
         const char* name;
         std::vector<RecordRef> records;
-        std::vector<std::pair<uint16_t, uint16_t>> expected;  // depth, id
+        std::vector<std::pair<uint16_t, uint16_t>> expected; // depth, id
     };
     std::vector<Case> cases;
     cases.push_back({"two placements at one depth are both listed",
                      {Place2(HasCharacter, 1, 5), Place2(HasCharacter, 1, 6)},
                      {{1, 5}, {1, 6}}});
-    cases.push_back({"a move at an empty depth changes nothing", {Place2(HasCharacter, 1, 5), Place2(Move | HasCharacter, 2, 9)},
+    cases.push_back({"a move at an empty depth changes nothing",
+                     {Place2(HasCharacter, 1, 5), Place2(Move | HasCharacter, 2, 9)},
                      {{1, 5}}});
     cases.push_back({"a move replaces the first entry at its depth",
                      {Place2(HasCharacter, 1, 5), Place2(HasCharacter, 1, 6), Place2(Move | HasCharacter, 1, 9)},
@@ -150,8 +151,13 @@ TEST(DisplayList, FrameRowsOfAMovie) {
     });
     MovieLayout layout;
     layout.frameSize = {100, 11000, 200, 8000};
-    auto doc = LoadRecords({{tag::DefineShape, shape}, {tag::PlaceObject, place1}, {tag::ShowFrame, {}},
-                            {tag::PlaceObject2, place2}, {tag::ShowFrame, {}}, {tag::ShowFrame, {}}, {tag::End, {}}},
+    auto doc = LoadRecords({{tag::DefineShape, shape},
+                            {tag::PlaceObject, place1},
+                            {tag::ShowFrame, {}},
+                            {tag::PlaceObject2, place2},
+                            {tag::ShowFrame, {}},
+                            {tag::ShowFrame, {}},
+                            {tag::End, {}}},
                            layout);
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
@@ -169,7 +175,7 @@ TEST(DisplayList, FrameRowsOfAMovie) {
     EXPECT_EQ(r1.translateX, 0);
     EXPECT_EQ(r1.translateY, 60);
     EXPECT_EQ(r1.ColorTransformText(), "R: *100.0% +0, G: *100.0%+0, B: *100.0% +0, A: *100.0% +0\n");
-    EXPECT_EQ(c.frames[2].rows, c.frames[1].rows);  // unchanged frames share their rows
+    EXPECT_EQ(c.frames[2].rows, c.frames[1].rows); // unchanged frames share their rows
     EXPECT_EQ(c.frames[1].Row(2), nullptr);
 }
 

@@ -31,7 +31,7 @@ Filter Make(FilterKind kind) {
 struct FilterPin {
     const char* name;
     std::vector<Filter> filters;
-    std::string bytes;  // the whole FILTERLIST, count first
+    std::string bytes; // the whole FILTERLIST, count first
 };
 
 std::vector<FilterPin> Pins() {
@@ -41,17 +41,18 @@ std::vector<FilterPin> Pins() {
     Filter shadow = Make(FilterKind::DropShadow);
     shadow.color = {0x10, 0x20, 0x30, 0xFF};
     shadow.blurX = shadow.blurY = 4 << 16;
-    shadow.angle = -51472;  // -0.785 rad
+    shadow.angle = -51472; // -0.785 rad
     shadow.distance = 5 << 16;
-    shadow.strength = 0x180;  // 1.5
+    shadow.strength = 0x180; // 1.5
     shadow.inner = shadow.knockout = shadow.compositeSource = true;
     shadow.passes = 1;
-    pins.push_back({"drop shadow: inner, knockout, composite, one pass", {shadow},
+    pins.push_back({"drop shadow: inner, knockout, composite, one pass",
+                    {shadow},
                     "01 00 10 20 30 FF 00 00 04 00 00 00 04 00 F0 36 FF FF 00 00 05 00 80 01 E1"});
 
     Filter blur = Make(FilterKind::Blur);
     blur.blurX = 2 << 16;
-    blur.blurY = 0x18000;  // 1.5
+    blur.blurY = 0x18000; // 1.5
     blur.passes = 3;
     blur.reserved = 1;
     pins.push_back({"blur: five pass bits, a reserved bit set", {blur}, "01 01 00 00 02 00 00 80 01 00 19"});
@@ -62,19 +63,20 @@ std::vector<FilterPin> Pins() {
     glow.strength = 0x100;
     glow.knockout = true;
     glow.passes = 31;
-    pins.push_back({"glow: no angle nor distance, all pass bits", {glow},
-                    "01 02 FF 00 00 80 00 00 06 00 00 00 06 00 00 01 5F"});
+    pins.push_back(
+        {"glow: no angle nor distance, all pass bits", {glow}, "01 02 FF 00 00 80 00 00 06 00 00 00 06 00 00 01 5F"});
 
     Filter bevel = Make(FilterKind::Bevel);
     bevel.color = {0, 0, 0, 0xFF};
     bevel.highlight = {0xFF, 0xFF, 0xFF, 0xFF};
     bevel.blurX = bevel.blurY = 1 << 16;
-    bevel.angle = 0x0000C90F;  // 0.785 rad
+    bevel.angle = 0x0000C90F; // 0.785 rad
     bevel.distance = 2 << 16;
     bevel.strength = 0x100;
     bevel.compositeSource = bevel.onTop = true;
     bevel.passes = 2;
-    pins.push_back({"bevel: shadow then highlight, on-top and four pass bits", {bevel},
+    pins.push_back({"bevel: shadow then highlight, on-top and four pass bits",
+                    {bevel},
                     "01 03 00 00 00 FF FF FF FF FF 00 00 01 00 00 00 01 00 0F C9 00 00 00 00 02 00 00 01 32"});
 
     Filter gradientGlow = Make(FilterKind::GradientGlow);
@@ -86,7 +88,8 @@ std::vector<FilterPin> Pins() {
     gradientGlow.strength = 0x200;
     gradientGlow.inner = true;
     gradientGlow.passes = 15;
-    pins.push_back({"gradient glow: colours first, then ratios", {gradientGlow},
+    pins.push_back({"gradient glow: colours first, then ratios",
+                    {gradientGlow},
                     "01 04 02 FF FF FF 00 00 80 FF FF 00 FF 00 00 03 00 00 00 03 00 00 00 00 00 00 00 00 00 "
                     "00 02 8F"});
 
@@ -99,13 +102,14 @@ std::vector<FilterPin> Pins() {
     convolution.color = {1, 2, 3, 4};
     convolution.reserved = 1;
     convolution.clamp = true;
-    pins.push_back({"convolution 3x1: float matrix, reserved bits before clamp", {convolution},
+    pins.push_back({"convolution 3x1: float matrix, reserved bits before clamp",
+                    {convolution},
                     "01 05 03 01 00 00 80 3F 00 00 00 3F 00 00 00 00 00 00 80 3F 00 00 80 BF 01 02 03 04 06"});
 
     Filter matrix = Make(FilterKind::ColorMatrix);
     std::string matrixBytes = "01 06";
     for (int i = 0; i < 20; ++i) {
-        const bool one = i % 6 == 0;  // the diagonal of four rows of five
+        const bool one = i % 6 == 0; // the diagonal of four rows of five
         matrix.colorMatrix[size_t(i)] = one ? 1.0f : 0.0f;
         matrixBytes += one ? " 00 00 80 3F" : " 00 00 00 00";
     }
@@ -117,7 +121,8 @@ std::vector<FilterPin> Pins() {
     gradientBevel.strength = -0x100;
     gradientBevel.onTop = true;
     gradientBevel.passes = 1;
-    pins.push_back({"two filters, the second a gradient bevel with a negative strength", {blur, gradientBevel},
+    pins.push_back({"two filters, the second a gradient bevel with a negative strength",
+                    {blur, gradientBevel},
                     "02 01 00 00 02 00 00 80 01 00 19 07 01 01 02 03 04 7F 00 00 00 00 00 00 00 00 00 00 00 00 "
                     "00 00 00 00 00 FF 11"});
     return pins;
@@ -164,7 +169,7 @@ TEST(FilterPins, ListsThatCannotBeReadAreRefused) {
 
 TEST(FilterPins, FiltersTheFormatCannotHoldAreNotWritten) {
     Filter gradient = Make(FilterKind::GradientGlow);
-    gradient.gradientColors = {{1, 2, 3, 4}};  // no ratio for it
+    gradient.gradientColors = {{1, 2, 3, 4}}; // no ratio for it
     Filter convolution = Make(FilterKind::Convolution);
     convolution.matrixX = 2;
     convolution.matrixY = 2;

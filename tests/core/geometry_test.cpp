@@ -13,10 +13,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 TEST(SignedBitCount, HoldsTheValueInTwosComplement) {
-    struct C { int32_t v; unsigned bits; };
+    struct C {
+        int32_t v;
+        unsigned bits;
+    };
     const C cases[] = {
-        {0, 0},   {1, 2},    {-1, 2},   {-2, 2},   {2, 3},         {3, 3},         {-3, 3},
-        {-4, 3},  {4, 4},    {-5, 4},   {255, 9},  {-256, 9},      {-257, 10},     {11000, 15},
+        {0, 0},      {1, 2},      {-1, 2},      {-2, 2},         {2, 3},          {3, 3},     {-3, 3},
+        {-4, 3},     {4, 4},      {-5, 4},      {255, 9},        {-256, 9},       {-257, 10}, {11000, 15},
         {16383, 15}, {16384, 16}, {-16384, 15}, {INT32_MAX, 32}, {INT32_MIN, 32},
     };
     for (const C& c : cases) EXPECT_EQ(SignedBitCount(c.v), c.bits) << c.v;
@@ -43,8 +46,13 @@ TEST(Rect, WriterEncodesTheDefaultStageWithFifteenBits) {
 
 TEST(Rect, RoundTrips) {
     const Rect cases[] = {
-        {0, 0, 0, 0},        {0, 11000, 0, 8000}, {-1, 1, -1, 1},      {-20, 0, 0, 0},
-        {-1, -1, -1, -1},    {-32768, 32767, 5, 6}, {INT32_MIN / 2, INT32_MAX / 2, -7, 7},
+        {0, 0, 0, 0},
+        {0, 11000, 0, 8000},
+        {-1, 1, -1, 1},
+        {-20, 0, 0, 0},
+        {-1, -1, -1, -1},
+        {-32768, 32767, 5, 6},
+        {INT32_MIN / 2, INT32_MAX / 2, -7, 7},
     };
     for (const Rect& v : cases) {
         BitWriter w;
@@ -59,7 +67,7 @@ TEST(Rect, RoundTrips) {
 }
 
 TEST(Matrix, WithoutScaleReadsOnePointZero) {
-    const Bytes b = {0x00};  // no scale, no rotate, translate Nbits 0
+    const Bytes b = {0x00}; // no scale, no rotate, translate Nbits 0
     BitReader r(b.data(), b.size());
     Matrix m;
     m.scaleX = 5;
@@ -75,9 +83,15 @@ TEST(Matrix, RoundTrips) {
     auto make = [](bool s, int32_t sx, int32_t sy, bool rot, int32_t r0, int32_t r1, int32_t tx, int32_t ty) {
         Matrix m;
         m.hasScale = s;
-        if (s) { m.scaleX = sx; m.scaleY = sy; }
+        if (s) {
+            m.scaleX = sx;
+            m.scaleY = sy;
+        }
         m.hasRotate = rot;
-        if (rot) { m.rotateSkew0 = r0; m.rotateSkew1 = r1; }
+        if (rot) {
+            m.rotateSkew0 = r0;
+            m.rotateSkew1 = r1;
+        }
         m.translateX = tx;
         m.translateY = ty;
         return m;
@@ -136,8 +150,18 @@ TEST(CxForm, RoundTrips) {
         c.hasAlpha = alpha;
         c.hasMult = mult;
         c.hasAdd = add;
-        if (mult) { c.multR = m; c.multG = -m; c.multB = m / 2; if (alpha) c.multA = m + 1; }
-        if (add) { c.addR = a; c.addG = -a; c.addB = 0; if (alpha) c.addA = -1; }
+        if (mult) {
+            c.multR = m;
+            c.multG = -m;
+            c.multB = m / 2;
+            if (alpha) c.multA = m + 1;
+        }
+        if (add) {
+            c.addR = a;
+            c.addG = -a;
+            c.addB = 0;
+            if (alpha) c.addA = -1;
+        }
         return c;
     };
     std::vector<CxForm> cases;
@@ -153,8 +177,8 @@ TEST(CxForm, RoundTrips) {
         BitReader r(b.data(), b.size());
         CxForm got;
         EXPECT_EQ(ReadCxForm(r, got, v.hasAlpha), b.size());
-        EXPECT_EQ(got, v) << "alpha " << v.hasAlpha << " mult " << v.hasMult << ":" << v.multR << " add "
-                          << v.hasAdd << ":" << v.addR;
+        EXPECT_EQ(got, v) << "alpha " << v.hasAlpha << " mult " << v.hasMult << ":" << v.multR << " add " << v.hasAdd
+                          << ":" << v.addR;
     }
 }
 

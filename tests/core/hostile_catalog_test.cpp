@@ -30,7 +30,8 @@ TEST(HostileCatalog, CountsAndOffsetsPastTheirBodyKeepTheRecordWhole) {
         {"edit text cut in its rectangle", R(tag::DefineEditText, {1, 0, 0xff})},
         {"place3 with an unknown filter", R(tag::PlaceObject3, {0, 1, 1, 0, 1, 99, 0, 0})},
         {"lossless 65535 x 65535 from 8 bytes",
-         R(tag::DefineBitsLossless2, {1, 0, 5, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01})},
+         R(tag::DefineBitsLossless2,
+           {1, 0, 5, 0xff, 0xff, 0xff, 0xff, 0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01})},
         {"sprite shorter than its id and frame count", R(tag::DefineSprite, {1, 0})},
     };
     for (const Case& c : cases) {
@@ -69,7 +70,7 @@ TEST(HostileCatalog, DeepSpriteNestingStopsCleanly) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->parser->catalog.stop, WalkStop::TooDeep);
     Bytes out;
-    EXPECT_FALSE(EncodeSwf(*doc->parser, out));  // a partial movie is never saved
+    EXPECT_FALSE(EncodeSwf(*doc->parser, out)); // a partial movie is never saved
 }
 
 TEST(HostileCatalog, DuplicateIdsAndSelfReferences) {
@@ -86,12 +87,13 @@ TEST(HostileCatalog, DuplicateIdsAndSelfReferences) {
             w.UI8(0);
         });
     };
-    auto selfPlacing = EncodeSpriteBody(3, 1, {R(tag::PlaceObject2, Body([](BitWriter& w) {
-                                                  w.UI8(place::HasCharacter);
-                                                  w.UI16(1);
-                                                  w.UI16(3);
-                                              })),
-                                              R(tag::ShowFrame), R(tag::End)});
+    auto selfPlacing = EncodeSpriteBody(3, 1,
+                                        {R(tag::PlaceObject2, Body([](BitWriter& w) {
+                                               w.UI8(place::HasCharacter);
+                                               w.UI16(1);
+                                               w.UI16(3);
+                                           })),
+                                         R(tag::ShowFrame), R(tag::End)});
     std::vector<RawRecord> recs;
     for (int i = 0; i < 3; ++i) {
         recs.push_back(R(tag::DefineButton, button(1, 2)));
@@ -107,10 +109,10 @@ TEST(HostileCatalog, DuplicateIdsAndSelfReferences) {
 
 TEST(HostileCatalog, TwoHundredThousandFramesShareTheirRows) {
     std::vector<RawRecord> recs = {R(tag::PlaceObject2, Body([](BitWriter& w) {
-                                       w.UI8(place::HasCharacter);
-                                       w.UI16(1);
-                                       w.UI16(1);
-                                   }))};
+                                         w.UI8(place::HasCharacter);
+                                         w.UI16(1);
+                                         w.UI16(1);
+                                     }))};
     recs.insert(recs.end(), 200000, R(tag::ShowFrame));
     recs.push_back(R(tag::End));
     auto doc = LoadRecords(recs);

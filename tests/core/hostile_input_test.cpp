@@ -72,8 +72,7 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
     out.listing = ListRecords(out.image, fh.firstRecordOffset);
     out.listed = true;
     const size_t size = out.image.bytes.size();
-    for (const ListedRecord& r : out.listing.records)
-        EXPECT_LE(r.offset + r.header.headerSize + r.header.length, size);
+    for (const ListedRecord& r : out.listing.records) EXPECT_LE(r.offset + r.header.headerSize + r.header.length, size);
     EXPECT_LE(out.listing.stopOffset, size);
     if (out.image.shortRead) {
         EXPECT_NE(out.listing.stop, WalkStop::NoEnd);
@@ -121,7 +120,7 @@ TEST(HostileInput, EveryPrefixOfBuiltMovies) {
             const Bytes prefix(m.bytes.begin(), m.bytes.begin() + static_cast<long>(n));
             const Outcome o = Survive(prefix, m.kind, std::string(m.name) + " prefix " + std::to_string(n));
             if (m.kind == SourceKind::Projector) {
-                EXPECT_FALSE(o.loaded);  // the trailer is what got cut
+                EXPECT_FALSE(o.loaded); // the trailer is what got cut
             } else if (m.bytes[0] == 'F') {
                 // A plain body cut anywhere after the frame header loads and
                 // reports the cut.
@@ -176,7 +175,10 @@ TEST(HostileInput, RandomBytes) {
             b[1] = 'W';
             b[2] = 'S';
             test::PutLE32(b, 4, seed % 2 ? static_cast<uint32_t>(b.size()) : static_cast<uint32_t>(rng()));
-            if (b[0] == 'C') { b[8] = 0x78; b[9] = 0x9C; }
+            if (b[0] == 'C') {
+                b[8] = 0x78;
+                b[9] = 0x9C;
+            }
         }
         const SourceKind kind = seed % 7 == 0 ? SourceKind::Projector : SourceKind::Swf;
         if (kind == SourceKind::Projector && b.size() >= 4)
@@ -207,7 +209,10 @@ TEST(HostileInput, CompressedBodiesThatDoNotMatchTheirLength) {
     const uint32_t len = static_cast<uint32_t>(plain.size());
     const Bytes c = test::SmallMovie(Compression::Zlib);
     const Bytes z = test::SmallMovie(Compression::Lzma);
-    struct Case { const char* name; Bytes file; };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
     const Case cases[] = {
         {"zlib_inflates_short", test::WithFileLength(c, len + 1000)},
         {"zlib_inflates_long", test::WithFileLength(c, len - 10)},
@@ -245,7 +250,8 @@ TEST(HostileInput, HugeDeclaredLengthDoesNotAllocateIt) {
     EXPECT_LT(p.image.bytes.capacity(), size_t{1} << 20);
 
     for (Compression c : {Compression::Zlib, Compression::Lzma}) {
-        const Outcome o = Survive(test::WithFileLength(test::SmallMovie(c), 0xFFFFFFFF), SourceKind::Swf, "packed 4 GB");
+        const Outcome o =
+            Survive(test::WithFileLength(test::SmallMovie(c), 0xFFFFFFFF), SourceKind::Swf, "packed 4 GB");
         EXPECT_FALSE(o.loaded);
     }
 

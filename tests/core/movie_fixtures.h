@@ -27,8 +27,8 @@ inline std::vector<RawRecord> SmallTimeline() {
 inline MovieLayout SmallLayout() {
     MovieLayout layout;
     layout.version = 8;
-    layout.frameSize = {20, 6020, 40, 4050};  // 1..301 x 2..202 px (4050 twips cut to 202)
-    layout.frameRate = 3200;                  // 12.5 fps
+    layout.frameSize = {20, 6020, 40, 4050}; // 1..301 x 2..202 px (4050 twips cut to 202)
+    layout.frameRate = 3200;                 // 12.5 fps
     layout.frameCount = 1;
     return layout;
 }
@@ -49,7 +49,7 @@ inline Bytes WithFileLength(Bytes movie, uint32_t fileLength) {
 // (The declared length; zlib and LZMA store it packed.)
 inline Bytes MovieOfLength(uint32_t fileLength, Compression c = Compression::None) {
     MovieLayout layout;
-    layout.frameSize = {0, 0, 0, 0};  // one byte
+    layout.frameSize = {0, 0, 0, 0}; // one byte
     const size_t pad = fileLength - 8 - 5 - 2 - 2;
     return BuildMovie(layout, {Rec(tag::Protect, Bytes(pad, 0)), Rec(tag::End)}, c);
 }

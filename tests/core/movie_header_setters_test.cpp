@@ -63,12 +63,12 @@ TEST(MovieHeader, WidthAndHeightSettersMoveOnlyTheFarEdge) {
     const MovieHeaderInfo h = GetHeader(*doc->parser);
     EXPECT_EQ(h.xmax - h.xmin, 500);
     EXPECT_EQ(h.ymax - h.ymin, 100);
-    EXPECT_FLOAT_EQ(h.frameRate, 12.5f);  // untouched by the size setters
+    EXPECT_FLOAT_EQ(h.frameRate, 12.5f); // untouched by the size setters
 }
 
 TEST(MovieHeader, BackgroundSetterWritesTheRecordInPlace) {
     auto doc = Loaded(test::SmallMovie());
-    SetMovieBackground(*doc, 0x00CCBBAA);  // 0x00BBGGRR
+    SetMovieBackground(*doc, 0x00CCBBAA); // 0x00BBGGRR
     const MovieHeaderInfo h = GetHeader(*doc->parser);
     EXPECT_EQ(h.backgroundR, 0xAA);
     EXPECT_EQ(h.backgroundG, 0xBB);
@@ -82,8 +82,8 @@ TEST(MovieHeader, BackgroundSetterWritesTheRecordInPlace) {
 }
 
 TEST(MovieHeader, WithoutABackgroundRecordTheColourIsBlackAndStaysSo) {
-    const Bytes movie = BuildMovie(test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame),
-                                                        test::Rec(tag::End)});
+    const Bytes movie = BuildMovie(
+        test::SmallLayout(), {test::Rec(tag::Protect, Bytes(10, 0)), test::Rec(tag::ShowFrame), test::Rec(tag::End)});
     auto doc = Loaded(movie);
     EXPECT_EQ(GetHeader(*doc->parser).backgroundR, 0);
     const std::vector<uint8_t> before = doc->parser->image.bytes;
@@ -111,7 +111,7 @@ TEST(MovieDocumentLoad, CreateReadsNothingAndShortRelativePathsLoad) {
     EXPECT_FALSE(missing->fileExists);
     EXPECT_FALSE(missing->parser->loaded);
     test::WriteFileBytes(dir / "later.swf", test::SmallMovie());
-    EXPECT_TRUE(LoadDocument(*missing));  // the file is read only now
+    EXPECT_TRUE(LoadDocument(*missing)); // the file is read only now
 
     test::WriteFileBytes(dir / "m", test::SmallMovie(Compression::Zlib));
     const std::filesystem::path before = std::filesystem::current_path();

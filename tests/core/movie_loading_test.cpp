@@ -39,7 +39,7 @@ Bytes Stub() {
 struct FormCase {
     const char* name;
     Compression compression;
-    char signature;  // stored signature byte
+    char signature; // stored signature byte
     bool projector;
 };
 
@@ -66,21 +66,20 @@ TEST_P(StorageForms, ImageIsTheSignatureThenTheUncompressedMovie) {
 
     const RecordListing listing = ListBytes(image);
     EXPECT_EQ(listing.stop, WalkStop::End);
-    EXPECT_EQ(listing.records.size(), 7u);  // five on the main timeline, two in the sprite
+    EXPECT_EQ(listing.records.size(), 7u); // five on the main timeline, two in the sprite
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StorageForms,
-    ::testing::Values(FormCase{"plain", Compression::None, 'F', false},
-                      FormCase{"zlib", Compression::Zlib, 'C', false},
-                      FormCase{"lzma", Compression::Lzma, 'Z', false},
-                      // Only 'C' and 'Z' mean compressed; any other byte is a plain body.
-                      FormCase{"other_signature_byte_is_plain", Compression::None, 'X', false},
-                      FormCase{"lowercase_c_is_plain", Compression::None, 'c', false},
-                      FormCase{"projector_plain", Compression::None, 'F', true},
-                      FormCase{"projector_zlib", Compression::Zlib, 'C', true},
-                      FormCase{"projector_lzma", Compression::Lzma, 'Z', true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StorageForms,
+                         ::testing::Values(FormCase{"plain", Compression::None, 'F', false},
+                                           FormCase{"zlib", Compression::Zlib, 'C', false},
+                                           FormCase{"lzma", Compression::Lzma, 'Z', false},
+                                           // Only 'C' and 'Z' mean compressed; any other byte is a plain body.
+                                           FormCase{"other_signature_byte_is_plain", Compression::None, 'X', false},
+                                           FormCase{"lowercase_c_is_plain", Compression::None, 'c', false},
+                                           FormCase{"projector_plain", Compression::None, 'F', true},
+                                           FormCase{"projector_zlib", Compression::Zlib, 'C', true},
+                                           FormCase{"projector_lzma", Compression::Lzma, 'Z', true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailCase {
     const char* name;
@@ -162,10 +161,19 @@ Bytes TinyMovie(const Bytes& records, Compression c = Compression::None) {
 
 TEST(MovieLoading, TinyWellFormedMoviesLoad) {
     const Bytes background = {0x43, 0x02, 1, 2, 3}, end = {0, 0};
-    const struct { const char* name; Bytes records; WalkStop stop; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes records;
+        WalkStop stop;
+    } cases[] = {
         {"13 bytes: no records", {}, WalkStop::NoEnd},
         {"15 bytes: End", end, WalkStop::End},
-        {"20 bytes: background and End", [&] { Bytes b = background; b.insert(b.end(), end.begin(), end.end()); return b; }(),
+        {"20 bytes: background and End",
+         [&] {
+             Bytes b = background;
+             b.insert(b.end(), end.begin(), end.end());
+             return b;
+         }(),
          WalkStop::End},
     };
     for (const auto& c : cases) {
@@ -186,7 +194,11 @@ TEST(MovieLoading, TinyWellFormedMoviesLoad) {
 }
 
 TEST(MovieLoading, ShorterOrInconsistentTinyMoviesFail) {
-    const struct { const char* name; Bytes file; const char* says; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* says;
+    } cases[] = {
         {"length below 13", test::WithFileLength(TinyMovie({}), 12), "below the smallest movie (13 bytes)"},
         // A frame rectangle of 31-bit fields needs 17 bytes.
         {"rectangle longer than the body", Bytes{'F', 'W', 'S', 8, 13, 0, 0, 0, 0xF8, 0, 0, 0, 0},
@@ -221,7 +233,8 @@ TEST(MovieLoading, HighlyCompressibleBodiesLoad) {
 
 TEST(MovieLoading, PlainFileShorterThanItsLengthKeepsWhatExistsAndReportsTruncation) {
     // The file stops at a record boundary: only the header length tells.
-    const Bytes movie = test::WithFileLength(test::SmallMovie(), static_cast<uint32_t>(test::SmallMovie().size() + 100));
+    const Bytes movie =
+        test::WithFileLength(test::SmallMovie(), static_cast<uint32_t>(test::SmallMovie().size() + 100));
     MovieImage image;
     ASSERT_TRUE(LoadBytes(movie, image));
     EXPECT_TRUE(image.shortRead);
@@ -253,7 +266,7 @@ TEST(MovieLoading, FromAFile) {
     ASSERT_TRUE(LoadMovieImage((dir / "m.swf").string(), SourceKind::Swf, image));
     EXPECT_EQ(image.signature, 'C');
     EXPECT_FALSE(LoadMovieImage((dir / "missing.swf").string(), SourceKind::Swf, image));
-    EXPECT_FALSE(LoadMovieImage(dir.path().string(), SourceKind::Swf, image));  // a folder
+    EXPECT_FALSE(LoadMovieImage(dir.path().string(), SourceKind::Swf, image)); // a folder
 }
 
 // Header-only read.
@@ -262,7 +275,7 @@ struct HeaderCase {
     std::vector<RawRecord> records;
     Compression compression;
     char signature;
-    int compressed;  // 1, 0, or -1 when not asserted
+    int compressed; // 1, 0, or -1 when not asserted
     uint8_t r, g, b;
 };
 
@@ -288,7 +301,7 @@ TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
     EXPECT_EQ(h.xmin, 1);
     EXPECT_EQ(h.xmax, 301);
     EXPECT_EQ(h.ymin, 2);
-    EXPECT_EQ(h.ymax, 202);  // 4050 twips, cut to whole pixels
+    EXPECT_EQ(h.ymax, 202); // 4050 twips, cut to whole pixels
     EXPECT_FLOAT_EQ(h.frameRate, 12.5f);
     EXPECT_EQ(h.frameCount, 1);
     EXPECT_EQ(h.tagCount, 0);
@@ -297,26 +310,47 @@ TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
 using test::Rec;
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderOnlyRead,
-    ::testing::Values(
-        HeaderCase{"plain", test::SmallTimeline(), Compression::None, 'F', false, 0x11, 0x22, 0x33},
-        HeaderCase{"zlib", test::SmallTimeline(), Compression::Zlib, 'C', true, 0x11, 0x22, 0x33},
-        HeaderCase{"lowercase_c_counts_as_compressed", test::SmallTimeline(), Compression::None, 'c', true, 0x11,
-                   0x22, 0x33},
-        HeaderCase{"lzma", test::SmallTimeline(), Compression::Lzma, 'Z', true, 0x11, 0x22, 0x33},
-        HeaderCase{"no_background_is_black", {Rec(tag::Protect, Bytes(10, 0)), Rec(tag::ShowFrame), Rec(tag::End)}, Compression::None, 'F', false, 0,
-                   0, 0},
-        HeaderCase{"first_background_wins",
-                   {Rec(tag::ShowFrame), Rec(tag::SetBackgroundColor, {1, 2, 3}),
-                    Rec(tag::SetBackgroundColor, {4, 5, 6}), Rec(tag::End)},
-                   Compression::None, 'F', false, 1, 2, 3},
-        HeaderCase{"nothing_after_end_is_read",
-                   {Rec(tag::Protect, Bytes(10, 0)), Rec(tag::End), Rec(tag::SetBackgroundColor, {4, 5, 6})},
-                   Compression::None, 'F', false, 0, 0, 0},
-        HeaderCase{"a_background_inside_a_sprite_does_not_count",
-                   {Rec(tag::DefineSprite,
-                        EncodeSpriteBody(1, 1, {Rec(tag::SetBackgroundColor, {7, 8, 9}), Rec(tag::End)})),
-                    Rec(tag::End)},
-                   Compression::None, 'F', false, 0, 0, 0}),
+    ::testing::Values(HeaderCase{"plain", test::SmallTimeline(), Compression::None, 'F', false, 0x11, 0x22, 0x33},
+                      HeaderCase{"zlib", test::SmallTimeline(), Compression::Zlib, 'C', true, 0x11, 0x22, 0x33},
+                      HeaderCase{"lowercase_c_counts_as_compressed", test::SmallTimeline(), Compression::None, 'c',
+                                 true, 0x11, 0x22, 0x33},
+                      HeaderCase{"lzma", test::SmallTimeline(), Compression::Lzma, 'Z', true, 0x11, 0x22, 0x33},
+                      HeaderCase{"no_background_is_black",
+                                 {Rec(tag::Protect, Bytes(10, 0)), Rec(tag::ShowFrame), Rec(tag::End)},
+                                 Compression::None,
+                                 'F',
+                                 false,
+                                 0,
+                                 0,
+                                 0},
+                      HeaderCase{"first_background_wins",
+                                 {Rec(tag::ShowFrame), Rec(tag::SetBackgroundColor, {1, 2, 3}),
+                                  Rec(tag::SetBackgroundColor, {4, 5, 6}), Rec(tag::End)},
+                                 Compression::None,
+                                 'F',
+                                 false,
+                                 1,
+                                 2,
+                                 3},
+                      HeaderCase{
+                          "nothing_after_end_is_read",
+                          {Rec(tag::Protect, Bytes(10, 0)), Rec(tag::End), Rec(tag::SetBackgroundColor, {4, 5, 6})},
+                          Compression::None,
+                          'F',
+                          false,
+                          0,
+                          0,
+                          0},
+                      HeaderCase{"a_background_inside_a_sprite_does_not_count",
+                                 {Rec(tag::DefineSprite,
+                                      EncodeSpriteBody(1, 1, {Rec(tag::SetBackgroundColor, {7, 8, 9}), Rec(tag::End)})),
+                                  Rec(tag::End)},
+                                 Compression::None,
+                                 'F',
+                                 false,
+                                 0,
+                                 0,
+                                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderOnlyReadProjector, ReadsTheEmbeddedMovie) {
@@ -340,7 +374,11 @@ protected:
 };
 
 TEST_F(FileKind, TellsMoviesProjectorsAndEverythingElse) {
-    struct C { const char* name; Bytes bytes; int kind; };
+    struct C {
+        const char* name;
+        Bytes bytes;
+        int kind;
+    };
     Bytes ws8 = {'F', 'W', 'S', 8, 8, 0, 0, 0};
     Bytes ws9 = {'F', 'W', 'S', 8, 9, 0, 0, 0};
     const C cases[] = {
@@ -374,7 +412,7 @@ TEST_F(FileKind, MissingFolderIsError13MissingFileIsNot) {
     code = -1;
     EXPECT_EQ(CheckFileKind((dir_ / "m.swf").string(), &code), 0);
     EXPECT_EQ(code, errc::None);
-    EXPECT_EQ(CheckFileKind(dir_.path().string(), &code), 0);  // a folder is no movie
+    EXPECT_EQ(CheckFileKind(dir_.path().string(), &code), 0); // a folder is no movie
     EXPECT_TRUE(PathFolderExists("/m.swf"));
 }
 

@@ -19,7 +19,10 @@ std::string ReadText(const fs::path& p) {
 }
 
 TEST(DottedNamePath, FoldersFromPartsAndHostilePartsCleanedOrRefused) {
-    const struct { std::string name; const char* path; } cases[] = {
+    const struct {
+        std::string name;
+        const char* path;
+    } cases[] = {
         {"com.acme.Widget", "com/acme/Widget.as"},
         {"Widget", "Widget.as"},
         {"a:b.c/d\\e", "a_b/c_d_e.as"},
@@ -46,7 +49,11 @@ TEST(DottedNamePath, FoldersFromPartsAndHostilePartsCleanedOrRefused) {
 }
 
 TEST(SafeDottedNamePath, EveryNameGivesAPathInsideTheFolder) {
-    const struct { std::string name; const char* path; bool plain; } cases[] = {
+    const struct {
+        std::string name;
+        const char* path;
+        bool plain;
+    } cases[] = {
         {"com.acme.Widget", "com/acme/Widget.as", true},
         {"a:b.c/d\\e", "a_b/c_d_e.as", true},
         {"<#internal ../src/debug.l0>.public", "internal_src_debug_l0/public.as", false},
@@ -71,7 +78,7 @@ TEST(DottedNamePath, LongPartsAreCutWithoutSplittingACharacter) {
     std::string error;
     const std::string longFolder(300, 'f');
     std::string longFile;
-    for (int i = 0; i < 150; ++i) longFile += "\xC3\xA9";  // 300 bytes of two-byte characters
+    for (int i = 0; i < 150; ++i) longFile += "\xC3\xA9"; // 300 bytes of two-byte characters
     ASSERT_TRUE(DottedNamePath(longFolder + "." + longFile, ".as", out, error)) << error;
     const auto folder = *out.begin();
     EXPECT_EQ(folder.string().size(), 255u);

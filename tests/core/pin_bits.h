@@ -13,7 +13,7 @@ namespace tarnel::test {
 
 inline std::vector<uint8_t> PinBytes(const std::string& text) {
     std::vector<uint8_t> out;
-    unsigned bits = 0;  // bits used in the last byte, 0 when aligned
+    unsigned bits = 0; // bits used in the last byte, 0 when aligned
     auto bit = [&](bool on) {
         if (bits == 0) out.push_back(0);
         if (on) out.back() |= static_cast<uint8_t>(0x80u >> bits);

@@ -31,12 +31,13 @@ RecordListing List(const Bytes& recordBytes, const WalkLimits& limits = {}, Movi
     return listing;
 }
 
-constexpr size_t kFirst = 8 + 13;  // image offset of the first record with the default frame header
+constexpr size_t kFirst = 8 + 13; // image offset of the first record with the default frame header
 
 Bytes Padding() { return EncodeRecords({Rec(tag::Protect, Bytes(20, 0))}); }
 
 TEST(RecordWalk, EndClosesTheTimelineAndNothingAfterItIsRead) {
-    Bytes recs = EncodeRecords({Rec(tag::Protect, Bytes(20, 0)), Rec(tag::ShowFrame), Rec(tag::End), Rec(tag::ShowFrame)});
+    Bytes recs =
+        EncodeRecords({Rec(tag::Protect, Bytes(20, 0)), Rec(tag::ShowFrame), Rec(tag::End), Rec(tag::ShowFrame)});
     const RecordListing l = List(recs);
     EXPECT_EQ(l.stop, WalkStop::End);
     ASSERT_EQ(l.records.size(), 3u);
@@ -59,8 +60,8 @@ TEST(RecordWalk, DataEndingOnARecordBoundaryWithoutEnd) {
 
 struct CutCase {
     const char* name;
-    Bytes tail;          // bytes after one good padding record
-    size_t listed;       // records listed before the stop
+    Bytes tail;    // bytes after one good padding record
+    size_t listed; // records listed before the stop
 };
 
 class CutRecords : public ::testing::TestWithParam<CutCase> {};
@@ -72,7 +73,7 @@ TEST_P(CutRecords, StopAtTheRecordThatRunsPastTheData) {
     const RecordListing l = List(recs);
     EXPECT_EQ(l.stop, WalkStop::Truncated);
     EXPECT_EQ(l.records.size(), c.listed);
-    EXPECT_EQ(l.stopOffset, kFirst + 22);  // where the unreadable record starts
+    EXPECT_EQ(l.stopOffset, kFirst + 22); // where the unreadable record starts
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,11 +105,11 @@ TEST(RecordWalk, SpriteChildrenFollowTheSpriteOneLevelDeeper) {
 TEST(RecordWalk, AFaultInsideASpriteIsNotedAndTheMainTimelineGoesOn) {
     // Children: a record whose length runs past the sprite's own end.
     Bytes body = {1, 0, 1, 0};
-    const Bytes bad = {0x45, 0x00, 1, 2};  // ShowFrame claiming 5 bytes, 2 present
+    const Bytes bad = {0x45, 0x00, 1, 2}; // ShowFrame claiming 5 bytes, 2 present
     body.insert(body.end(), bad.begin(), bad.end());
     const Bytes recs = EncodeRecords({
         Rec(tag::DefineSprite, body),
-        Rec(tag::DefineSprite, EncodeSpriteBody(2, 1, {Rec(tag::ShowFrame)})),  // no End
+        Rec(tag::DefineSprite, EncodeSpriteBody(2, 1, {Rec(tag::ShowFrame)})), // no End
         Rec(tag::ShowFrame),
         Rec(tag::End),
     });
@@ -164,7 +165,7 @@ TEST(RecordCursor, StaysInsideItsRange) {
     EXPECT_FALSE(c.Next(s));
     EXPECT_EQ(c.Stop(), WalkStop::NoEnd);
     EXPECT_EQ(c.StopOffset(), 4u);
-    EXPECT_FALSE(c.Next(s));  // stays stopped
+    EXPECT_FALSE(c.Next(s)); // stays stopped
 
     RecordCursor empty(b.data(), 3, 3);
     EXPECT_FALSE(empty.Next(s));
@@ -172,8 +173,8 @@ TEST(RecordCursor, StaysInsideItsRange) {
 }
 
 TEST(RecordWalk, StopTextsAreDistinct) {
-    const WalkStop all[] = {WalkStop::End, WalkStop::NoEnd, WalkStop::Truncated,
-                            WalkStop::TooManyRecords, WalkStop::TooDeep, WalkStop::Cancelled};
+    const WalkStop all[] = {WalkStop::End,     WalkStop::NoEnd,    WalkStop::Truncated, WalkStop::TooManyRecords,
+                            WalkStop::TooDeep, WalkStop::Cancelled};
     std::set<std::string> texts;
     for (WalkStop s : all) texts.insert(WalkStopText(s));
     EXPECT_EQ(texts.size(), std::size(all));

@@ -37,51 +37,59 @@ std::vector<RawRecord> RichTimeline() {
         w.UI8(0);
         w.UI8(2);
         w.Bytes(Bytes{'F', 0});
-        w.UI16(2);       // two glyphs
-        w.UI16(6);       // offsets: table is 3 x 2 bytes
+        w.UI16(2); // two glyphs
+        w.UI16(6); // offsets: table is 3 x 2 bytes
         w.UI16(8);
-        w.UI16(9);       // code table offset
-        w.Bytes(Bytes{0x10, 0x00, 0x00});  // glyph shapes
+        w.UI16(9);                        // code table offset
+        w.Bytes(Bytes{0x10, 0x00, 0x00}); // glyph shapes
         w.UI16('a');
         w.UI16(0x263a);
-        w.SI16(900); w.SI16(200); w.SI16(10);
-        w.SI16(500); w.SI16(600);
+        w.SI16(900);
+        w.SI16(200);
+        w.SI16(10);
+        w.SI16(500);
+        w.SI16(600);
         WriteRect(w, {0, 10, 0, 10});
         WriteRect(w, {-5, 5, -5, 5});
         w.UI16(1);
-        w.UI16('a'); w.UI16(0x263a); w.SI16(-20);
+        w.UI16('a');
+        w.UI16(0x263a);
+        w.SI16(-20);
     });
     auto text = Body([&](BitWriter& w) {
         w.UI16(4);
         WriteRect(w, {0, 1000, 0, 200});
         WriteMatrix(w, Matrix{});
-        w.UI8(2);  // glyph bits
-        w.UI8(7);  // advance bits
+        w.UI8(2); // glyph bits
+        w.UI8(7); // advance bits
         w.UI8(0x8f);
         w.UI16(3);
         w.Bytes(Bytes{9, 8, 7, 6});
-        w.SI16(15); w.SI16(-15);
+        w.SI16(15);
+        w.SI16(-15);
         w.UI16(240);
         w.UI8(2);
-        w.UB(1, 2); w.SB(40, 7);
-        w.UB(0, 2); w.SB(-3, 7);
+        w.UB(1, 2);
+        w.SB(40, 7);
+        w.UB(0, 2);
+        w.SB(-3, 7);
         w.Align();
         w.UI8(0);
     });
     auto button2 = Body([&](BitWriter& w) {
         w.UI16(5);
-        w.UI8(1);         // track as menu
-        w.UI16(0);        // action offset, fixed below
+        w.UI8(1);  // track as menu
+        w.UI16(0); // action offset, fixed below
         w.UI8(buttonstate::Up | buttonstate::HitTest | buttonstate::HasBlendMode);
         w.UI16(4);
         w.UI16(1);
         WriteMatrix(w, m);
         WriteCxForm(w, cx);
-        w.UI8(3);         // blend mode
+        w.UI8(3); // blend mode
         w.UI8(0);
-        w.Bytes(Bytes{0, 0, 0x07, 0x00});  // one condition action record
+        w.Bytes(Bytes{0, 0, 0x07, 0x00}); // one condition action record
     });
-    button2[3] = static_cast<uint8_t>(button2.size() - 4 - 3);  // from the offset field to the actions
+    button2[3] = static_cast<uint8_t>(button2.size() - 4 - 3); // from the offset field to the actions
     auto place3 = Body([&](BitWriter& w) {
         w.UI8(place::HasCharacter | place::HasMatrix | place::HasColorTransform | place::HasRatio | place::HasName |
               place::HasClipDepth);
@@ -94,7 +102,7 @@ std::vector<RawRecord> RichTimeline() {
         w.UI16(77);
         w.String("n");
         w.UI16(12);
-        w.UI8(1);  // one blur filter
+        w.UI8(1); // one blur filter
         w.UI8(1);
         w.Bytes(Bytes(9, 0x11));
         w.UI8(2);
@@ -103,13 +111,17 @@ std::vector<RawRecord> RichTimeline() {
     auto edit = Body([](BitWriter& w) {
         w.UI16(6);
         WriteRect(w, {0, 100, 0, 100});
-        w.UI16(0xffff);  // every flag
+        w.UI16(0xffff); // every flag
         w.UI16(3);
         w.String("FontClass");
         w.UI16(200);
         w.Bytes(Bytes{1, 2, 3, 4});
         w.UI16(50);
-        w.UI8(1); w.UI16(2); w.UI16(3); w.UI16(4); w.SI16(-5);
+        w.UI8(1);
+        w.UI16(2);
+        w.UI16(3);
+        w.UI16(4);
+        w.SI16(-5);
         w.String("var");
         w.String("<b>x</b>");
     });
@@ -122,9 +134,13 @@ std::vector<RawRecord> RichTimeline() {
     auto start = Body([](BitWriter& w) {
         w.UI16(7);
         w.UI8(0x0f);
-        w.UI32(1); w.UI32(2); w.UI16(3);
+        w.UI32(1);
+        w.UI32(2);
+        w.UI16(3);
         w.UI8(1);
-        w.UI32(4); w.UI16(5); w.UI16(6);
+        w.UI32(4);
+        w.UI16(5);
+        w.UI16(6);
     });
     auto jpeg3 = Body([](BitWriter& w) {
         w.UI16(8);
@@ -132,7 +148,12 @@ std::vector<RawRecord> RichTimeline() {
         w.Bytes(Bytes{0xff, 0xd8, 0xff, 0x78, 0x9c});
     });
     auto video = Body([](BitWriter& w) {
-        w.UI16(10); w.UI16(5); w.UI16(320); w.UI16(240); w.UI8(3); w.UI8(2);
+        w.UI16(10);
+        w.UI16(5);
+        w.UI16(320);
+        w.UI16(240);
+        w.UI8(3);
+        w.UI8(2);
     });
     auto morph2 = Body([](BitWriter& w) {
         w.UI16(11);
@@ -141,12 +162,13 @@ std::vector<RawRecord> RichTimeline() {
         w.UI32(2);
         w.Bytes(Bytes{0, 0, 0, 0});
     });
-    auto sprite = EncodeSpriteBody(12, 1, {R(tag::PlaceObject2, Body([](BitWriter& w) {
-                                              w.UI8(place::HasCharacter);
-                                              w.UI16(1);
-                                              w.UI16(4);
-                                          })),
-                                          R(tag::ShowFrame), R(tag::End)});
+    auto sprite = EncodeSpriteBody(12, 1,
+                                   {R(tag::PlaceObject2, Body([](BitWriter& w) {
+                                          w.UI8(place::HasCharacter);
+                                          w.UI16(1);
+                                          w.UI16(4);
+                                      })),
+                                    R(tag::ShowFrame), R(tag::End)});
     return {
         R(tag::FileAttributes, {0x08, 0, 0, 0}),
         R(tag::SetBackgroundColor, {1, 2, 3}),
@@ -177,7 +199,7 @@ TEST(RecordWriters, RichMovieRoundTripsFieldByField) {
     for (const RecordPtr& r : c.mainTags) EXPECT_TRUE(r->trailing.empty()) << "code " << r->Code();
     Bytes saved;
     ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
-    EXPECT_EQ(saved, original);  // every writer mirrors its reader byte for byte
+    EXPECT_EQ(saved, original); // every writer mirrors its reader byte for byte
     auto again = LoadMovieBytes(saved);
     ASSERT_TRUE(again);
     EXPECT_EQ(TimelineDifference(c.mainTags, again->parser->catalog.mainTags), "");
@@ -268,14 +290,14 @@ TEST(Saving, FilesProjectorsAndFailures) {
     ASSERT_TRUE(LoadDocumentFrom(*doc, src));
     doc->modified = true;
     EXPECT_FALSE(SaveMovie(*doc, (tmp / "no" / "such" / "x.swf").string(), false));
-    ASSERT_TRUE(SaveToOwnPath(*doc, tpl));  // ".EXE": a projector
+    ASSERT_TRUE(SaveToOwnPath(*doc, tpl)); // ".EXE": a projector
     EXPECT_FALSE(doc->modified);
     Bytes own = ReadFileBytes(tmp / "movie.EXE");
     EXPECT_EQ(Bytes(own.begin(), own.begin() + 321), stub);
     doc->path = (tmp / "no" / "movie.swf").string();
     doc->modified = true;
     EXPECT_FALSE(SaveToOwnPath(*doc, tpl));
-    EXPECT_TRUE(doc->modified);  // a failed save leaves the movie modified
+    EXPECT_TRUE(doc->modified); // a failed save leaves the movie modified
 }
 
 TEST(Saving, WorkerReportsFailureAsAnError) {

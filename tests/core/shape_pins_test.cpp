@@ -22,7 +22,7 @@ FillStyle Solid(Rgba c) {
 struct ShapePin {
     const char* name;
     DefineShapeRecord record;
-    std::string bytes;  // the body
+    std::string bytes; // the body
 };
 
 std::vector<ShapePin> Pins() {
@@ -49,15 +49,15 @@ std::vector<ShapePin> Pins() {
     square.shape.records = {start, down, back, curve};
     pins.push_back({"DefineShape: RGB colours, one-bit style indexes, three kinds of edge", square,
                     "01 00 "
-                    "b01001 b000000000 b011001000 b000000000 b011001000 | "  // bounds, 9 bits each
-                    "01 00 FF 00 00 "                                        // one solid red fill (RGB)
-                    "01 14 00 00 00 FF "                                     // one line, 20 twips, blue (RGB)
-                    "b0001 b0001 "                                           // index widths
-                    "b0 b0 b1 b1 b0 b1 b00110 b010100 b000000 b1 b1 "        // move to (20, 0), fill 1, line 1
-                    "b1 b1 b0100 b0 b1 b010100 "                             // vertical, dy 20
-                    "b1 b1 b0100 b1 b101100 b101100 "                        // general, (-20, -20)
-                    "b1 b0 b0100 b001010 b000000 b001010 b000000 "           // curve
-                    "b0 b00000 |"});                                         // end
+                    "b01001 b000000000 b011001000 b000000000 b011001000 | " // bounds, 9 bits each
+                    "01 00 FF 00 00 "                                       // one solid red fill (RGB)
+                    "01 14 00 00 00 FF "                                    // one line, 20 twips, blue (RGB)
+                    "b0001 b0001 "                                          // index widths
+                    "b0 b0 b1 b1 b0 b1 b00110 b010100 b000000 b1 b1 "       // move to (20, 0), fill 1, line 1
+                    "b1 b1 b0100 b0 b1 b010100 "                            // vertical, dy 20
+                    "b1 b1 b0100 b1 b101100 b101100 "                       // general, (-20, -20)
+                    "b1 b0 b0100 b001010 b000000 b001010 b000000 "          // curve
+                    "b0 b00000 |"});                                        // end
 
     DefineShapeRecord gradient;
     gradient.code = tag::DefineShape3;
@@ -79,11 +79,11 @@ std::vector<ShapePin> Pins() {
     gradient.shape.records = {fill0};
     pins.push_back({"DefineShape3: RGBA colours, a gradient with an identity matrix", gradient,
                     "02 00 "
-                    "b00110 b101100 b010100 b101100 b010100 | "  // bounds, 6 bits each
+                    "b00110 b101100 b010100 b101100 b010100 | " // bounds, 6 bits each
                     "01 10 b0 b0 b00000 | 02 00 FF 00 00 FF FF 00 00 FF 80 "
                     "01 14 00 00 00 00 80 "
                     "b0001 b0001 "
-                    "b0 b0 b0 b0 b1 b0 b1 "  // fill 0 is style 1
+                    "b0 b0 b0 b0 b1 b0 b1 " // fill 0 is style 1
                     "b0 b00000 |"});
 
     DefineShapeRecord restyled;
@@ -101,9 +101,9 @@ std::vector<ShapePin> Pins() {
     pins.push_back({"DefineShape2: new styles aligned inside the records, widening the indexes", restyled,
                     "03 00 "
                     "b01001 b000000000 b011001000 b000000000 b011001000 | "
-                    "00 00 b0000 b0000 "  // no styles, zero-bit indexes
+                    "00 00 b0000 b0000 " // no styles, zero-bit indexes
                     "b0 b1 b0 b0 b0 b0 | 01 00 00 80 00 00 b0001 b0000 "
-                    "b0 b0 b0 b1 b0 b0 b1 "  // fill 1 now takes one bit
+                    "b0 b0 b0 b1 b0 b0 b1 " // fill 1 now takes one bit
                     "b0 b00000 |"});
     return pins;
 }

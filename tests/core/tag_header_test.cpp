@@ -40,18 +40,16 @@ TEST_P(TagHeaderWrite, ChoosesTheFormAndReadsBack) {
     EXPECT_EQ(r.BytePos(), bytes.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TagHeaderWrite,
-    ::testing::Values(
-        WriteCase{"end", 0, 0, {0x00, 0x00}},
-        WriteCase{"show_frame", 1, 0, {0x40, 0x00}},
-        WriteCase{"length_62_is_short", 2, 62, {0xBE, 0x00}},
-        WriteCase{"length_63_is_long", 2, 63, {0xBF, 0x00, 63, 0, 0, 0}},
-        WriteCase{"sprite_is_always_long", 39, 4, {0xFF, 0x09, 4, 0, 0, 0}},
-        WriteCase{"sprite_empty_is_long", 39, 0, {0xFF, 0x09, 0, 0, 0, 0}},
-        WriteCase{"large_length", 87, 0x01020304, {0xFF, 0x15, 4, 3, 2, 1}},
-        WriteCase{"highest_code", 1023, 1, {0xC1, 0xFF}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TagHeaderWrite,
+                         ::testing::Values(WriteCase{"end", 0, 0, {0x00, 0x00}},
+                                           WriteCase{"show_frame", 1, 0, {0x40, 0x00}},
+                                           WriteCase{"length_62_is_short", 2, 62, {0xBE, 0x00}},
+                                           WriteCase{"length_63_is_long", 2, 63, {0xBF, 0x00, 63, 0, 0, 0}},
+                                           WriteCase{"sprite_is_always_long", 39, 4, {0xFF, 0x09, 4, 0, 0, 0}},
+                                           WriteCase{"sprite_empty_is_long", 39, 0, {0xFF, 0x09, 0, 0, 0, 0}},
+                                           WriteCase{"large_length", 87, 0x01020304, {0xFF, 0x15, 4, 3, 2, 1}},
+                                           WriteCase{"highest_code", 1023, 1, {0xC1, 0xFF}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TagHeaderRead, LongFormWithSmallLengthOccupiesSixPlusBody) {
     // 6-bit field 0x3f, UI32 length 10: the record takes 16 bytes.

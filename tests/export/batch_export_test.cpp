@@ -63,9 +63,9 @@ RawRecord Font(uint16_t code, uint16_t id) {
 
 RawRecord Morph(uint16_t id) {
     BitWriter w;
-    w.UI8(0);     // fill styles
-    w.UI8(0);     // line styles
-    w.UI8(0x10);  // start edges
+    w.UI8(0);    // fill styles
+    w.UI8(0);    // line styles
+    w.UI8(0x10); // start edges
     w.UI8(0);
     const size_t endEdges = w.BytePos();
     w.UI8(0x10);
@@ -140,8 +140,9 @@ std::vector<RawRecord> EveryKind(std::vector<RawRecord> extra = {}) {
     button.records = {up};
     button.actions = {0x07, 0x00};
     v.push_back(Raw(tag::DefineButton, button));
-    v.push_back(RawRecord{tag::DefineSprite, EncodeSpriteBody(10, 1, {Place(3, 1), {tag::DoAction, {0x07, 0x00}},
-                                                                       {tag::ShowFrame, {}}, {tag::End, {}}})});
+    v.push_back(RawRecord{
+        tag::DefineSprite,
+        EncodeSpriteBody(10, 1, {Place(3, 1), {tag::DoAction, {0x07, 0x00}}, {tag::ShowFrame, {}}, {tag::End, {}}})});
     v.push_back(test::DefineSoundRecord(11, 1, 1, 1, 0, 800, test::RandomAdpcm(2, 1, 800, 7)));
     v.push_back(test::DefineSoundRecord(12, 2, 2, 1, 0, 1152, {0, 0, 0xFF, 0xFB, 0x90, 0x00}));
     v.push_back(test::DefineSoundRecord(13, 6, 1, 1, 0, 256, {1, 2, 3}));
@@ -210,9 +211,9 @@ bool StartsWith(const Bytes& b, std::string_view magic) {
 std::string MagicOf(const std::string& name) {
     if (name.rfind("actions/", 0) == 0) return "";
     static const std::map<std::string, std::string> kMagic = {
-        {".swf", "FWS"},        {".jpg", "\xFF\xD8"},  {".bmp", "BM"},   {".png", "\x89PNG"},
-        {".svg", "<?xml"},      {".wav", "RIFF"},      {".mp3", "\xFF\xFB"}, {".nel", "\x01\x02\x03"},
-        {".flv", "FLV"},        {".txt", "\xFF\xFE"},  {".as", ""},
+        {".swf", "FWS"},   {".jpg", "\xFF\xD8"}, {".bmp", "BM"},       {".png", "\x89PNG"},
+        {".svg", "<?xml"}, {".wav", "RIFF"},     {".mp3", "\xFF\xFB"}, {".nel", "\x01\x02\x03"},
+        {".flv", "FLV"},   {".txt", "\xFF\xFE"}, {".as", ""},
     };
     const auto it = kMagic.find(fs::path(name).extension().string());
     return it == kMagic.end() ? "?" : it->second;
@@ -225,7 +226,7 @@ struct CodesCase {
     Files files;
 };
 
-const Files kScriptFiles = {"actions/Main.as", "actions/MainMovie.as", "actions/Other.as",
+const Files kScriptFiles = {"actions/Main.as",    "actions/MainMovie.as",     "actions/Other.as",
                             "actions/button9.as", "actions/com/acme/Tool.as", "actions/com/acme/Widget.as",
                             "actions/sprite10.as"};
 
@@ -236,29 +237,35 @@ Files With(Files base, const Files& more) {
 }
 
 TEST_F(BatchExport, EveryKindForEachSettingOfTheCodes) {
-    const Files always = {"button/button9.swf", "font/font6.swf",   "font/font7.swf",   "frame/frame1.swf",
-                          "frame/frame2.swf",   "morph/morph5.swf", "other/export assets0.swf",
-                          "shape/shape4.swf",   "sprite/sprite10.swf"};
+    const Files always = {"button/button9.swf",       "font/font6.swf",   "font/font7.swf",
+                          "frame/frame1.swf",         "frame/frame2.swf", "morph/morph5.swf",
+                          "other/export assets0.swf", "shape/shape4.swf", "sprite/sprite10.swf"};
     ExportCodes allSwf;
     allSwf.image = allSwf.sound = allSwf.video = allSwf.text = 1;
     ExportCodes svgText;
     svgText.shape = 3;
     svgText.script = 6;
     const CodesCase cases[] = {
-        {"defaults", {}, {}, With(With(always, kScriptFiles),
-                                  {"image/image1.jpg", "image/image2.bmp", "shape/shape3.swf", "sound/sound11.wav",
-                                   "sound/sound12.mp3", "sound/sound13.nel", "sound/soundstream0.mp3",
-                                   "text/text8.txt", "video/video14.flv"})},
-        {"swf forms", allSwf, {}, With(With(always, kScriptFiles),
-                                       {"image/image1.swf", "image/image2.swf", "shape/shape3.swf", "sound/sound0.swf",
-                                        "sound/sound11.swf", "sound/sound12.swf", "sound/sound13.swf",
-                                        "text/text8.swf", "video/video14.swf"})},
-        {"svg, png and text names", svgText, {2, false},
-         With(always, {"actions/Main.as", "actions/MainMovie.txt", "actions/Other.as", "actions/button9.txt",
-                       "actions/com/acme/Tool.as", "actions/com/acme/Widget.as", "actions/sprite10.txt",
-                       "image/image1.jpg", "image/image2.png", "shape/shape3.svg", "sound/sound11.wav",
-                       "sound/sound12.mp3", "sound/sound13.nel", "sound/soundstream0.mp3", "text/text8.txt",
-                       "video/video14.flv"})},
+        {"defaults",
+         {},
+         {},
+         With(With(always, kScriptFiles),
+              {"image/image1.jpg", "image/image2.bmp", "shape/shape3.swf", "sound/sound11.wav", "sound/sound12.mp3",
+               "sound/sound13.nel", "sound/soundstream0.mp3", "text/text8.txt", "video/video14.flv"})},
+        {"swf forms",
+         allSwf,
+         {},
+         With(With(always, kScriptFiles),
+              {"image/image1.swf", "image/image2.swf", "shape/shape3.swf", "sound/sound0.swf", "sound/sound11.swf",
+               "sound/sound12.swf", "sound/sound13.swf", "text/text8.swf", "video/video14.swf"})},
+        {"svg, png and text names",
+         svgText,
+         {2, false},
+         With(always,
+              {"actions/Main.as", "actions/MainMovie.txt", "actions/Other.as", "actions/button9.txt",
+               "actions/com/acme/Tool.as", "actions/com/acme/Widget.as", "actions/sprite10.txt", "image/image1.jpg",
+               "image/image2.png", "shape/shape3.svg", "sound/sound11.wav", "sound/sound12.mp3", "sound/sound13.nel",
+               "sound/soundstream0.mp3", "text/text8.txt", "video/video14.flv"})},
     };
     for (const CodesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,11 +298,11 @@ TEST_F(BatchExport, GroupsTakeTheirKindsAndTheNewerRecords) {
         for (const BatchEntry& e : GroupEntries(c, group)) out.push_back(e.index);
         return out;
     };
-    EXPECT_EQ(ids(2), (std::vector<uint32_t>{3, 4}));   // DefineShape4 included
-    EXPECT_EQ(ids(6), (std::vector<uint32_t>{6, 7}));   // DefineFont3 included
-    EXPECT_EQ(ids(7), (std::vector<uint32_t>{8}));      // DefineEditText included
-    EXPECT_EQ(ids(4), (std::vector<uint32_t>{11, 12, 13, 0}));  // the stream once
-    EXPECT_EQ(ids(13), (std::vector<uint32_t>{0, 1, 2}));       // classes numbered across blocks
+    EXPECT_EQ(ids(2), (std::vector<uint32_t>{3, 4}));          // DefineShape4 included
+    EXPECT_EQ(ids(6), (std::vector<uint32_t>{6, 7}));          // DefineFont3 included
+    EXPECT_EQ(ids(7), (std::vector<uint32_t>{8}));             // DefineEditText included
+    EXPECT_EQ(ids(4), (std::vector<uint32_t>{11, 12, 13, 0})); // the stream once
+    EXPECT_EQ(ids(13), (std::vector<uint32_t>{0, 1, 2}));      // classes numbered across blocks
     EXPECT_EQ(ids(11), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(ids(12), (std::vector<uint32_t>{0}));
     EXPECT_TRUE(GroupEntries(c, 14).empty());
@@ -306,8 +313,8 @@ TEST_F(BatchExport, QueueTakesTheKindFromTheIdAndCountsMissingIds) {
     // Kind 4 with a sprite's id is the sprite; kind 4 with 0 the stream;
     // kind 0 nothing; an id without record stays, to fail.
     const std::vector<BatchEntry> entries = QueueEntries(c, {10, 0, 5, 999, 1}, {4, 4, 0, 2, 11});
-    EXPECT_EQ(entries, (std::vector<BatchEntry>{{tag::DefineSprite, 10}, {batch_code::StreamSound, 0},
-                                                 {0, 999}, {batch_code::Frame, 1}}));
+    EXPECT_EQ(entries, (std::vector<BatchEntry>{
+                           {tag::DefineSprite, 10}, {batch_code::StreamSound, 0}, {0, 999}, {batch_code::Frame, 1}}));
     const fs::path out = dir_ / "queue";
     fs::create_directories(out);
     BatchExporter exporter(*doc_, out, {}, {});
@@ -316,8 +323,8 @@ TEST_F(BatchExport, QueueTakesTheKindFromTheIdAndCountsMissingIds) {
 }
 
 TEST_F(BatchExport, HostileNamesStayInsideTheFolder) {
-    Load(EveryKind({Abc(3), RawRecord{tag::ExportAssets, ExportNames({{10, "__Packages.../../../x"},
-                                                                      {10, "__Packages./abs/y"}})}}));
+    Load(EveryKind({Abc(3), RawRecord{tag::ExportAssets,
+                                      ExportNames({{10, "__Packages.../../../x"}, {10, "__Packages./abs/y"}})}}));
     const fs::path out = dir_ / "out";
     const fs::path sentinel = dir_ / "sentinel";
     fs::create_directories(sentinel);
@@ -354,7 +361,7 @@ TEST_F(BatchExport, LinkInPlaceOfAFileIsNotFollowed) {
     const std::vector<std::string> failures = Run(out, 0);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "target.txt"), Bytes{'t'});
     EXPECT_FALSE(fs::exists(dir_ / "sound12.mp3"));
-    EXPECT_EQ(failures.size(), 5u);  // the image and the four sounds
+    EXPECT_EQ(failures.size(), 5u); // the image and the four sounds
 }
 
 TEST_F(BatchExport, SecondRunIntoTheSameFolderGivesTheSameBytes) {

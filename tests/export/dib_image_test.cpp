@@ -6,7 +6,9 @@
 namespace tarnel {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 TEST(DibImage, LayoutAndHeadersFollowSizeAndDepth) {
@@ -18,12 +20,9 @@ TEST(DibImage, LayoutAndHeadersFollowSizeAndDepth) {
         uint32_t pixelOffset;
     };
     const Case cases[] = {
-        {3, 1, 8, 4, 256, 1078},   // colour-mapped 3 x 1: one padding byte
-        {5, 2, 24, 16, 0, 54},     // 15 bytes of pixels padded to 16
-        {4, 3, 24, 12, 0, 54},
-        {1, 1, 32, 4, 0, 54},
-        {7, 3, 32, 28, 0, 54},
-        {8, 2, 8, 8, 256, 1078},
+        {3, 1, 8, 4, 256, 1078}, // colour-mapped 3 x 1: one padding byte
+        {5, 2, 24, 16, 0, 54},   // 15 bytes of pixels padded to 16
+        {4, 3, 24, 12, 0, 54},   {1, 1, 32, 4, 0, 54}, {7, 3, 32, 28, 0, 54}, {8, 2, 8, 8, 256, 1078},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << "x" << c.bits);
@@ -49,8 +48,7 @@ TEST(DibImage, LayoutAndHeadersFollowSizeAndDepth) {
         EXPECT_EQ(Le16(h + 14), c.bits);
         EXPECT_EQ(Le32(h + 16), 0u);
         EXPECT_EQ(Le32(h + 20), dib.ImageSize());
-        for (int i = 24; i < 40; ++i)
-            EXPECT_EQ(h[i], 0) << "byte " << i;
+        for (int i = 24; i < 40; ++i) EXPECT_EQ(h[i], 0) << "byte " << i;
     }
 }
 
@@ -58,10 +56,8 @@ TEST(DibImage, StartsWhite) {
     for (int bits : {8, 24, 32}) {
         DibImage dib;
         ASSERT_TRUE(dib.Create(5, 3, bits));
-        for (uint8_t b : dib.Pixels())
-            ASSERT_EQ(b, 0xFF);
-        for (uint8_t b : dib.Palette())
-            ASSERT_EQ(b, 0xFF);
+        for (uint8_t b : dib.Pixels()) ASSERT_EQ(b, 0xFF);
+        for (uint8_t b : dib.Palette()) ASSERT_EQ(b, 0xFF);
     }
 }
 
@@ -70,8 +66,8 @@ TEST(DibImage, RefusesSizesAndDepthsItCannotHold) {
         int32_t w, h;
         int bits;
     };
-    const Case cases[] = {{0, 1, 24}, {1, 0, 24}, {-3, 2, 24}, {2, -2, 8}, {2, 2, 16},
-                          {2, 2, 1},  {2, 2, 0}, {65535, 65535, 32}, {65535, 8192, 8}};
+    const Case cases[] = {{0, 1, 24}, {1, 0, 24}, {-3, 2, 24},        {2, -2, 8},      {2, 2, 16},
+                          {2, 2, 1},  {2, 2, 0},  {65535, 65535, 32}, {65535, 8192, 8}};
     for (const Case& c : cases) {
         DibImage dib;
         EXPECT_FALSE(dib.Create(c.w, c.h, c.bits)) << c.w << "x" << c.h << "x" << c.bits;
@@ -124,8 +120,7 @@ TEST(DibImage, StoresOutsideTheImageAreIgnored) {
         DibImage dib;
         ASSERT_TRUE(dib.Create(5, 2, bits));
         const std::vector<uint8_t> before = dib.Pixels();
-        for (auto [x, y] : {std::pair{-1, 0}, {5, 0}, {0, 2}, {0, -1}, {INT32_MIN, INT32_MAX}})
-            dib.SetPixel(x, y, 0);
+        for (auto [x, y] : {std::pair{-1, 0}, {5, 0}, {0, 2}, {0, -1}, {INT32_MIN, INT32_MAX}}) dib.SetPixel(x, y, 0);
         EXPECT_EQ(dib.Pixels(), before) << bits << " bits";
         EXPECT_EQ(dib.GetPixel(-1, 0), 0u);
     }
@@ -156,7 +151,7 @@ TEST(DibImage, UnpremultiplyRestoresStraightColour) {
     struct Case {
         uint8_t channel, alpha, want;
     };
-    const Case cases[] = {{0, 0, 0},      {100, 0, 0},     {128, 128, 255}, {64, 128, 128},
+    const Case cases[] = {{0, 0, 0},       {100, 0, 0},     {128, 128, 255}, {64, 128, 128},
                           {200, 255, 200}, {255, 128, 255}, {10, 20, 128},   {1, 1, 255}};
     for (const Case& c : cases)
         EXPECT_EQ(UnpremultiplyChannel(c.channel, c.alpha), c.want) << int(c.channel) << "/" << int(c.alpha);

@@ -33,8 +33,7 @@ struct PngInput {
 
 void ReadInput(png_structp png, png_bytep dst, size_t n) {
     auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
-    if (n > in->bytes->size() - in->pos)
-        png_error(png, "short");
+    if (n > in->bytes->size() - in->pos) png_error(png, "short");
     std::memcpy(dst, in->bytes->data() + in->pos, n);
     in->pos += n;
 }
@@ -56,12 +55,10 @@ bool ReadPng(const std::vector<uint8_t>& bytes, PngContents& out) {
     out.colorType = png_get_color_type(png, info);
     png_colorp plte = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &plte, &count))
-        out.palette.assign(plte, plte + count);
+    if (png_get_PLTE(png, info, &plte, &count)) out.palette.assign(plte, plte + count);
     out.hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     out.rows.assign(out.height, std::vector<uint8_t>(png_get_rowbytes(png, info)));
-    for (auto& row : out.rows)
-        png_read_row(png, row.data(), nullptr);
+    for (auto& row : out.rows) png_read_row(png, row.data(), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -72,7 +69,9 @@ DibImage Filled(int32_t w, int32_t h, int bits) {
     EXPECT_TRUE(dib.Create(w, h, bits));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            dib.SetPixel(x, y, bits == 8 ? uint32_t(x + y * w) : DibColor(uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y), uint8_t(x * 50 + y)));
+            dib.SetPixel(x, y,
+                         bits == 8 ? uint32_t(x + y * w)
+                                   : DibColor(uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y), uint8_t(x * 50 + y)));
     return dib;
 }
 
@@ -85,8 +84,10 @@ TEST(DibBmpWriter, FileIsHeadersPaletteAndRows) {
         ASSERT_EQ(bmp.size(), 54 + paletteBytes + dib.ImageSize());
         EXPECT_TRUE(std::equal(dib.FileHeader().begin(), dib.FileHeader().end(), bmp.begin()));
         EXPECT_TRUE(std::equal(dib.InfoHeader().begin(), dib.InfoHeader().end(), bmp.begin() + 14));
-        EXPECT_TRUE(std::equal(dib.Palette().begin(), dib.Palette().begin() + std::ptrdiff_t(paletteBytes), bmp.begin() + 54));
-        EXPECT_TRUE(std::equal(dib.Pixels().begin(), dib.Pixels().end(), bmp.begin() + 54 + std::ptrdiff_t(paletteBytes)));
+        EXPECT_TRUE(
+            std::equal(dib.Palette().begin(), dib.Palette().begin() + std::ptrdiff_t(paletteBytes), bmp.begin() + 54));
+        EXPECT_TRUE(
+            std::equal(dib.Pixels().begin(), dib.Pixels().end(), bmp.begin() + 54 + std::ptrdiff_t(paletteBytes)));
     }
 }
 
@@ -105,10 +106,8 @@ TEST(DibBmpWriter, DecodesBackToTheStoredColours) {
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x) {
                 uint32_t c = dib.GetPixel(x, y);
-                if (bits == 8)
-                    c = dib.PaletteEntry(int(c)) | 0xFF000000u;
-                else if (bits == 24)
-                    c |= 0xFF000000u;
+                if (bits == 8) c = dib.PaletteEntry(int(c)) | 0xFF000000u;
+                else if (bits == 24) c |= 0xFF000000u;
                 const uint8_t* p = image.PixelAt(x, y);
                 EXPECT_EQ(DibColor(p[0], p[1], p[2], p[3]), c) << x << "," << y;
             }
@@ -144,7 +143,9 @@ TEST(DibPngWriter, ColourTypeAndRowsFollowTheDepth) {
         EXPECT_EQ(png.width, 4u);
         EXPECT_EQ(png.height, 3u);
         EXPECT_EQ(png.bitDepth, 8);
-        EXPECT_EQ(png.colorType, bits == 8 ? PNG_COLOR_TYPE_PALETTE : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
+        EXPECT_EQ(png.colorType, bits == 8    ? PNG_COLOR_TYPE_PALETTE
+                                 : bits == 24 ? PNG_COLOR_TYPE_RGB
+                                              : PNG_COLOR_TYPE_RGB_ALPHA);
         EXPECT_FALSE(png.hasTrns);
         if (bits == 8) {
             // All 256 entries; those past the colour table stay white.
@@ -153,7 +154,8 @@ TEST(DibPngWriter, ColourTypeAndRowsFollowTheDepth) {
             EXPECT_EQ(png.palette[5].green, 5);
             EXPECT_EQ(png.palette[5].blue, 195);
             for (size_t i = 12; i < 256; ++i)
-                ASSERT_TRUE(png.palette[i].red == 255 && png.palette[i].green == 255 && png.palette[i].blue == 255) << i;
+                ASSERT_TRUE(png.palette[i].red == 255 && png.palette[i].green == 255 && png.palette[i].blue == 255)
+                    << i;
         }
         const int channels = bits == 8 ? 1 : bits / 8;
         for (int32_t y = 0; y < 3; ++y)

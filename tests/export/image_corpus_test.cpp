@@ -15,7 +15,7 @@
 namespace tarnel {
 namespace {
 
-using Px = std::array<uint8_t, 4>;  // RGBA as stored (premultiplied in DefineBitsLossless2)
+using Px = std::array<uint8_t, 4>; // RGBA as stored (premultiplied in DefineBitsLossless2)
 
 // The tag's own pixel at (x, y), read straight from the inflated data;
 // white where the data ends. For colour-mapped images alpha is the table's.
@@ -65,8 +65,7 @@ struct TagPixels {
                 const uint8_t* q = p + x * bmp.bits / 8;
                 got = {q[2], q[1], q[0], bmp.bits == 32 ? q[3] : uint8_t(255)};
             }
-            if (got != want)
-                return ::testing::AssertionFailure() << "BMP pixel " << x << "," << y << " differs";
+            if (got != want) return ::testing::AssertionFailure() << "BMP pixel " << x << "," << y << " differs";
         }
     return ::testing::AssertionSuccess();
 }
@@ -77,7 +76,7 @@ struct TagPixels {
             Px want = tag.At(x, y);
             for (int i = 0; i < 3; ++i)
                 if (tag.alpha) want[size_t(i)] = UnpremultiplyChannel(want[size_t(i)], want[3]);
-            if (tag.img.format == 3) want[3] = 255;  // the palette carries no transparency
+            if (tag.img.format == 3) want[3] = 255; // the palette carries no transparency
             const uint8_t* p = png.image.PixelAt(x, y);
             if (Px{p[0], p[1], p[2], p[3]} != want)
                 return ::testing::AssertionFailure() << "PNG pixel " << x << "," << y << " differs";
@@ -98,7 +97,8 @@ TEST(ImageCorpus, EveryImageExports) {
         if (!LoadDocument(*doc)) continue;
         MovieParser& parser = *doc->parser;
         for (ImageItem& item : parser.catalog.images) {
-            const std::string where = path.lexically_relative(test::CorpusDir()).string() + " image " + std::to_string(item.characterId);
+            const std::string where =
+                path.lexically_relative(test::CorpusDir()).string() + " image " + std::to_string(item.characterId);
             EncodedImage img;
             ImageOpResult r = EncodeImageOf(parser, item.characterId, img);
             const Record* rec = parser.catalog.Lookup(item.characterId);
@@ -117,7 +117,9 @@ TEST(ImageCorpus, EveryImageExports) {
                 ASSERT_TRUE(r) << where << ": " << r.message;
                 const test::PngPixels png = test::ReadPngRgba(img.bytes);
                 ASSERT_TRUE(png.ok) << where;
-                EXPECT_EQ(png.colorType, lo->format == 3 ? 3 : rec->Code() == tag::DefineBitsLossless2 ? 6 : 2)
+                EXPECT_EQ(png.colorType, lo->format == 3                           ? 3
+                                         : rec->Code() == tag::DefineBitsLossless2 ? 6
+                                                                                   : 2)
                     << where;
                 EXPECT_TRUE(SameAsTag(tag, png)) << where;
                 ++lossless;

@@ -44,16 +44,26 @@ TEST_F(ImageExport, JpegTagsGiveTheirPicture) {
         Bytes expected;
         ImageType type;
     } cases[] = {
-        {"DefineBits with shared tables", {{tag::JPEGTables, tables_}, test::JpegRecord(tag::DefineBits, 1, image_)},
-         JoinJpegTables(&tables_, image_), ImageType::Jpeg},
-        {"DefineBits with tables of 0 bytes: as stored", {{tag::JPEGTables, {}}, test::JpegRecord(tag::DefineBits, 1, jpeg_)},
-         jpeg_, ImageType::Jpeg},
-        {"DefineBits without a tables record: as stored", {test::JpegRecord(tag::DefineBits, 1, jpeg_)}, jpeg_,
+        {"DefineBits with shared tables",
+         {{tag::JPEGTables, tables_}, test::JpegRecord(tag::DefineBits, 1, image_)},
+         JoinJpegTables(&tables_, image_),
          ImageType::Jpeg},
-        {"DefineBitsJPEG2 with a stray prefix", {test::JpegRecord(tag::DefineBitsJPEG2, 1, prefixed)}, jpeg_,
+        {"DefineBits with tables of 0 bytes: as stored",
+         {{tag::JPEGTables, {}}, test::JpegRecord(tag::DefineBits, 1, jpeg_)},
+         jpeg_,
+         ImageType::Jpeg},
+        {"DefineBits without a tables record: as stored",
+         {test::JpegRecord(tag::DefineBits, 1, jpeg_)},
+         jpeg_,
+         ImageType::Jpeg},
+        {"DefineBitsJPEG2 with a stray prefix",
+         {test::JpegRecord(tag::DefineBitsJPEG2, 1, prefixed)},
+         jpeg_,
          ImageType::Jpeg},
         {"DefineBitsJPEG3: no alpha bytes", {test::Jpeg3Record(1, jpeg_, alpha)}, jpeg_, ImageType::Jpeg},
-        {"DefineBitsJPEG2 holding a PNG: unchanged", {test::JpegRecord(tag::DefineBitsJPEG2, 1, png)}, png,
+        {"DefineBitsJPEG2 holding a PNG: unchanged",
+         {test::JpegRecord(tag::DefineBitsJPEG2, 1, png)},
+         png,
          ImageType::Png},
     };
     for (const Case& c : cases) {
@@ -114,10 +124,10 @@ TEST_F(ImageExport, WritersCreateMissingFoldersAndKeepTheName) {
 
 TEST_F(ImageExport, ExportBitmapDecodesToBmp) {
     Bytes bad = {0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1};
-    auto doc = test::LoadBuilt({test::JpegRecord(tag::DefineBitsJPEG2, 1, jpeg_),
-                                test::LosslessRecord(tag::DefineBitsLossless2, 2, 5, 2, 1, 0,
-                                                     {128, 64, 32, 0, 255, 1, 2, 3}),
-                                test::JpegRecord(tag::DefineBitsJPEG2, 3, bad)});
+    auto doc =
+        test::LoadBuilt({test::JpegRecord(tag::DefineBitsJPEG2, 1, jpeg_),
+                         test::LosslessRecord(tag::DefineBitsLossless2, 2, 5, 2, 1, 0, {128, 64, 32, 0, 255, 1, 2, 3}),
+                         test::JpegRecord(tag::DefineBitsJPEG2, 3, bad)});
     ASSERT_TRUE(doc);
     test::TempDir dir;
 

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 TEST(ImageReplaceSize, CutToHundredths) {
     const std::pair<double, double> cases[] = {
-        {550.0 / 2000, 0.27}, {400.0 / 1000, 0.4}, {0.29, 0.29}, {5.5, 5.5}, {2.0 / 3, 0.66},
-        {0.999999, 0.99}, {1e-5, 0.0}, {12.0, 12.0},
+        {550.0 / 2000, 0.27}, {400.0 / 1000, 0.4}, {0.29, 0.29}, {5.5, 5.5},
+        {2.0 / 3, 0.66},      {0.999999, 0.99},    {1e-5, 0.0},  {12.0, 12.0},
     };
     for (auto [in, out] : cases) EXPECT_DOUBLE_EQ(CutToHundredths(in), out) << in;
 }
@@ -32,12 +32,12 @@ TEST(ImageReplaceSize, FitToFrame) {
         bool ok;
         int32_t outW, outH;
     } cases[] = {
-        {2000, 1000, 550, 400, true, 540, 270},  // min(0.27, 0.4)
-        {120, 80, 550, 400, true, 120, 80},      // fits: unchanged
-        {550, 400, 550, 400, true, 550, 400},    // exactly the frame
-        {100, 5000, 550, 400, true, 8, 400},     // min(5.5, 0.08)
-        {2000, 3, 550, 400, false, 0, 0},        // the height would be cut to 0
-        {100, 100, 0, 0, false, 0, 0},           // no frame
+        {2000, 1000, 550, 400, true, 540, 270}, // min(0.27, 0.4)
+        {120, 80, 550, 400, true, 120, 80},     // fits: unchanged
+        {550, 400, 550, 400, true, 550, 400},   // exactly the frame
+        {100, 5000, 550, 400, true, 8, 400},    // min(5.5, 0.08)
+        {2000, 3, 550, 400, false, 0, 0},       // the height would be cut to 0
+        {100, 100, 0, 0, false, 0, 0},          // no frame
     };
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
@@ -81,15 +81,12 @@ TEST_F(ImageReplace, EveryPictureTypeIntoEveryImageTag) {
     struct Picture {
         const char* file;
         ImageType type;
-        int32_t w, h;        // picture
-        int32_t outW, outH;  // JPEG in the movie
+        int32_t w, h;       // picture
+        int32_t outW, outH; // JPEG in the movie
     } pictures[] = {
-        {"big.png", ImageType::Png, 2000, 1000, 540, 270},
-        {"small.PNG", ImageType::Png, 64, 48, 64, 48},
-        {"small.bmp", ImageType::Bmp, 33, 17, 33, 17},
-        {"wide.gif", ImageType::Gif, 1100, 100, 550, 50},
-        {"small.gif", ImageType::Gif, 20, 30, 20, 30},
-        {"small.jpg", ImageType::Jpeg, 70, 50, 70, 50},
+        {"big.png", ImageType::Png, 2000, 1000, 540, 270},  {"small.PNG", ImageType::Png, 64, 48, 64, 48},
+        {"small.bmp", ImageType::Bmp, 33, 17, 33, 17},      {"wide.gif", ImageType::Gif, 1100, 100, 550, 50},
+        {"small.gif", ImageType::Gif, 20, 30, 20, 30},      {"small.jpg", ImageType::Jpeg, 70, 50, 70, 50},
         {"tall.jpeg", ImageType::Jpeg, 300, 800, 150, 400},
     };
     for (const Picture& pic : pictures) {
@@ -179,12 +176,12 @@ TEST_F(ImageReplace, FailuresLeaveTheMovieUnchanged) {
 TEST_F(ImageReplace, ImageInsideASpriteIsReplacedInPlace) {
     const Bytes bmp = test::EncodeAs(test::Pattern(12, 9), ImageType::Bmp);
     test::WriteFileBytes(dir_ / "p.bmp", bmp);
-    auto doc = test::LoadBuilt({{tag::DefineSprite,
-                                 EncodeSpriteBody(7, 1,
-                                                  {test::LosslessRecord(tag::DefineBitsLossless, 6, 5, 2, 2, 0,
-                                                                        Bytes(16, 1)),
-                                                   {tag::ShowFrame, {}},
-                                                   {tag::End, {}}})}});
+    auto doc =
+        test::LoadBuilt({{tag::DefineSprite,
+                          EncodeSpriteBody(7, 1,
+                                           {test::LosslessRecord(tag::DefineBitsLossless, 6, 5, 2, 2, 0, Bytes(16, 1)),
+                                            {tag::ShowFrame, {}},
+                                            {tag::End, {}}})}});
     ASSERT_TRUE(doc);
     ASSERT_TRUE(ReplaceImage(*doc, (dir_ / "p.bmp").string(), 6));
     auto reopened = test::LoadBytes(Saved(*doc));

@@ -18,8 +18,7 @@ namespace tarnel::test {
 Bytes Zlib(const Bytes& raw) {
     uLongf size = compressBound(raw.size());
     Bytes out(size);
-    if (compress2(out.data(), &size, raw.data(), raw.size(), 6) != Z_OK)
-        return {};
+    if (compress2(out.data(), &size, raw.data(), raw.size(), 6) != Z_OK) return {};
     out.resize(size);
     return out;
 }
@@ -31,8 +30,7 @@ RawRecord LosslessRecord(uint16_t code, uint16_t id, uint8_t format, uint16_t wi
     w.UI8(format);
     w.UI16(width);
     w.UI16(height);
-    if (format == 3)
-        w.UI8(tableSizeMinusOne);
+    if (format == 3) w.UI8(tableSizeMinusOne);
     w.Bytes(Zlib(inflated));
     return {code, w.Take()};
 }
@@ -56,8 +54,7 @@ RawRecord Jpeg3Record(uint16_t id, const Bytes& jpeg, const Bytes& alpha) {
 std::unique_ptr<MovieDocument> LoadBytes(const Bytes& movie) {
     auto doc = CreateDocument("built.swf", SourceKind::Swf);
     MemorySource src(movie.data(), movie.size());
-    if (!LoadDocumentFrom(*doc, src))
-        return nullptr;
+    if (!LoadDocumentFrom(*doc, src)) return nullptr;
     return doc;
 }
 
@@ -102,11 +99,10 @@ Bytes EncodePng(const RgbaImage& image) {
         return {};
     }
     png_set_write_fn(png, &out, PngWrite, nullptr);
-    png_set_IHDR(png, info, uint32_t(image.width), uint32_t(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, uint32_t(image.width), uint32_t(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.PixelAt(0, y)));
+    for (int32_t y = 0; y < image.height; ++y) png_write_row(png, const_cast<png_bytep>(image.PixelAt(0, y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -123,8 +119,7 @@ Bytes EncodeGif(const RgbaImage& image) {
     Bytes out;
     int err = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &err);
-    if (!gif)
-        return {};
+    if (!gif) return {};
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
     for (int i = 0; i < 256; ++i) {
         const int c = i < 216 ? i : 0;
@@ -149,14 +144,13 @@ Bytes EncodeGif(const RgbaImage& image) {
 
 Bytes EncodeAs(const RgbaImage& image, ImageType type) {
     switch (type) {
-    case ImageType::Png: return EncodePng(image);
-    case ImageType::Gif: return EncodeGif(image);
-    default: {
-        Bytes out;
-        if (!EncodeImage(image, type, out))
-            return {};
-        return out;
-    }
+        case ImageType::Png: return EncodePng(image);
+        case ImageType::Gif: return EncodeGif(image);
+        default: {
+            Bytes out;
+            if (!EncodeImage(image, type, out)) return {};
+            return out;
+        }
     }
 }
 
@@ -191,8 +185,7 @@ void JpegQuiet(j_common_ptr, int) {}
 
 // Plain locals only between setjmp and the library calls.
 bool RunLibjpeg(const Bytes& data, jpeg_decompress_struct& cinfo, JpegErr& err, std::vector<uint8_t>& row) {
-    if (setjmp(err.jump))
-        return false;
+    if (setjmp(err.jump)) return false;
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
@@ -233,8 +226,7 @@ PngPixels ReadPngRgba(const Bytes& png) {
     PngPixels out;
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, png.data(), png.size()))
-        return out;
+    if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return out;
     out.paletteEntries = int(img.colormap_entries);
     out.colorType = (img.format & PNG_FORMAT_FLAG_COLORMAP) ? 3 : (img.format & PNG_FORMAT_FLAG_ALPHA) ? 6 : 2;
     img.format = PNG_FORMAT_RGBA;
@@ -254,20 +246,17 @@ uint32_t Le32(const Bytes& b, size_t at) {
 
 BmpPixels ReadBmp(const Bytes& bmp) {
     BmpPixels out;
-    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
-        return out;
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') return out;
     out.fileSize = Le32(bmp, 2);
     out.pixelOffset = Le32(bmp, 10);
     out.width = int32_t(Le32(bmp, 18));
     out.height = int32_t(Le32(bmp, 22));
     out.bits = bmp[28] | bmp[29] << 8;
-    if (out.width <= 0 || out.height <= 0 || out.pixelOffset < 54 || out.pixelOffset > bmp.size())
-        return out;
+    if (out.width <= 0 || out.height <= 0 || out.pixelOffset < 54 || out.pixelOffset > bmp.size()) return out;
     out.palette.assign(bmp.begin() + 54, bmp.begin() + out.pixelOffset);
     out.stride = (uint32_t(out.width) * uint32_t(out.bits) / 8 + 3) & ~3u;
     const size_t rowBytes = size_t(out.width) * size_t(out.bits) / 8;
-    if (bmp.size() - out.pixelOffset < size_t(out.stride) * size_t(out.height))
-        return out;
+    if (bmp.size() - out.pixelOffset < size_t(out.stride) * size_t(out.height)) return out;
     for (int32_t y = 0; y < out.height; ++y) {
         const size_t at = out.pixelOffset + size_t(out.height - 1 - y) * out.stride;
         out.rows.emplace_back(bmp.begin() + long(at), bmp.begin() + long(at + rowBytes));

@@ -34,7 +34,7 @@ std::unique_ptr<MovieDocument> LoadBytes(const Bytes& movie);
 // A picture with a recognisable pattern: red rising to the right, green
 // downwards, blue from their sum.
 RgbaImage Pattern(int32_t width, int32_t height);
-Bytes EncodeAs(const RgbaImage& image, ImageType type);  // BMP, JPEG (kit), PNG (libpng), GIF (giflib)
+Bytes EncodeAs(const RgbaImage& image, ImageType type); // BMP, JPEG (kit), PNG (libpng), GIF (giflib)
 
 // A JPEG split the way DefineBits stores it: the tables (SOI, DQT, DHT,
 // EOI) and the image (SOI, SOF, SOS, data, EOI).

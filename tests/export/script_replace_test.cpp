@@ -28,7 +28,7 @@ Bytes Movie(uint32_t allEvents = as2::clipevent::Load | as2::clipevent::EnterFra
     as2::ClipActionsBlock block;
     block.allEvents = allEvents;
     block.events = {{as2::clipevent::Load | as2::clipevent::EnterFrame, 0, list}};
-    Bytes place{0x82, 0x01, 0x00, 0x05, 0x00};  // HasClipActions | HasCharacter, depth 1, id 5
+    Bytes place{0x82, 0x01, 0x00, 0x05, 0x00}; // HasClipActions | HasCharacter, depth 1, id 5
     const Bytes actions = as2::WriteClipActions(block, 10);
     place.insert(place.end(), actions.begin(), actions.end());
     MovieLayout layout;
@@ -106,7 +106,8 @@ TEST(ReplaceScriptSource, TheBlocksEventSummaryStaysUnlessTheEventsChange) {
     ASSERT_TRUE(ReplaceScriptSource(*doc, 0, MainText(*doc)).ok);
     EXPECT_EQ(summary(*doc), 0u);
     const ScriptReplaceResult r = ReplaceScriptSource(
-        *doc, 0, "//frame 1 (DOACTION)\nonClipEvent (load)\n{\n}\nonClipEvent (mouseDown)\n{\n}\n//frame 2 (DOACTION)\n");
+        *doc, 0,
+        "//frame 1 (DOACTION)\nonClipEvent (load)\n{\n}\nonClipEvent (mouseDown)\n{\n}\n//frame 2 (DOACTION)\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(summary(*doc), as2::clipevent::Load | as2::clipevent::MouseDown);
 }

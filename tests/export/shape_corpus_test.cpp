@@ -15,7 +15,7 @@ namespace tarnel {
 namespace {
 
 struct CorpusShape {
-    std::string where;  // movie and record offset
+    std::string where; // movie and record offset
     uint16_t code = 0;
     std::vector<uint8_t> body;
 };

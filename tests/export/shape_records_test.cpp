@@ -290,8 +290,7 @@ std::vector<ReadCase> ReadCases() {
                          EXPECT_TRUE(v.vertical);
                          EXPECT_EQ(v.dx, 0);
                          EXPECT_EQ(v.dy, -100);
-                         EXPECT_EQ(std::get<CurvedEdgeRecord>(s.shape.records[1]),
-                                   (CurvedEdgeRecord{2, 1, 2, 3, -4}));
+                         EXPECT_EQ(std::get<CurvedEdgeRecord>(s.shape.records[1]), (CurvedEdgeRecord{2, 1, 2, 3, -4}));
                      }});
     cases.push_back({"data ending before the end record", tag::DefineShape,
                      [](BitWriter& w) {
@@ -363,8 +362,9 @@ TEST(ShapeRecords, ReadsBodiesWrittenFieldByField) {
 TEST(ShapeRecords, RecordsBuiltInCodeRoundTrip) {
     test::ShapeSketch s(tag::DefineShape3, 9, {-400, 4000, -300, 3000});
     uint32_t red = s.AddFill(test::SolidFill(255, 0, 0, 128));
-    uint32_t grad = s.AddFill(test::GradientFill(fill::RadialGradient, test::MakeMatrix(0.05, 0.01, -0.01, 0.05, 10, 20),
-                                                 {{0, {1, 2, 3, 4}}, {128, {5, 6, 7, 8}}, {255, {9, 10, 11, 12}}}));
+    uint32_t grad =
+        s.AddFill(test::GradientFill(fill::RadialGradient, test::MakeMatrix(0.05, 0.01, -0.01, 0.05, 10, 20),
+                                     {{0, {1, 2, 3, 4}}, {128, {5, 6, 7, 8}}, {255, {9, 10, 11, 12}}}));
     uint32_t bmp = s.AddFill(test::BitmapFill(fill::RepeatingBitmapHard, 3, test::MakeMatrix(20, 0, 0, 20, 0, 0)));
     uint32_t line = s.AddLine(test::MakeLine(40, 1, 2, 3, 4));
     s.Styles(red, grad, line).Rectangle(-400, -300, 1000, 1000).Curve(100, -65000, 100, 65000);
@@ -502,13 +502,19 @@ TEST(ShapeRecords, DamagedBodiesReadAndExportSafely) {
         const int flips = 1 + static_cast<int>(rng() % 6);
         for (int i = 0; i < flips; ++i) body[rng() % body.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
         if (rng() % 3 == 0) body.resize(rng() % body.size());
-        const uint16_t code = std::array<uint16_t, 3>{tag::DefineShape, tag::DefineShape2, tag::DefineShape3}[rng() % 3];
+        const uint16_t code =
+            std::array<uint16_t, 3>{tag::DefineShape, tag::DefineShape2, tag::DefineShape3}[rng() % 3];
         BitReader r(body.data(), body.size());
         DefineShapeRecord shape;
         ShapeReadResult res = ReadDefineShape(r, code, shape);
         ASSERT_LE(res.bytes, body.size());
         std::string svg;
-        SvgStatus st = ShapeToSvg(shape, [](uint16_t) { return SvgBitmap{"x.png", 1, 1}; }, svg);
+        SvgStatus st = ShapeToSvg(
+            shape,
+            [](uint16_t) {
+                return SvgBitmap{"x.png", 1, 1};
+            },
+            svg);
         ASSERT_EQ(st, SvgStatus::Ok);
     }
 }

@@ -33,13 +33,12 @@ Bytes Export(const MovieParser& parser, uint32_t id, bool expectOk = true) {
     const auto path = dir / "out.bin";
     const ImageOpResult r = ExportSoundFile(parser, id, path.string());
     EXPECT_EQ(bool(r), expectOk) << r.message;
-    if (!std::filesystem::exists(path))
-        return {};
+    if (!std::filesystem::exists(path)) return {};
     return test::ReadFileBytes(path);
 }
 
 struct WavCase {
-    uint8_t type;  // 0 mono, 1 stereo
+    uint8_t type; // 0 mono, 1 stereo
     uint8_t rate;
     uint32_t frames;
     uint32_t wantRate;
@@ -59,7 +58,7 @@ TEST_P(AdpcmWavTest, HeaderFollowsTheSound) {
     EXPECT_EQ(LE32(wav, 4), dataBytes + 36);
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(LE32(wav, 16), 16u);
-    EXPECT_EQ(LE16(wav, 20), 1);  // PCM
+    EXPECT_EQ(LE16(wav, 20), 1); // PCM
     EXPECT_EQ(LE16(wav, 22), channels);
     EXPECT_EQ(LE32(wav, 24), c.wantRate);
     EXPECT_EQ(LE32(wav, 28), c.wantRate * channels * 2);
@@ -73,8 +72,8 @@ TEST_P(AdpcmWavTest, HeaderFollowsTheSound) {
 // sound plays at its own pitch.
 INSTANTIATE_TEST_SUITE_P(Sounds, AdpcmWavTest,
                          ::testing::Values(WavCase{0, 1, 1000, 11025}, WavCase{1, 1, 1000, 11025},
-                                           WavCase{0, 0, 10, 5512}, WavCase{0, 2, 10, 22050},
-                                           WavCase{1, 3, 10, 44100}, WavCase{0, 3, 4097, 44100}));
+                                           WavCase{0, 0, 10, 5512}, WavCase{0, 2, 10, 22050}, WavCase{1, 3, 10, 44100},
+                                           WavCase{0, 3, 4097, 44100}));
 
 TEST(AdpcmDecode, ReadsANewPacketHeaderAtFrame4096) {
     // Code size 2, a header (sample 100, index 0), 4095 codes, then a second
@@ -83,8 +82,7 @@ TEST(AdpcmDecode, ReadsANewPacketHeaderAtFrame4096) {
     w.UB(0, 2);
     w.UB(100, 16);
     w.UB(0, 6);
-    for (int i = 0; i < 4095; ++i)
-        w.UB(1, 2);
+    for (int i = 0; i < 4095; ++i) w.UB(1, 2);
     w.UB(uint16_t(-1234), 16);
     w.UB(20, 6);
     const Bytes data = w.Take();
@@ -103,7 +101,7 @@ TEST(AdpcmDecode, StopsWhereTheDataEnds) {
     const std::vector<int16_t> s = DecodeSwfAdpcm(data.data(), data.size(), 2, 0xFFFFFFFFu);
     EXPECT_GE(s.size(), 100u);
     EXPECT_LT(s.size(), 110u);
-    EXPECT_TRUE(DecodeSwfAdpcm(data.data(), 2, 1, 100).empty());  // shorter than one header
+    EXPECT_TRUE(DecodeSwfAdpcm(data.data(), 2, 1, 100).empty()); // shorter than one header
     EXPECT_TRUE(DecodeSwfAdpcm(nullptr, 0, 1, 100).empty());
 }
 
@@ -147,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(CodeSizesAndChannels, AdpcmAgainstLibavcodec, ::testing
 struct StoredCase {
     uint8_t format;
     size_t dataBytes;
-    size_t skipped;  // leading bytes left out of the file
+    size_t skipped; // leading bytes left out of the file
 };
 
 class StoredSoundTest : public ::testing::TestWithParam<StoredCase> {};
@@ -157,8 +155,7 @@ class StoredSoundTest : public ::testing::TestWithParam<StoredCase> {};
 TEST_P(StoredSoundTest, FileHoldsTheData) {
     const StoredCase c = GetParam();
     Bytes data(c.dataBytes);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = uint8_t(i * 7 + 1);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
     auto doc = Load({test::DefineSoundRecord(9, c.format, 2, 1, 1, 100, data)});
     const Bytes file = Export(*doc->parser, 9);
     EXPECT_EQ(file, Bytes(data.begin() + long(c.skipped), data.end()));
@@ -171,14 +168,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, StoredSoundTest,
 
 Bytes Block(size_t n, uint8_t seed) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = uint8_t(seed + i);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i);
     return b;
 }
 
 TEST(StreamSound, MainTimelineBlocksJoinedWithoutTheirFields) {
-    auto doc = Load({test::StreamHeadRecord(0x2A), {tag::SoundStreamBlock, Block(104, 1)}, {tag::ShowFrame, {}},
-                     {tag::SoundStreamBlock, Block(104, 2)}, {tag::ShowFrame, {}},
+    auto doc = Load({test::StreamHeadRecord(0x2A),
+                     {tag::SoundStreamBlock, Block(104, 1)},
+                     {tag::ShowFrame, {}},
+                     {tag::SoundStreamBlock, Block(104, 2)},
+                     {tag::ShowFrame, {}},
                      {tag::SoundStreamBlock, Block(104, 3)}});
     const Bytes file = Export(*doc->parser, 0);
     ASSERT_EQ(file.size(), 300u);
@@ -188,8 +187,8 @@ TEST(StreamSound, MainTimelineBlocksJoinedWithoutTheirFields) {
 }
 
 TEST(StreamSound, SpriteStreamIsItsOwn) {
-    const std::vector<RawRecord> children = {test::StreamHeadRecord(0x2A), {tag::SoundStreamBlock, Block(10, 5)},
-                                             {tag::ShowFrame, {}}, {tag::End, {}}};
+    const std::vector<RawRecord> children = {
+        test::StreamHeadRecord(0x2A), {tag::SoundStreamBlock, Block(10, 5)}, {tag::ShowFrame, {}}, {tag::End, {}}};
     auto doc = Load({{tag::SoundStreamBlock, Block(50, 9)}, {tag::DefineSprite, EncodeSpriteBody(4, 1, children)}});
     const Bytes block = Block(10, 5);
     EXPECT_EQ(Export(*doc->parser, 4), Bytes(block.begin() + 4, block.end()));
@@ -197,8 +196,8 @@ TEST(StreamSound, SpriteStreamIsItsOwn) {
 
 TEST(StreamSound, AdpcmBlocksStayWhole) {
     // ADPCM stream blocks carry no SampleCount field: nothing is cut.
-    auto doc = Load({test::StreamHeadRecord(0x16), {tag::SoundStreamBlock, Block(30, 1)},
-                     {tag::SoundStreamBlock, Block(30, 2)}});
+    auto doc = Load(
+        {test::StreamHeadRecord(0x16), {tag::SoundStreamBlock, Block(30, 1)}, {tag::SoundStreamBlock, Block(30, 2)}});
     Bytes want = Block(30, 1);
     const Bytes second = Block(30, 2);
     want.insert(want.end(), second.begin(), second.end());

@@ -16,8 +16,8 @@ extern "C" {
 
 namespace tarnel::test {
 
-RawRecord DefineSoundRecord(uint16_t id, uint8_t format, uint8_t rate, uint8_t size, uint8_t type,
-                            uint32_t sampleCount, const Bytes& data) {
+RawRecord DefineSoundRecord(uint16_t id, uint8_t format, uint8_t rate, uint8_t size, uint8_t type, uint32_t sampleCount,
+                            const Bytes& data) {
     BitWriter w;
     w.UI16(id);
     w.UB(format, 4);
@@ -34,8 +34,7 @@ RawRecord StreamHeadRecord(uint8_t streamByte, uint16_t samplesPerFrame) {
     w.UI8(streamByte & 0x0F);
     w.UI8(streamByte);
     w.UI16(samplesPerFrame);
-    if ((streamByte >> 4) == 2)
-        w.SI16(0);
+    if ((streamByte >> 4) == 2) w.SI16(0);
     return {tag::SoundStreamHead2, w.Take()};
 }
 
@@ -44,10 +43,8 @@ Bytes RandomAdpcm(unsigned codeBits, unsigned channels, uint32_t frames, uint32_
     const uint64_t bits = 2 + packets * 22 * channels + uint64_t(frames) * codeBits * channels;
     Bytes data(size_t((bits + 7) / 8) + extraBytes);
     std::mt19937 gen(seed);
-    for (uint8_t& b : data)
-        b = static_cast<uint8_t>(gen());
-    if (!data.empty())
-        data[0] = static_cast<uint8_t>((data[0] & 0x3F) | (codeBits - 2) << 6);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(gen());
+    if (!data.empty()) data[0] = static_cast<uint8_t>((data[0] & 0x3F) | (codeBits - 2) << 6);
     return data;
 }
 
@@ -124,16 +121,22 @@ std::filesystem::path MakeFfmpegSwf(const std::filesystem::path& dir, int fps, d
         why = "ffmpeg is not installed";
         return {};
     }
-    std::vector<std::string> argv = {ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc=size=160x120:rate=" + std::to_string(fps) +
-                                         ":duration=" + std::to_string(seconds)};
+    std::vector<std::string> argv = {
+        ffmpeg,
+        "-nostdin",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        "testsrc=size=160x120:rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds)};
     if (withAudio) {
-        argv.insert(argv.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds)});
+        argv.insert(argv.end(),
+                    {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds)});
     }
     argv.insert(argv.end(), {"-c:v", "flv1", "-r", std::to_string(fps)});
-    if (withAudio)
-        argv.insert(argv.end(), {"-c:a", "libmp3lame", "-ar", "22050", "-ac", "1", "-b:a", "32k"});
+    if (withAudio) argv.insert(argv.end(), {"-c:a", "libmp3lame", "-ar", "22050", "-ac", "1", "-b:a", "32k"});
     argv.insert(argv.end(), {"-f", "swf", out.string()});
     const RunResult r = RunProgram(argv);
     if (r.status != 0) {

@@ -14,8 +14,8 @@ namespace tarnel::test {
 using Bytes = std::vector<uint8_t>;
 
 // DefineSound body: id, format/rate/size/type byte, sample count, data.
-RawRecord DefineSoundRecord(uint16_t id, uint8_t format, uint8_t rate, uint8_t size, uint8_t type,
-                            uint32_t sampleCount, const Bytes& data);
+RawRecord DefineSoundRecord(uint16_t id, uint8_t format, uint8_t rate, uint8_t size, uint8_t type, uint32_t sampleCount,
+                            const Bytes& data);
 // SoundStreamHead2 body with this stream format byte (MP3 heads get their latency field).
 RawRecord StreamHeadRecord(uint8_t streamByte, uint16_t samplesPerFrame = 1152);
 

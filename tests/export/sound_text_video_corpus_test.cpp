@@ -17,14 +17,12 @@ namespace {
 
 TEST(SoundTextVideoCorpus, EveryItemExports) {
     const auto movies = test::CorpusMovies();
-    if (movies.empty())
-        GTEST_SKIP() << "corpus not present";
+    if (movies.empty()) GTEST_SKIP() << "corpus not present";
     size_t loaded = 0, adpcm = 0, sounds = 0, texts = 0, videos = 0, fonts = 0;
     std::vector<std::string> failures;
     for (const auto& path : movies) {
         auto doc = CreateDocument(path.string(), SourceKind::Swf);
-        if (!LoadDocument(*doc))
-            continue;
+        if (!LoadDocument(*doc)) continue;
         ++loaded;
         const MovieParser& parser = *doc->parser;
         const Catalog& cat = parser.catalog;
@@ -34,8 +32,7 @@ TEST(SoundTextVideoCorpus, EveryItemExports) {
             ++sounds;
             std::vector<uint8_t> bytes;
             if (item.isStreamSound) {
-                if (!EncodeStreamSound(cat, 0, bytes))
-                    failures.push_back(name + ": stream sound without blocks");
+                if (!EncodeStreamSound(cat, 0, bytes)) failures.push_back(name + ": stream sound without blocks");
                 continue;
             }
             const SoundDef* s = item.record ? item.record->As<SoundDef>() : nullptr;
@@ -44,16 +41,14 @@ TEST(SoundTextVideoCorpus, EveryItemExports) {
                 continue;
             }
             bytes = EncodeEventSound(*s);
-            if (s->format != kSoundAdpcm)
-                continue;
+            if (s->format != kSoundAdpcm) continue;
             ++adpcm;
             const unsigned channels = s->type + 1u;
             const std::vector<int16_t> ours = DecodeSwfAdpcm(s->data.data(), s->data.size(), channels, s->sampleCount);
             const test::AvDecode ref = test::DecodeAdpcmWithLibavcodec(s->data, channels);
             ASSERT_TRUE(ref.ok) << ref.error;
             const size_t want = std::min(ref.samples.size(), size_t(s->sampleCount) * channels);
-            if (ours.size() != want ||
-                !std::equal(ours.begin(), ours.end(), ref.samples.begin()))
+            if (ours.size() != want || !std::equal(ours.begin(), ours.end(), ref.samples.begin()))
                 failures.push_back(name + ": ADPCM sound " + std::to_string(s->id) + " differs from libavcodec");
             if (bytes.size() != 44 + ours.size() * 2)
                 failures.push_back(name + ": WAV of sound " + std::to_string(s->id) + " has the wrong size");
@@ -82,10 +77,9 @@ TEST(SoundTextVideoCorpus, EveryItemExports) {
                 failures.push_back(name + ": video " + std::to_string(item.characterId) + " gives no FLV");
         }
     }
-    for (const std::string& f : failures)
-        ADD_FAILURE() << f;
-    std::printf("corpus: %zu movies, %zu sounds (%zu ADPCM), %zu texts, %zu fonts, %zu videos\n", loaded, sounds,
-                adpcm, texts, fonts, videos);
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    std::printf("corpus: %zu movies, %zu sounds (%zu ADPCM), %zu texts, %zu fonts, %zu videos\n", loaded, sounds, adpcm,
+                texts, fonts, videos);
 }
 
 } // namespace

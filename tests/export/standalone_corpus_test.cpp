@@ -18,14 +18,14 @@ namespace {
 // ones (every frame file holds the movie up to that frame) a spread of them.
 std::vector<uint32_t> FramesToTry(uint32_t count, size_t movieBytes) {
     std::vector<uint32_t> frames;
-    constexpr uint64_t kBudget = 24ull << 20;  // bytes of frame files per movie, roughly
+    constexpr uint64_t kBudget = 24ull << 20; // bytes of frame files per movie, roughly
     if (uint64_t{count} * movieBytes <= kBudget) {
         for (uint32_t n = 1; n <= count; ++n) frames.push_back(n);
     } else {
         for (uint32_t n : {1u, 2u, count / 4, count / 2, 3 * (count / 4), count - 1, count})
             if (n >= 1 && n <= count) frames.push_back(n);
     }
-    frames.push_back(count + 1);  // past the last: the whole movie
+    frames.push_back(count + 1); // past the last: the whole movie
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
@@ -82,9 +82,9 @@ TEST(StandaloneCorpus, EveryItemAndFrameBecomesAWholeSwf) {
         const struct {
             int list;
             size_t count;
-        } lists[] = {{KindImage, c.images.size()},   {KindShape, c.shapes.size()},   {KindMorph, c.morphs.size()},
-                     {KindSound, c.sounds.size()},   {KindVideo, c.videos.size()},   {KindFont, c.fonts.size()},
-                     {KindText, c.texts.size()},     {KindButton, c.buttons.size()}, {KindSprite, c.sprites.size()},
+        } lists[] = {{KindImage, c.images.size()},    {KindShape, c.shapes.size()},   {KindMorph, c.morphs.size()},
+                     {KindSound, c.sounds.size()},    {KindVideo, c.videos.size()},   {KindFont, c.fonts.size()},
+                     {KindText, c.texts.size()},      {KindButton, c.buttons.size()}, {KindSprite, c.sprites.size()},
                      {kSwfOtherList, c.others.size()}};
         std::vector<uint8_t> bytes;
         for (const auto& l : lists) {
@@ -109,8 +109,8 @@ TEST(StandaloneCorpus, EveryItemAndFrameBecomesAWholeSwf) {
         // Sprite frames: the first and the last of each sprite.
         for (const SpriteItem& s : c.sprites) {
             for (uint32_t n : {1u, static_cast<uint32_t>(std::max<size_t>(s.subFrames.size(), 1))}) {
-                const std::string where = name + " sprite " + std::to_string(s.characterId) + " frame " +
-                                          std::to_string(n);
+                const std::string where =
+                    name + " sprite " + std::to_string(s.characterId) + " frame " + std::to_string(n);
                 if (SwfExportResult r = BuildFrameSwf(p, static_cast<uint16_t>(s.characterId), n, bytes); !r) {
                     t.Fail(where + ": " + r.message);
                     continue;

@@ -62,9 +62,9 @@ RawRecord Morph(uint16_t id, uint16_t bitmapId) {
     w.UI16(bitmapId);
     WriteMatrix(w, Matrix{});
     WriteMatrix(w, Matrix{});
-    w.UI8(0);     // line styles
-    w.UI8(0x10);  // start edges: bit counts
-    w.UI8(0);     // end record
+    w.UI8(0);    // line styles
+    w.UI8(0x10); // start edges: bit counts
+    w.UI8(0);    // end record
     const size_t endEdges = w.BytePos();
     w.UI8(0x10);
     w.UI8(0);
@@ -83,8 +83,8 @@ RawRecord Font(uint16_t code, uint16_t id, size_t glyphs) {
     f.name = "Sans";
     for (size_t i = 0; i < glyphs; ++i) {
         f.glyphOffsets.push_back(static_cast<uint32_t>(2 * i));
-        f.glyphShapes.push_back(0x10);  // one fill bit, no line bits
-        f.glyphShapes.push_back(0x00);  // end record
+        f.glyphShapes.push_back(0x10); // one fill bit, no line bits
+        f.glyphShapes.push_back(0x00); // end record
         f.codeTable.push_back(static_cast<uint16_t>('A' + i));
     }
     return Raw(code, f);
@@ -163,9 +163,10 @@ std::vector<RawRecord> RichMovie() {
     b1.actions = {0};
     v.push_back(Raw(tag::DefineButton, b1));
     v.push_back(Raw(tag::DefineButtonCxform, ButtonCxformRec{12, CxForm{}}));
-    v.push_back(RawRecord{tag::DefineSprite,
-                          EncodeSpriteBody(13, 2, {Place(8, 1), {tag::ShowFrame, {}}, Place(4, 2),
-                                                   {tag::ShowFrame, {}}, {tag::End, {}}})});
+    v.push_back(
+        RawRecord{tag::DefineSprite,
+                  EncodeSpriteBody(
+                      13, 2, {Place(8, 1), {tag::ShowFrame, {}}, Place(4, 2), {tag::ShowFrame, {}}, {tag::End, {}}})});
     v.push_back(Raw(tag::DefineSound, SoundDef{14, 2, 3, 1, 0, 100, {9, 9, 9}}));
     v.push_back(Raw(tag::DefineVideoStream, VideoStreamDef{15, 10, 32, 24, 0, 2}));
     v.push_back(Raw(tag::ExportAssets, AssetListRec{{AssetEntry{13, "clip"}}}));
@@ -189,7 +190,7 @@ std::vector<RawRecord> RichMovie() {
 MovieLayout RichLayout() {
     MovieLayout layout;
     layout.version = 9;
-    layout.frameSize = {0, 11000, 0, 8001};  // odd height: halves are cut
+    layout.frameSize = {0, 11000, 0, 8001}; // odd height: halves are cut
     layout.frameRate = 24 << 8;
     layout.frameCount = 3;
     return layout;
@@ -249,7 +250,7 @@ const PlaceObject2Rec* FirstPlacement(const ReadBack& f) {
 struct KindCase {
     const char* name;
     int list;
-    uint32_t id;  // character id of the item (index found by it)
+    uint32_t id; // character id of the item (index found by it)
     Codes codes;
     uint8_t version;
     Rect frame;
@@ -264,7 +265,7 @@ TEST_F(StandaloneSwf, EachKindWritesItsRecordsAndHeader) {
     Codes videoCodes = {9, 18, 60, 19, 1};
     for (int i = 0; i < 6; ++i) videoCodes.insert(videoCodes.end(), {26, 61, 1});
     videoCodes.insert(videoCodes.end(), {19, 1});
-    for (int i = 0; i < 4; ++i) videoCodes.insert(videoCodes.end(), {26, 61, 1});  // 10 frames at most
+    for (int i = 0; i < 4; ++i) videoCodes.insert(videoCodes.end(), {26, 61, 1}); // 10 frames at most
     videoCodes.push_back(0);
 
     const KindCase cases[] = {
@@ -282,8 +283,14 @@ TEST_F(StandaloneSwf, EachKindWritesItsRecordsAndHeader) {
         {"edit text", KindText, 9, {9, 48, 37, 26, 1, 0}, 9, {0, 400, -4000, 8000}, rate, 1},
         // The shape's bitmap (DefineShape2) and the edit text's font come along.
         {"DefineButton2", KindButton, 11, {9, 8, 20, 22, 48, 37, 34, 26, 1, 0}, 6, {-5500, 5500, -4000, 4000}, rate, 1},
-        {"DefineButton with cxform", KindButton, 12, {9, 8, 6, 32, 7, 23, 26, 1, 0}, 6, {-5500, 5500, -4000, 4000},
-         rate, 1},
+        {"DefineButton with cxform",
+         KindButton,
+         12,
+         {9, 8, 6, 32, 7, 23, 26, 1, 0},
+         6,
+         {-5500, 5500, -4000, 4000},
+         rate,
+         1},
         // The text inside the sprite brings its font.
         {"sprite", KindSprite, 13, {9, 8, 10, 13, 11, 20, 83, 26, 1, 26, 1, 0}, 9, {}, rate, 2},
         {"video", KindVideo, 15, videoCodes, 6, {0, 740, 0, 580}, rate, 12},
@@ -311,12 +318,10 @@ TEST_F(StandaloneSwf, PlacementsCarryTheirFlagBytesAndTranslations) {
         int32_t x, y;
         uint16_t placedId;
     } cases[] = {
-        {KindImage, 2, 0x46, 1, 1, 3},  // the picture's shape, id + 1
-        {KindShape, 3, 0x46, 100, 100, 3},  // bounds start at (-100, -100): all of it on the stage
-        {KindShape, 4, 0x06, 0, 0, 4},
-        {KindMorph, 5, 0x56, 20, 20, 5},
-        {KindText, 8, 0x06, 0, 0, 8},
-        {KindButton, 11, 0x46, -1000, -200, 11},  // shows (0, 2000, 0, 400): its middle at the origin
+        {KindImage, 2, 0x46, 1, 1, 3},     // the picture's shape, id + 1
+        {KindShape, 3, 0x46, 100, 100, 3}, // bounds start at (-100, -100): all of it on the stage
+        {KindShape, 4, 0x06, 0, 0, 4},           {KindMorph, 5, 0x56, 20, 20, 5}, {KindText, 8, 0x06, 0, 0, 8},
+        {KindButton, 11, 0x46, -1000, -200, 11}, // shows (0, 2000, 0, 400): its middle at the origin
         {KindVideo, 15, 0x56, 50, 50, 15},
     };
     for (const Case& c : cases) {
@@ -419,7 +424,7 @@ TEST_F(StandaloneSwf, SoundsAndStreams) {
     ASSERT_TRUE(C().sounds.at(1).isStreamSound);
     Export(KindSound, 1, stream);
     EXPECT_EQ(test::CodesText(stream.Codes()), "9 18 19 1 19 1 0");
-    EXPECT_EQ(stream.doc->parser->frame.frameCount, 2);  // every block plays
+    EXPECT_EQ(stream.doc->parser->frame.frameCount, 2); // every block plays
 
     // A timeline without blocks: no file, a failure.
     std::vector<uint8_t> bytes;
@@ -461,7 +466,7 @@ TEST_F(StandaloneSwf, MainTimelineFramesLeaveSoundsOut) {
 TEST_F(StandaloneSwf, SpriteFramesStopAtTheirShowFrame) {
     struct Case {
         uint32_t frame;
-        Codes control;  // after the dependencies
+        Codes control; // after the dependencies
     } cases[] = {{1, {26, 1, 0}}, {2, {26, 26, 1, 0}}, {9, {26, 26, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
@@ -476,18 +481,18 @@ TEST_F(StandaloneSwf, SpriteFramesStopAtTheirShowFrame) {
         EXPECT_EQ(test::DanglingIds(f, C()), std::set<uint16_t>{});
     }
     std::vector<uint8_t> bytes;
-    EXPECT_FALSE(BuildFrameSwf(P(), 12, 1, bytes));  // a button, not a sprite
+    EXPECT_FALSE(BuildFrameSwf(P(), 12, 1, bytes)); // a button, not a sprite
 }
 
 TEST_F(StandaloneSwf, EveryItemOfTheMovieReadsBackWhole) {
     const struct {
         int list;
         size_t count;
-    } lists[] = {{KindImage, C().images.size()},  {KindShape, C().shapes.size()}, {KindMorph, C().morphs.size()},
-                 {KindSound, C().sounds.size()},  {KindVideo, C().videos.size()}, {KindFont, C().fonts.size()},
-                 {KindText, C().texts.size()},    {KindButton, C().buttons.size()},
-                 {KindSprite, C().sprites.size()}, {kSwfFrameList, C().frames.size()},
-                 {kSwfOtherList, C().others.size()}};
+    } lists[] = {
+        {KindImage, C().images.size()},     {KindShape, C().shapes.size()},    {KindMorph, C().morphs.size()},
+        {KindSound, C().sounds.size()},     {KindVideo, C().videos.size()},    {KindFont, C().fonts.size()},
+        {KindText, C().texts.size()},       {KindButton, C().buttons.size()},  {KindSprite, C().sprites.size()},
+        {kSwfFrameList, C().frames.size()}, {kSwfOtherList, C().others.size()}};
     for (const auto& l : lists) {
         for (size_t i = 0; i < l.count; ++i) {
             SCOPED_TRACE(testing::Message() << "list " << l.list << " index " << i);

@@ -127,8 +127,7 @@ struct Layout {
     bool Done() const { return at >= codes.size(); }
     uint16_t Peek() const { return Done() ? 0xffff : codes[at]; }
     void Fail(const std::string& what) {
-        if (error.empty())
-            error = what + " at record " + std::to_string(at) + " of: " + CodesText(codes);
+        if (error.empty()) error = what + " at record " + std::to_string(at) + " of: " + CodesText(codes);
     }
     void Expect(uint16_t code) {
         if (Peek() != code) Fail("expected code " + std::to_string(code));
@@ -139,7 +138,8 @@ struct Layout {
         ++at;
         return true;
     }
-    template <class Pred> size_t SkipWhile(Pred pred) {
+    template <class Pred>
+    size_t SkipWhile(Pred pred) {
         size_t n = 0;
         while (!Done() && pred(Peek())) ++at, ++n;
         return n;
@@ -196,8 +196,8 @@ std::string CheckLayout(const ReadBack& f, int list, const Catalog& src, size_t 
             l.Expect(tag::PlaceObject2);
             l.Expect(tag::ShowFrame);
             l.ExpectEnd();
-            placed = CheckPlaced(f, static_cast<uint16_t>(it->characterId),
-                                 it->tagCode == tag::DefineShape4 ? 0x06 : 0x46);
+            placed =
+                CheckPlaced(f, static_cast<uint16_t>(it->characterId), it->tagCode == tag::DefineShape4 ? 0x06 : 0x46);
             break;
         }
         case KindMorph: {
@@ -220,8 +220,8 @@ std::string CheckLayout(const ReadBack& f, int list, const Catalog& src, size_t 
             // Dependencies, possibly with nested buttons' own followers.
             while (!l.Done() && l.Peek() != tag::PlaceObject2) {
                 const uint16_t c = l.Peek();
-                if (!IsDefinition(c) && c != tag::JPEGTables && c != tag::DefineFontInfo &&
-                    c != tag::DefineFontInfo2 && c != tag::DefineButtonCxform && c != tag::DefineButtonSound) {
+                if (!IsDefinition(c) && c != tag::JPEGTables && c != tag::DefineFontInfo && c != tag::DefineFontInfo2 &&
+                    c != tag::DefineButtonCxform && c != tag::DefineButtonSound) {
                     l.Fail("unexpected code " + std::to_string(c));
                     break;
                 }
@@ -357,8 +357,7 @@ std::string CheckLayout(const ReadBack& f, int list, const Catalog& src, size_t 
             l.ExpectEnd();
             break;
         }
-        default:
-            return "no layout for list " + std::to_string(list);
+        default: return "no layout for list " + std::to_string(list);
     }
     if (!l.error.empty()) return l.error;
     return placed;

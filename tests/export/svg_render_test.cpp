@@ -95,12 +95,12 @@ TEST_F(SvgRender, QuadraticCurvesBound) {
     ShapeSketch s(tag::DefineShape, 1, kCanvas);
     s.Styles(s.AddFill(test::SolidFill(0, 160, 0)), 0, 0).Move(400, 3600).Curve(1600, -3200, 1600, 3200).Line(-3200, 0);
     test::RgbaImage img = Render(s.Build());
-    ExpectPixel(img, 100, 110, {0, 160, 0, 255});  // below the apex (100 px)
-    ExpectPixel(img, 100, 90, kNothing);           // above it
-    ExpectPixel(img, 100, 40, kNothing);           // inside the control triangle only
-    ExpectPixel(img, 40, 160, {0, 160, 0, 255});   // the curve is at 145 px there
+    ExpectPixel(img, 100, 110, {0, 160, 0, 255}); // below the apex (100 px)
+    ExpectPixel(img, 100, 90, kNothing);          // above it
+    ExpectPixel(img, 100, 40, kNothing);          // inside the control triangle only
+    ExpectPixel(img, 40, 160, {0, 160, 0, 255});  // the curve is at 145 px there
     ExpectPixel(img, 40, 130, kNothing);
-    ExpectPixel(img, 100, 190, kNothing);          // below the chord
+    ExpectPixel(img, 100, 190, kNothing); // below the chord
 }
 
 // The colour a SWF gradient fill gives the point (x, y) in twips.

@@ -20,7 +20,7 @@ std::vector<std::string> RenderFailures(const std::vector<std::filesystem::path>
 
 struct RgbaImage {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA rows, top to bottom
+    std::vector<uint8_t> pixels; // RGBA rows, top to bottom
     const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 

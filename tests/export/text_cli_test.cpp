@@ -17,14 +17,13 @@ using test::Bytes;
 class TextCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(test::TarnelBinary()))
-            GTEST_SKIP() << "the tarnel program is not built";
+        if (!std::filesystem::exists(test::TarnelBinary())) GTEST_SKIP() << "the tarnel program is not built";
         const std::string text = "hello";
         MovieLayout layout;
         layout.version = 8;
         test::WriteFileBytes(movie_, BuildMovie(layout, {test::RecordOf(tag::DefineEditText, test::EditText(3, &text)),
-                                                       {tag::ShowFrame, {}},
-                                                       {tag::End, {}}}));
+                                                         {tag::ShowFrame, {}},
+                                                         {tag::End, {}}}));
     }
     test::RunResult Tarnel(std::vector<std::string> args) {
         args.insert(args.begin(), test::TarnelBinary().string());
@@ -36,8 +35,8 @@ protected:
 
 TEST_F(TextCliTest, ReplaceTextSavesTheChangedMovie) {
     const auto saved = dir_ / "saved.swf";
-    const test::RunResult r = Tarnel({"text", movie_.string(), "0", "ReplaceText", "hello you", "1", "0x332211",
-                                      "128", "--save", saved.string()});
+    const test::RunResult r = Tarnel(
+        {"text", movie_.string(), "0", "ReplaceText", "hello you", "1", "0x332211", "128", "--save", saved.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto doc = test::LoadBytes(test::ReadFileBytes(saved));
     ASSERT_TRUE(doc);

@@ -22,8 +22,7 @@ const Bytes kSjisFile = {0x82, 0xA0, 0x41, 0x0D, 0x0A, 0x0D, 0x0A};
 // Fonts of one kind with the codes, DefineFont followed by its info.
 std::vector<RawRecord> Font(uint16_t code, uint16_t id, const std::vector<uint16_t>& codes, bool sjis) {
     std::vector<RawRecord> out = {test::FontRecord(code, id, codes, sjis)};
-    if (code == tag::DefineFont)
-        out.push_back(test::FontInfoRecord(id, codes, sjis));
+    if (code == tag::DefineFont) out.push_back(test::FontInfoRecord(id, codes, sjis));
     return out;
 }
 
@@ -52,15 +51,14 @@ TEST_P(StaticTextFileTest, OneRecordOfTwoGlyphs) {
     EXPECT_EQ(TextFile(records, 2), c.sjis ? kSjisFile : kHiFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, StaticTextFileTest,
-    ::testing::Values(FontCase{"FontWithInfo", tag::DefineFont, false, tag::DefineText},
-                      FontCase{"FontWithInfoShiftJis", tag::DefineFont, true, tag::DefineText},
-                      FontCase{"Font2", tag::DefineFont2, false, tag::DefineText2},
-                      FontCase{"Font2ShiftJis", tag::DefineFont2, true, tag::DefineText},
-                      FontCase{"Font3", tag::DefineFont3, false, tag::DefineText2},
-                      FontCase{"Font3ShiftJis", tag::DefineFont3, true, tag::DefineText2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fonts, StaticTextFileTest,
+                         ::testing::Values(FontCase{"FontWithInfo", tag::DefineFont, false, tag::DefineText},
+                                           FontCase{"FontWithInfoShiftJis", tag::DefineFont, true, tag::DefineText},
+                                           FontCase{"Font2", tag::DefineFont2, false, tag::DefineText2},
+                                           FontCase{"Font2ShiftJis", tag::DefineFont2, true, tag::DefineText},
+                                           FontCase{"Font3", tag::DefineFont3, false, tag::DefineText2},
+                                           FontCase{"Font3ShiftJis", tag::DefineFont3, true, tag::DefineText2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WalkCase {
     const char* name;
@@ -88,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     Records, StaticTextWalkTest,
     ::testing::Values(
         // Records before the first font end the file: no characters, the mark alone.
-        WalkCase{"NoFontFirst", Font(tag::DefineFont2, 1, kHi, false), {test::Run(0, {0}), test::Run(1, {1})},
-                 {0xFF, 0xFE}},
+        WalkCase{
+            "NoFontFirst", Font(tag::DefineFont2, 1, kHi, false), {test::Run(0, {0}), test::Run(1, {1})}, {0xFF, 0xFE}},
         // A later record without a font keeps the current one; one mark only.
         WalkCase{"FontCarriesOver",
                  Font(tag::DefineFont2, 1, kHi, false),
@@ -100,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Join({test::FontRecord(tag::DefineFont, 1, kHi, false)}, Font(tag::DefineFont2, 2, kHi, false)),
                  {test::Run(1, {0}), test::Run(2, {1})},
                  {0xFF, 0xFE, 'i', 0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0}},
-        WalkCase{"OnlyFontWithoutInfo", {test::FontRecord(tag::DefineFont, 1, kHi, false)}, {test::Run(1, {0})},
+        WalkCase{"OnlyFontWithoutInfo",
+                 {test::FontRecord(tag::DefineFont, 1, kHi, false)},
+                 {test::Run(1, {0})},
                  {0xFF, 0xFE}},
         // The byte order mark comes before the first UTF-16 record, even mid-file.
         WalkCase{"ShiftJisThenUtf16",
@@ -119,10 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {test::Run(1, {1}), test::Run(7, {0})},
                  {0x41, 0x0D, 0x0A, 0x82, 0xA0, 0x0D, 0x0A, 0x0D, 0x0A}},
         // Glyph indices beyond the table have no code.
-        WalkCase{"GlyphBeyondTable",
-                 Font(tag::DefineFont2, 1, kHi, false),
-                 {test::Run(1, {0, 5, 1})},
-                 kHiFile}),
+        WalkCase{"GlyphBeyondTable", Font(tag::DefineFont2, 1, kHi, false), {test::Run(1, {0, 5, 1})}, kHiFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EditCase {
@@ -160,10 +157,14 @@ TEST(TextStrings, StaticTextAndCodeTableAsUtf8) {
     ASSERT_TRUE(doc);
     const Catalog& cat = doc->parser->catalog;
     EXPECT_EQ(CodeTableText(cat, 1), "Hi");
-    EXPECT_EQ(CodeTableText(cat, 2), "\xE3\x81\x82" "A");
+    EXPECT_EQ(CodeTableText(cat, 2),
+              "\xE3\x81\x82"
+              "A");
     EXPECT_EQ(CodeTableText(cat, 4), "");
-    EXPECT_EQ(CodeTableText(cat, 3), "");  // not a font
-    EXPECT_EQ(StaticTextString(cat, *cat.Lookup(3)->As<StaticTextDef>()), "iH\r\n\xE3\x81\x82" "A");
+    EXPECT_EQ(CodeTableText(cat, 3), ""); // not a font
+    EXPECT_EQ(StaticTextString(cat, *cat.Lookup(3)->As<StaticTextDef>()),
+              "iH\r\n\xE3\x81\x82"
+              "A");
 }
 
 TEST(TextExport, WritesTheFileOfTheId) {

@@ -34,9 +34,9 @@ struct ReplaceCase {
     uint8_t version;
     bool hadText;
     std::string oldText;
-    uint16_t flags;       // besides HasText
+    uint16_t flags; // besides HasText
     uint16_t maxLength;
-    std::string newText;  // what is passed
+    std::string newText; // what is passed
     // Expected record fields after the replacement.
     bool wantHasText;
     std::string wantText;
@@ -74,12 +74,11 @@ TEST_P(ReplaceTextTest, ChangesOnlyTheNamedFields) {
     want.flags = c.wantHasText ? (want.flags | HasText) : (want.flags & ~HasText);
     want.initialText = c.wantHasText ? c.wantText : "";
     want.maxLength = c.wantMaxLength;
-    if (c.wantAutoSizeMultiline)
-        want.flags |= AutoSize | Multiline;
+    if (c.wantAutoSizeMultiline) want.flags |= AutoSize | Multiline;
     EXPECT_EQ(*EditOf(*doc, 3), want);
     const Record& rec = *doc->parser->catalog.Lookup(3);
-    const int64_t textChange = int64_t(want.initialText.size() + (c.wantHasText ? 1 : 0)) -
-                               int64_t(c.hadText ? c.oldText.size() + 1 : 0);
+    const int64_t textChange =
+        int64_t(want.initialText.size() + (c.wantHasText ? 1 : 0)) - int64_t(c.hadText ? c.oldText.size() + 1 : 0);
     const int64_t colorBytes = (c.flags & HasTextColor) ? 0 : 4;
     EXPECT_EQ(int64_t(rec.header.length), int64_t(oldLength) + textChange + colorBytes);
     EXPECT_EQ(rec.header.raw, uint16_t(tag::DefineEditText << 6 | std::min<uint32_t>(rec.header.length, 63)));
@@ -102,8 +101,7 @@ TEST_P(ReplaceTextTest, ChangesOnlyTheNamedFields) {
     const auto& a = doc->parser->catalog.mainTags;
     const auto& b = again->parser->catalog.mainTags;
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        EXPECT_TRUE(SameRecord(*a[i], *b[i])) << "record " << i;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(SameRecord(*a[i], *b[i])) << "record " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"HadNoText", 8, false, "", HasMaxLength, 2, "new", true, "new", 5, true},
         ReplaceCase{"EmptyClearsText", 8, true, "abc", HasMaxLength, 9, "", false, "", 6, false},
         ReplaceCase{"NulEndsTheText", 8, true, "abc", 0, 0, std::string("de\0f", 4), true, "de", 0, false},
-        ReplaceCase{"LongTextTakesALongHeader", 8, true, "x", 0, 0, std::string(100, 'y'), true,
-                    std::string(100, 'y'), 0, true}),
+        ReplaceCase{"LongTextTakesALongHeader", 8, true, "x", 0, 0, std::string(100, 'y'), true, std::string(100, 'y'),
+                    0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplaceText, StaticTextKeepsItsRecord) {
@@ -148,8 +146,8 @@ TEST(ReplaceText, FailsWithoutMovieOrId) {
 
 TEST(ReplaceText, EditTextInsideASprite) {
     const std::string t = "in";
-    const std::vector<RawRecord> children = {test::RecordOf(tag::DefineEditText, test::EditText(6, &t)),
-                                             {tag::ShowFrame, {}}, {tag::End, {}}};
+    const std::vector<RawRecord> children = {
+        test::RecordOf(tag::DefineEditText, test::EditText(6, &t)), {tag::ShowFrame, {}}, {tag::End, {}}};
     auto doc = LoadVersion(8, {{tag::DefineSprite, EncodeSpriteBody(5, 1, children)}});
     ASSERT_TRUE(doc);
     ASSERT_TRUE(ReplaceText(*doc, "inside", 6, Rgba{9, 9, 9, 9}));

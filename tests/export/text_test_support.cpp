@@ -18,7 +18,7 @@ RawRecord FontRecord(uint16_t code, uint16_t id, const std::vector<uint16_t>& co
     f.name = "Built";
     for (size_t i = 0; i < codes.size(); ++i) {
         f.glyphOffsets.push_back(static_cast<uint32_t>(f.glyphShapes.size()));
-        f.glyphShapes.insert(f.glyphShapes.end(), {0x10, 0x00});  // one fill bit, end of shape
+        f.glyphShapes.insert(f.glyphShapes.end(), {0x10, 0x00}); // one fill bit, end of shape
     }
     if (code != tag::DefineFont) {
         f.codeTable = codes;
@@ -44,8 +44,7 @@ TextRun Run(uint16_t fontId, const std::vector<uint32_t>& glyphs) {
         run.fontId = fontId;
         run.height = 240;
     }
-    for (uint32_t g : glyphs)
-        run.glyphs.push_back({g, 100});
+    for (uint32_t g : glyphs) run.glyphs.push_back({g, 100});
     return run;
 }
 

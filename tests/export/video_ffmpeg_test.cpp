@@ -24,16 +24,16 @@ constexpr double kSeconds = 2.0;
 
 // The MP3 frames of the audio stream of a file, as ffmpeg copies them out.
 Bytes FfmpegMp3(const std::string& ffmpeg, const std::filesystem::path& in, const std::filesystem::path& out) {
-    const test::RunResult r = test::RunProgram({ffmpeg, "-nostdin", "-v", "error", "-y", "-i", in.string(), "-map",
-                                                "0:a", "-c:a", "copy", "-f", "mp3", "-id3v2_version", "0",
-                                                "-write_xing", "0", out.string()});
+    const test::RunResult r =
+        test::RunProgram({ffmpeg, "-nostdin", "-v", "error", "-y", "-i", in.string(), "-map", "0:a", "-c:a", "copy",
+                          "-f", "mp3", "-id3v2_version", "0", "-write_xing", "0", out.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     return std::filesystem::exists(out) ? test::ReadFileBytes(out) : Bytes{};
 }
 
 struct Probe {
     std::vector<std::string> types;
-    std::map<std::string, long> frames;  // by codec type
+    std::map<std::string, long> frames; // by codec type
     double duration = 0;
 };
 
@@ -65,8 +65,7 @@ class FfmpegMovieTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(FfmpegMovieTest, StreamSoundAndFlv) {
     const std::string ffmpeg = test::FindProgram("ffmpeg"), ffprobe = test::FindProgram("ffprobe");
-    if (ffmpeg.empty() || ffprobe.empty())
-        GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+    if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
     const int fps = GetParam();
     test::TempDir dir;
     std::string why;
@@ -108,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, FfmpegMovieTest, ::testing::Values(8, 12, 1
 
 TEST(FfmpegMovie, VideoWithoutSoundHasOneStream) {
     const std::string ffprobe = test::FindProgram("ffprobe");
-    if (test::FindProgram("ffmpeg").empty() || ffprobe.empty())
-        GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+    if (test::FindProgram("ffmpeg").empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
     test::TempDir dir;
     std::string why;
     const auto swf = test::MakeFfmpegSwf(dir.path(), 20, 1.0, false, why);

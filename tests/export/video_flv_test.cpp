@@ -78,14 +78,16 @@ bool ReadFlv(const Bytes& flv, uint8_t& flags, std::vector<Tag>& tags) {
 }
 
 TEST(Flv, TwoFramesWithoutSound) {
-    auto doc = Load(12 << 8, {VideoStream(1, 2), VideoFrame(1, 0, {1, 2, 3}), {tag::ShowFrame, {}},
-                              VideoFrame(1, 1, {4, 5}), {tag::ShowFrame, {}}});
+    auto doc = Load(12 << 8, {VideoStream(1, 2),
+                              VideoFrame(1, 0, {1, 2, 3}),
+                              {tag::ShowFrame, {}},
+                              VideoFrame(1, 1, {4, 5}),
+                              {tag::ShowFrame, {}}});
     ASSERT_TRUE(doc);
     Bytes flv;
     ASSERT_TRUE(EncodeFlv(*doc->parser, 1, flv));
-    const Bytes want = {'F', 'L', 'V', 1, 0x01, 0, 0, 0, 9, 0, 0, 0, 0,
-                        9, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0x12, 1, 2, 3, 0, 0, 0, 15,
-                        9, 0, 0, 3, 0, 0, 83, 0, 0, 0, 0, 0x22, 4, 5, 0, 0, 0, 14};
+    const Bytes want = {'F', 'L', 'V', 1, 0x01, 0, 0,  0, 9, 0, 0, 0, 0, 9,  0, 0, 4, 0, 0,    0, 0, 0, 0, 0, 0x12,
+                        1,   2,   3,   0, 0,    0, 15, 9, 0, 0, 3, 0, 0, 83, 0, 0, 0, 0, 0x22, 4, 5, 0, 0, 0, 14};
     EXPECT_EQ(flv, want);
 }
 
@@ -104,16 +106,23 @@ TEST_P(FlvTimestampTest, FollowsTheFrameRate) {
 INSTANTIATE_TEST_SUITE_P(Rates, FlvTimestampTest,
                          ::testing::Values(RateCase{12 << 8, 1, 83}, RateCase{12 << 8, 3, 250},
                                            RateCase{25 << 8, 1, 40}, RateCase{30 << 8, 2, 67},
-                                           RateCase{0x0C80, 1, 80},  // 12.5 fps
-                                           RateCase{0, 6, 500},      // rate 0 counts as 12
+                                           RateCase{0x0C80, 1, 80}, // 12.5 fps
+                                           RateCase{0, 6, 500},     // rate 0 counts as 12
                                            RateCase{1 << 8, 20000, 20000000}));
 
 TEST(Flv, StreamSoundTagsTakeTheHeadFormat) {
-    Bytes block = {0xAA, 0xBB, 0xCC, 0xDD, 0xFF, 0xFB, 0x90};  // SampleCount, SeekSamples, MP3 bytes
-    auto doc = Load(25 << 8, {test::StreamHeadRecord(0x2A), VideoStream(1, 3), {tag::SoundStreamBlock, block},
-                              VideoFrame(1, 0, {1}), {tag::ShowFrame, {}}, {tag::SoundStreamBlock, block},
-                              VideoFrame(1, 1, {2}), {tag::ShowFrame, {}}, VideoFrame(7, 0, {9}),
-                              VideoFrame(1, 3, {3}), VideoFrame(1, 4, {4})});
+    Bytes block = {0xAA, 0xBB, 0xCC, 0xDD, 0xFF, 0xFB, 0x90}; // SampleCount, SeekSamples, MP3 bytes
+    auto doc = Load(25 << 8, {test::StreamHeadRecord(0x2A),
+                              VideoStream(1, 3),
+                              {tag::SoundStreamBlock, block},
+                              VideoFrame(1, 0, {1}),
+                              {tag::ShowFrame, {}},
+                              {tag::SoundStreamBlock, block},
+                              VideoFrame(1, 1, {2}),
+                              {tag::ShowFrame, {}},
+                              VideoFrame(7, 0, {9}),
+                              VideoFrame(1, 3, {3}),
+                              VideoFrame(1, 4, {4})});
     ASSERT_TRUE(doc);
     Bytes flv;
     ASSERT_TRUE(EncodeFlv(*doc->parser, 1, flv));
@@ -150,10 +159,9 @@ TEST(Flv, BlocksWithoutAHeadGiveNoAudio) {
 
 TEST(Flv, AdpcmBlocksStayWholeAndLateTimesUseTheExtendedByte) {
     std::vector<RawRecord> records = {test::StreamHeadRecord(0x16), VideoStream(1, 500)};
-    for (uint16_t i = 0; i < 70; ++i)
-        records.push_back(VideoFrame(1, i, {uint8_t(i)}));
+    for (uint16_t i = 0; i < 70; ++i) records.push_back(VideoFrame(1, i, {uint8_t(i)}));
     records.push_back({tag::SoundStreamBlock, {7, 7, 7}});
-    auto doc = Load(1, records);  // 1/256 fps: each frame lasts 256 seconds
+    auto doc = Load(1, records); // 1/256 fps: each frame lasts 256 seconds
     ASSERT_TRUE(doc);
     Bytes flv;
     ASSERT_TRUE(EncodeFlv(*doc->parser, 1, flv));
@@ -164,7 +172,7 @@ TEST(Flv, AdpcmBlocksStayWholeAndLateTimesUseTheExtendedByte) {
     ASSERT_EQ(tags.size(), 71u);
     EXPECT_EQ(tags.back().type, 8);
     EXPECT_EQ(tags.back().payload, (Bytes{7, 7, 7}));
-    EXPECT_EQ(tags.back().time, 70u * 256000u);  // beyond 24 bits
+    EXPECT_EQ(tags.back().time, 70u * 256000u); // beyond 24 bits
 }
 
 TEST(Flv, OnlyVideoStreamsGiveAFile) {

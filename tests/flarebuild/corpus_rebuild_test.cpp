@@ -56,7 +56,8 @@ TEST(CorpusRebuild, SampleReplaysCleanly) {
                 const Record* def = cat.Lookup(id);
                 if (!def || def->Code() == tag::DefineEditText) continue;
                 const LibraryName lib = LibraryNameOf(cat, id);
-                if (lib.name.empty() || lib.kind == KindImage || lib.kind == KindFont || lib.kind == KindSound) continue;
+                if (lib.name.empty() || lib.kind == KindImage || lib.kind == KindFont || lib.kind == KindSound)
+                    continue;
                 if (names.count(lib.name)) continue;
                 EXPECT_NE(notes.find(lib.name), std::string::npos) << lib.name << " is placed but not in the library";
             }

@@ -71,19 +71,26 @@ std::vector<Filter> ThreeFilters() {
     // drop shadow: colour, blur x/y, angle, distance, strength, flags
     w.UI8(0);
     for (uint8_t b : {0x10, 0x20, 0x30, 0xFF}) w.UI8(b);
-    w.UI32(4 << 16); w.UI32(4 << 16); w.UI32(static_cast<uint32_t>(-51472)); w.UI32(5 << 16);
+    w.UI32(4 << 16);
+    w.UI32(4 << 16);
+    w.UI32(static_cast<uint32_t>(-51472));
+    w.UI32(5 << 16);
     w.UI16(384);
-    w.UI8(0x80 | 0x40 | 0x01);  // inner, knockout, 1 pass
+    w.UI8(0x80 | 0x40 | 0x01); // inner, knockout, 1 pass
     // blur
     w.UI8(1);
-    w.UI32(2 << 16); w.UI32(3 << 16);
+    w.UI32(2 << 16);
+    w.UI32(3 << 16);
     w.UI8(3 << 3);
     // bevel: shadow, highlight, blur x/y, angle, distance, strength, flags with on-top
     w.UI8(3);
     for (uint8_t b : {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) w.UI8(b);
-    w.UI32(1 << 16); w.UI32(1 << 16); w.UI32(0); w.UI32(2 << 16);
+    w.UI32(1 << 16);
+    w.UI32(1 << 16);
+    w.UI32(0);
+    w.UI32(2 << 16);
     w.UI16(256);
-    w.UI8(0x10 | 0x02);  // on top, 2 passes
+    w.UI8(0x10 | 0x02); // on top, 2 passes
     const std::vector<uint8_t> bytes = w.Take();
     BitReader r(bytes.data(), bytes.size());
     std::vector<Filter> filters;
@@ -101,8 +108,9 @@ std::vector<RawRecord> Fixture(Matrix& rotated, Matrix& skewed, Matrix& zero, Cx
     v.push_back(ShapeDefRecord(2, 400));
     v.push_back(MorphRecord(3));
     const Matrix t10 = Translate(200, 0);
-    v.push_back(RawRecord{tag::DefineSprite, EncodeSpriteBody(4, 2, {Place2(1, 1, nullptr), Frame(), Move(1, &t10),
-                                                                      Frame(), {tag::End, {}}})});
+    v.push_back(
+        RawRecord{tag::DefineSprite,
+                  EncodeSpriteBody(4, 2, {Place2(1, 1, nullptr), Frame(), Move(1, &t10), Frame(), {tag::End, {}}})});
     v.push_back(RawRecord{tag::DefineSprite, EncodeSpriteBody(5, 1, {Place2(1, 4, nullptr), Frame(), {tag::End, {}}})});
     v.push_back(Raw(tag::DefineSound, SoundDef{7, 2, 1, 1, 0, 1152, {0, 0, 0xFF, 0xFB, 0x90, 0x00}}));
     ButtonDef b;
@@ -146,7 +154,7 @@ std::vector<RawRecord> Fixture(Matrix& rotated, Matrix& skewed, Matrix& zero, Cx
     v.push_back(RawRecord{tag::DoAction, TraceActions("one")});
     const Matrix t1 = Translate(2000, 1000);
     v.push_back(Place2(1, 1, &t1));
-    v.push_back(Place2(2, 2, nullptr, 0, 3));  // the mask of depth 3
+    v.push_back(Place2(2, 2, nullptr, 0, 3)); // the mask of depth 3
     v.push_back(Place2(3, 1, nullptr));
     v.push_back(Place2(4, 6, nullptr));
     v.push_back(Place2(5, 5, nullptr, 0, 0, "kid"));
@@ -260,7 +268,7 @@ TEST_F(FixtureReplay, DocumentMatchesTheMovie) {
     const Json& doc = j["documents"][0];
     EXPECT_EQ(j["saved"], Json::array({"fixture_flash_finish.fla"}));
     EXPECT_EQ(doc["asVersion"], 2);
-    EXPECT_NEAR(doc["frameRate"].get<double>(), 0x1DF8 / 256.0, 1e-4);  // the fraction stays
+    EXPECT_NEAR(doc["frameRate"].get<double>(), 0x1DF8 / 256.0, 1e-4); // the fraction stays
     EXPECT_EQ(doc["backgroundColor"], "#112233");
     EXPECT_EQ(doc["width"], 550);
     EXPECT_EQ(doc["editing"], nullptr);
@@ -270,7 +278,7 @@ TEST_F(FixtureReplay, DocumentMatchesTheMovie) {
     for (const FrameItem& f : cat.frames)
         for (size_t i = 0; i < f.RowCount(); ++i) {
             const uint32_t id = f.Row(i)->characterId;
-            if (id == 8) continue;  // an edit text is made on the stage
+            if (id == 8) continue; // an edit text is made on the stage
             const LibraryName lib = LibraryNameOf(cat, id);
             EXPECT_NE(FindByName(doc["library"], lib.name), nullptr) << lib.name;
         }
@@ -288,7 +296,7 @@ TEST_F(FixtureReplay, DocumentMatchesTheMovie) {
     EXPECT_EQ(last["item"], "shape1");
     EXPECT_EQ(last["colorMode"], "advanced");
     EXPECT_EQ(last["color"], Json::parse("[[50,0],[100,0],[100,20],[100,0]]"));
-    EXPECT_EQ(KeyframeAt(d1, 4)["elements"].size(), 1u);  // still shown in the last frame
+    EXPECT_EQ(KeyframeAt(d1, 4)["elements"].size(), 1u); // still shown in the last frame
 
     // The mask of depth 2 covers depth 3.
     const Json& mask = Layer(tl, "d2$1");
@@ -358,7 +366,7 @@ TEST_F(FixtureReplay, DocumentMatchesTheMovie) {
     const Json& labels = Layer(tl, "dlabel");
     EXPECT_EQ(KeyframeAt(labels, 0)["name"], "start");
     EXPECT_EQ(KeyframeAt(labels, 4)["name"], "end");
-    EXPECT_EQ(KeyframeAt(labels, 2)["name"], "start");  // a label spans its keyframe
+    EXPECT_EQ(KeyframeAt(labels, 2)["name"], "start"); // a label spans its keyframe
     const Json& actions = Layer(tl, "daction");
     EXPECT_NE(KeyframeAt(actions, 0)["actionScript"].get<std::string>().find("trace(\"one\")"), std::string::npos);
     const std::string both = KeyframeAt(actions, 4)["actionScript"];
@@ -417,8 +425,9 @@ TEST_F(FixtureReplay, FakeKnowsOnlyMembersOfTheApi) {
         GTEST_SKIP() << "the types-for-adobe typings could not be installed (npm)";
     }
     ASSERT_TRUE(Rebuild(*movie_.doc, dir_.path() / "out").ok);
-    const RunResult r = RunProgram({NodeProgram(), (fs::path(TARNEL_SOURCE_DIR) / "tests/flarebuild/fake/replay.js").string(),
-                                    (dir_.path() / "out").string(), typings.string()});
+    const RunResult r =
+        RunProgram({NodeProgram(), (fs::path(TARNEL_SOURCE_DIR) / "tests/flarebuild/fake/replay.js").string(),
+                    (dir_.path() / "out").string(), typings.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const Json j = Json::parse(r.out);
     ExpectCleanReplay(j);

@@ -23,7 +23,9 @@ const std::vector<Hostile>& Table() {
         {"trailing backslash", "end\\"},
         {"CR", "a\rb\r"},
         {"LF", "a\nb"},
-        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9"},
+        {"line and paragraph separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9"},
         {"script tag", "</script><script>FLfile.remove('x')</script>"},
         {"UTF-8", "na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"},
         {"NUL", std::string("be\0fore", 7)},
@@ -45,10 +47,11 @@ TEST(ScriptString, EveryStringEvaluatesToItself) {
         for (unsigned char c : lit) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << h.what << ": " << lit;
         js += lit + ",";
     }
-    js += JsString("\xFF\xFE") + "];";  // bytes that are no UTF-8 stand for themselves
+    js += JsString("\xFF\xFE") + "];"; // bytes that are no UTF-8 stand for themselves
     WriteFileBytes(dir / "s.js", std::vector<uint8_t>(js.begin(), js.end()));
-    const RunResult r = RunProgram({NodeProgram(), "-e", "process.stdout.write(JSON.stringify(require(process.argv[1])))",
-                                    (dir / "s.js").string()});
+    const RunResult r =
+        RunProgram({NodeProgram(), "-e", "process.stdout.write(JSON.stringify(require(process.argv[1])))",
+                    (dir / "s.js").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const Json got = Json::parse(r.out);
     for (size_t k = 0; k < Table().size(); ++k) EXPECT_EQ(got[k], Table()[k].text) << Table()[k].what;

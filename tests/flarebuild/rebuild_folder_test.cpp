@@ -43,8 +43,10 @@ std::string ReadText(const fs::path& p) {
 TEST(RebuildFolder, HostilePackageAndClassNamesStayInside) {
     std::vector<RawRecord> extra;
     extra.push_back(RawRecord{tag::DefineSprite, EncodeSpriteBody(3, 1, {Frame(), {tag::End, {}}})});
-    extra.push_back(RawRecord{tag::ExportAssets, AssetNames({{3, "__Packages.../../evil"}, {3, "__Packages.a.b.C"},
-                                                             {3, "__Packages./abs.D"}, {3, "__Packages.x\\..\\..\\y"}})});
+    extra.push_back(RawRecord{tag::ExportAssets, AssetNames({{3, "__Packages.../../evil"},
+                                                             {3, "__Packages.a.b.C"},
+                                                             {3, "__Packages./abs.D"},
+                                                             {3, "__Packages.x\\..\\..\\y"}})});
     extra.push_back(RawRecord{tag::DoInitAction, {3, 0, 0x07, 0x00}});
     extra.push_back(Raw(tag::DoABC, DoAbcRec{1, "block", {3}, true}));
     const Movie m = LoadMovie(SmallMovie(std::move(extra)), "/movies/names.swf", Classes, 10);
@@ -75,7 +77,9 @@ TEST(RebuildFolder, TemplateNameByVersionAndActionScript) {
         bool attributes;
         uint32_t flags;
         const char* name;
-    } cases[] = {{8, true, 0x08, "astemp82.dat"}, {10, false, 0, "astemp82.dat"}, {10, true, 0, "astemp92.dat"},
+    } cases[] = {{8, true, 0x08, "astemp82.dat"},
+                 {10, false, 0, "astemp82.dat"},
+                 {10, true, 0, "astemp92.dat"},
                  {9, true, 0x08, "astemp93.dat"}};
     for (const Case& c : cases) {
         std::vector<RawRecord> extra;
@@ -137,8 +141,8 @@ TEST(RebuildFolder, MissingTemplateWritesNothing) {
 }
 
 TEST(RebuildFolder, WithoutTemplateTheScriptsCreateTheDocument) {
-    const Movie m = LoadMovie(SmallMovie({Raw(tag::FileAttributes, FileAttributesRec{0x08})}), "/movies/as3.swf",
-                              nullptr, 9);
+    const Movie m =
+        LoadMovie(SmallMovie({Raw(tag::FileAttributes, FileAttributesRec{0x08})}), "/movies/as3.swf", nullptr, 9);
     ASSERT_TRUE(m.doc);
     TempDir dir;
     const FlaRebuildResult r = Rebuild(*m.doc, dir.path() / "out");
@@ -146,7 +150,7 @@ TEST(RebuildFolder, WithoutTemplateTheScriptsCreateTheDocument) {
     EXPECT_TRUE(r.templateUsed.empty());
     const std::string import = ReadText(dir.path() / "out/jsfl/import.jsfl");
     EXPECT_NE(import.find("fl.createDocument(\"timeline\");"), std::string::npos);
-    EXPECT_EQ(import.find("asVersion"), std::string::npos);  // an ActionScript 3 movie keeps the default
+    EXPECT_EQ(import.find("asVersion"), std::string::npos); // an ActionScript 3 movie keeps the default
     EXPECT_FALSE(fs::exists(dir.path() / "out/as3_flash.fla"));
 }
 
@@ -176,8 +180,8 @@ TEST(RebuildFolder, ReadOnlyScriptFolderIsError22ThroughTheCommandLine) {
     // goes stops it as well.
     if (::geteuid() == 0) fs::create_directories(dir.path() / "out/jsfl/rebuildpart1.jsfl");
     ::chmod((dir.path() / "out/jsfl").c_str(), 0555);
-    const RunResult r = RunProgram({TarnelBinary().string(), "rebuild", (dir.path() / "ro.swf").string(),
-                                    (dir.path() / "out").string()});
+    const RunResult r = RunProgram(
+        {TarnelBinary().string(), "rebuild", (dir.path() / "ro.swf").string(), (dir.path() / "out").string()});
     ::chmod((dir.path() / "out/jsfl").c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error 22"), std::string::npos) << r.err;
@@ -191,8 +195,8 @@ TEST(RebuildFolder, CommandLineSaysWhenItCreatesTheDocument) {
     WriteFileBytes(dir.path() / "cli.swf", BuildMovie(layout, SmallMovie()));
     ::setenv("XDG_DATA_HOME", (dir.path() / "nodata").c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (dir.path() / "nodata").c_str(), 1);
-    RunResult r = RunProgram({TarnelBinary().string(), "rebuild", (dir.path() / "cli.swf").string(),
-                              (dir.path() / "out").string()});
+    RunResult r = RunProgram(
+        {TarnelBinary().string(), "rebuild", (dir.path() / "cli.swf").string(), (dir.path() / "out").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no template document found"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(dir.path() / "out/rebuildcommand.jsfl"));

@@ -105,7 +105,7 @@ inline Movie LoadMovie(const std::vector<RawRecord>& records, const std::string&
     Movie m;
     MovieLayout layout;
     layout.version = version;
-    layout.frameRate = 0x1DF8;  // 29.97 frames per second (8.8)
+    layout.frameRate = 0x1DF8; // 29.97 frames per second (8.8)
     m.bytes = BuildMovie(layout, records);
     m.doc = CreateDocument(path, SourceKind::Swf);
     const LoadStatus st = LoadDocumentFrom(*m.doc, MemorySource(m.bytes.data(), m.bytes.size()), nullptr, lister);
@@ -141,12 +141,12 @@ inline bool OracleRequired() {
     return v && std::string(v) == "required";
 }
 
-#define REQUIRE_NODE()                                                                                 \
-    do {                                                                                               \
-        if (::tarnel::test::NodeProgram().empty()) {                                                   \
+#define REQUIRE_NODE()                                                                                \
+    do {                                                                                              \
+        if (::tarnel::test::NodeProgram().empty()) {                                                  \
             if (::tarnel::test::OracleRequired()) FAIL() << "node is required to replay the scripts"; \
             GTEST_SKIP() << "node is not installed: the scripts cannot be replayed";                  \
-        }                                                                                              \
+        }                                                                                             \
     } while (0)
 
 // Replays a rebuild folder in the fake tool; the report as JSON.

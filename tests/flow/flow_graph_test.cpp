@@ -24,27 +24,27 @@ struct Case {
     std::vector<HandlerRange> handlers;
     std::vector<uint32_t> blockOffsets;
     std::vector<int> idom;
-    std::vector<int> ipdom;  // over the whole body
+    std::vector<int> ipdom; // over the whole body
     std::vector<LoopShape> loops;
 };
 
 const Case kCases[] = {
-    {"diamond",  // if (c) { B1 } else { B2 } B3
+    {"diamond", // if (c) { B1 } else { B2 } B3
      {I(Kind::Branch, {3}), I(Kind::Fall), I(Kind::Jump, {4}), I(Kind::Fall), I(Kind::End)},
      {},
      {0, 1, 3, 4},
      {-1, 0, 0, 0},
      {3, 3, 3, -1},
      {}},
-    {"nested loops and unreachable code",  // B1 outer test, B2 inner self-loop, B4 dead
+    {"nested loops and unreachable code", // B1 outer test, B2 inner self-loop, B4 dead
      {I(Kind::Fall), I(Kind::Branch, {6}), I(Kind::Fall), I(Kind::Branch, {2}), I(Kind::Jump, {1}), I(Kind::Fall),
       I(Kind::End)},
      {},
      {0, 1, 2, 4, 5, 6},
      {-1, 0, 1, 2, -1, 1},
      {1, 5, 3, 1, -1, -1},
-     {{2, {2}, 1, {3}}, {1, {1, 2, 3}, -1, {5}}}},  // found latch by latch: the inner one first
-    {"loop with continue and break",  // B2 continues to the header, B3 breaks to B5
+     {{2, {2}, 1, {3}}, {1, {1, 2, 3}, -1, {5}}}}, // found latch by latch: the inner one first
+    {"loop with continue and break",               // B2 continues to the header, B3 breaks to B5
      {I(Kind::Fall), I(Kind::Branch, {5}), I(Kind::Branch, {1}), I(Kind::Branch, {5}), I(Kind::Jump, {1}),
       I(Kind::End)},
      {},
@@ -52,7 +52,7 @@ const Case kCases[] = {
      {-1, 0, 1, 2, 3, 1},
      {1, 5, 5, 5, 1, -1},
      {{1, {1, 2, 3, 4}, -1, {5}}}},
-    {"switch with a dead case",  // three cases meet at B5; B3 is never reached
+    {"switch with a dead case", // three cases meet at B5; B3 is never reached
      {I(Kind::Switch, {1, 3, 5}), I(Kind::Fall), I(Kind::Jump, {6}), I(Kind::Jump, {6}), I(Kind::End), I(Kind::Fall),
       I(Kind::End)},
      {},
@@ -67,7 +67,7 @@ const Case kCases[] = {
      {-1, 0, 1, 1},
      {1, 3, -1, -1},
      {}},
-    {"irreducible cycle entered twice",  // B1 and B2 jump to each other; neither dominates
+    {"irreducible cycle entered twice", // B1 and B2 jump to each other; neither dominates
      {I(Kind::Branch, {3}), I(Kind::Fall), I(Kind::Branch, {5}), I(Kind::Fall), I(Kind::Jump, {1}), I(Kind::End)},
      {},
      {0, 1, 3, 5},
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Graphs, FlowGraphTable, ::testing::ValuesIn(kCases), []
 TEST(FlowGraph, ArmsOfABranchInALoopMeetWhereOneBreaks) {
     // The continue arm (B2) and the break test (B3) meet at B3 inside the loop;
     // over the whole body the first common block is the header.
-    std::vector<Instruction> code{I(Kind::Fall), I(Kind::Branch, {5}), I(Kind::Branch, {1}), I(Kind::Branch, {5}),
-                                  I(Kind::Jump, {1}), I(Kind::End)};
+    std::vector<Instruction> code{I(Kind::Fall),        I(Kind::Branch, {5}), I(Kind::Branch, {1}),
+                                  I(Kind::Branch, {5}), I(Kind::Jump, {1}),   I(Kind::End)};
     for (size_t i = 0; i < code.size(); ++i) code[i].offset = static_cast<uint32_t>(i);
     Graph g;
     std::string error;
@@ -122,15 +122,16 @@ TEST(FlowGraph, ArmsOfABranchInALoopMeetWhereOneBreaks) {
     size_t steps = 0;
     EXPECT_EQ(CommonSuccessor(g, 0, 2, 3, steps), 3);
     EXPECT_EQ(CommonSuccessor(g, -1, 2, 3, steps), 1);
-    EXPECT_EQ(CommonSuccessor(g, 0, 2, 3, steps, 1), -1);  // over the limit
+    EXPECT_EQ(CommonSuccessor(g, 0, 2, 3, steps, 1), -1); // over the limit
     EXPECT_GT(steps, 0u);
     EXPECT_EQ(RegionPostDominators(g, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1}));
 }
 
 TEST(FlowGraph, SwitchWithAReturningCaseGoesOnWhereTwoCasesMeet) {
     // switch: default B4 and case B1 go on to B5, case B2 returns; nothing post-dominates the switch.
-    std::vector<Instruction> code{I(Kind::Switch, {5, 1, 3}), I(Kind::Fall), I(Kind::Jump, {7}), I(Kind::End),
-                                  I(Kind::Fall), I(Kind::Fall), I(Kind::Jump, {7}), I(Kind::End)};
+    std::vector<Instruction> code{
+        I(Kind::Switch, {5, 1, 3}), I(Kind::Fall), I(Kind::Jump, {7}), I(Kind::End), I(Kind::Fall), I(Kind::Fall),
+        I(Kind::Jump, {7}),         I(Kind::End)};
     for (size_t i = 0; i < code.size(); ++i) code[i].offset = static_cast<uint32_t>(i);
     Graph g;
     std::string error;
@@ -140,7 +141,7 @@ TEST(FlowGraph, SwitchWithAReturningCaseGoesOnWhereTwoCasesMeet) {
     const Resolve same = [](int v) { return v; };
     size_t steps = 0;
     EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 1, 2}, same, {}, steps), 5);
-    EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 1, 2}, same, {5}, steps), -1);  // B5 belongs to an enclosing construct
+    EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 1, 2}, same, {5}, steps), -1); // B5 belongs to an enclosing construct
     // Only one case goes on: no follow.
     EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 2}, same, {}, steps), -1);
     EXPECT_EQ(RangeFollow(g, 1, 3, same), 5);
@@ -163,5 +164,5 @@ TEST(FlowGraph, EmptyCodeAndTargetsOutsideTheCode) {
     EXPECT_FALSE(g.blocks[2].reachable);
 }
 
-}  // namespace
-}  // namespace tarnel::flow
+} // namespace
+} // namespace tarnel::flow

@@ -42,18 +42,32 @@ std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height, uint8
     BitWriter w;
     w.UI16(id);
     WriteRect(w, {0, width, 0, height});
-    w.UI8(1);  // one solid fill
+    w.UI8(1); // one solid fill
     w.UI8(0x00);
-    w.UI8(r); w.UI8(g); w.UI8(b);
-    w.UI8(0);  // no line styles
+    w.UI8(r);
+    w.UI8(g);
+    w.UI8(b);
+    w.UI8(0); // no line styles
     w.UB(1, 4);
     w.UB(0, 4);
-    w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(1, 1); w.UB(1, 1);  // fill 0 and move
-    w.UB(1, 5); w.SB(0, 1); w.SB(0, 1);
+    w.UB(0, 1);
+    w.UB(0, 1);
+    w.UB(0, 1);
+    w.UB(0, 1);
+    w.UB(1, 1);
+    w.UB(1, 1); // fill 0 and move
+    w.UB(1, 5);
+    w.SB(0, 1);
+    w.SB(0, 1);
     w.UB(1, 1);
     auto edge = [&w](bool vertical, int32_t delta) {
         const unsigned n = std::max(2u, SignedBitCount(delta));
-        w.UB(1, 1); w.UB(1, 1); w.UB(n - 2, 4); w.UB(0, 1); w.UB(vertical, 1); w.SB(delta, n);
+        w.UB(1, 1);
+        w.UB(1, 1);
+        w.UB(n - 2, 4);
+        w.UB(0, 1);
+        w.UB(vertical, 1);
+        w.SB(delta, n);
     };
     edge(false, width);
     edge(true, height);
@@ -67,12 +81,12 @@ std::vector<uint8_t> Rectangle(uint16_t id, int32_t width, int32_t height, uint8
 std::vector<uint8_t> Font(uint16_t id) {
     BitWriter w;
     w.UI16(id);
-    w.UI8(0x00);  // no flags
-    w.UI8(1);     // Latin
+    w.UI8(0x00); // no flags
+    w.UI8(1);    // Latin
     w.UI8(4);
     w.Bytes(std::vector<uint8_t>{'D', 'e', 'm', 'o'});
-    w.UI16(0);    // no glyphs
-    w.UI16(2);    // the code table follows the offset table
+    w.UI16(0); // no glyphs
+    w.UI16(2); // the code table follows the offset table
     return w.Take();
 }
 
@@ -80,11 +94,14 @@ std::vector<uint8_t> EditText(uint16_t id) {
     BitWriter w;
     w.UI16(id);
     WriteRect(w, {0, 2000, 0, 400});
-    w.UI8(0x80 | 0x04 | 0x01);  // has text, colour and font
+    w.UI8(0x80 | 0x04 | 0x01); // has text, colour and font
     w.UI8(0x00);
     w.UI16(kFont);
     w.UI16(240);
-    w.UI8(0x10); w.UI8(0x20); w.UI8(0x30); w.UI8(0xFF);
+    w.UI8(0x10);
+    w.UI8(0x20);
+    w.UI8(0x30);
+    w.UI8(0xFF);
     w.String("greeting");
     w.String("Hello");
     return w.Take();
@@ -92,7 +109,7 @@ std::vector<uint8_t> EditText(uint16_t id) {
 
 std::vector<uint8_t> Place(uint16_t id, uint16_t depth, int32_t x = 0, int32_t y = 0) {
     BitWriter w;
-    w.UI8(x || y ? 0x06 : 0x02);  // has character (and matrix)
+    w.UI8(x || y ? 0x06 : 0x02); // has character (and matrix)
     w.UI16(depth);
     w.UI16(id);
     if (x || y) {
@@ -125,7 +142,7 @@ bool WriteFixtureMovie(const QString& path) {
         {tag::DefineEditText, EditText(kEditText)},
         {tag::DefineSprite, EncodeSpriteBody(kSprite, 2, sprite)},
         {tag::PlaceObject2, Place(kSprite, 1)},
-        {tag::DoAction, {0x07, 0x00}},  // stop
+        {tag::DoAction, {0x07, 0x00}}, // stop
         {tag::ShowFrame, {}},
         {tag::End, {}},
     };
@@ -185,7 +202,10 @@ bool WriteMediaMovie(const QString& path) {
     sound.UI32(1152);
     sound.UI16(0);
     std::vector<uint8_t> frame(417, 0);
-    frame[0] = 0xFF; frame[1] = 0xFB; frame[2] = 0x90; frame[3] = 0x64;
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    frame[3] = 0x64;
     sound.Bytes(frame);
     const std::vector<RawRecord> records = {
         {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
@@ -208,7 +228,7 @@ bool WriteScriptMovie(const QString& path) {
     exports.String(className);
     BitWriter init;
     init.UI16(kClassSprite);
-    init.Bytes(std::vector<uint8_t>{0x07, 0x00});  // stop: any actions make the class item
+    init.Bytes(std::vector<uint8_t>{0x07, 0x00}); // stop: any actions make the class item
     const std::vector<RawRecord> sprite = {{tag::ShowFrame, {}}, {tag::End, {}}};
     const std::vector<RawRecord> records = {
         {tag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}},
@@ -217,7 +237,7 @@ bool WriteScriptMovie(const QString& path) {
         {tag::ExportAssets, exports.Take()},
         {tag::DoInitAction, init.Take()},
         {tag::PlaceObject2, Place(1, 1, 1000, 1000)},
-        {tag::DoAction, {0x07, 0x00}},  // stop
+        {tag::DoAction, {0x07, 0x00}}, // stop
         {tag::ShowFrame, {}},
         {tag::End, {}},
     };
@@ -229,15 +249,27 @@ bool WriteScriptMovie(const QString& path) {
 bool WriteGlyphFontMovie(const QString& path) {
     // One glyph: a block from (100, -700) to (700, 0) on the 1024-unit em square.
     BitWriter glyph;
-    glyph.UB(1, 4);  // one fill bit
-    glyph.UB(0, 4);  // no line bits
-    glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(0, 1); glyph.UB(1, 1); glyph.UB(1, 1);  // fill 0, move
+    glyph.UB(1, 4); // one fill bit
+    glyph.UB(0, 4); // no line bits
+    glyph.UB(0, 1);
+    glyph.UB(0, 1);
+    glyph.UB(0, 1);
+    glyph.UB(0, 1);
+    glyph.UB(1, 1);
+    glyph.UB(1, 1); // fill 0, move
     const unsigned moveBits = std::max(SignedBitCount(100), SignedBitCount(-700));
-    glyph.UB(moveBits, 5); glyph.SB(100, moveBits); glyph.SB(-700, moveBits);
+    glyph.UB(moveBits, 5);
+    glyph.SB(100, moveBits);
+    glyph.SB(-700, moveBits);
     glyph.UB(1, 1);
     auto edge = [&glyph](bool vertical, int32_t delta) {
         const unsigned n = std::max(2u, SignedBitCount(delta));
-        glyph.UB(1, 1); glyph.UB(1, 1); glyph.UB(n - 2, 4); glyph.UB(0, 1); glyph.UB(vertical, 1); glyph.SB(delta, n);
+        glyph.UB(1, 1);
+        glyph.UB(1, 1);
+        glyph.UB(n - 2, 4);
+        glyph.UB(0, 1);
+        glyph.UB(vertical, 1);
+        glyph.SB(delta, n);
     };
     edge(false, 600);
     edge(true, 700);
@@ -247,12 +279,12 @@ bool WriteGlyphFontMovie(const QString& path) {
     const std::vector<uint8_t> shape = glyph.Take();
     BitWriter font;
     font.UI16(kGlyphFont);
-    font.UI8(0x04);  // wide codes
+    font.UI8(0x04); // wide codes
     font.UI8(1);
     font.UI8(4);
     font.Bytes(std::vector<uint8_t>{'B', 'l', 'o', 'c'});
     font.UI16(1);
-    font.UI16(4);  // the glyph follows the offset table and the code table offset
+    font.UI16(4); // the glyph follows the offset table and the code table offset
     font.UI16(static_cast<uint16_t>(4 + shape.size()));
     font.Bytes(shape);
     font.UI16('A');
@@ -270,23 +302,35 @@ bool WriteGlyphFontMovie(const QString& path) {
 bool WriteMorphMovie(const QString& path) {
     // A 40 px square moving from (0, 0) red to (60, 60) blue.
     auto edges = [](BitWriter& w, bool styles, int32_t at) {
-        w.UB(styles ? 1 : 0, 4);  // fill bits (none in the end edges)
+        w.UB(styles ? 1 : 0, 4); // fill bits (none in the end edges)
         w.UB(0, 4);
-        w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(0, 1); w.UB(styles ? 1 : 0, 1); w.UB(1, 1);  // (fill 0 and) move
+        w.UB(0, 1);
+        w.UB(0, 1);
+        w.UB(0, 1);
+        w.UB(0, 1);
+        w.UB(styles ? 1 : 0, 1);
+        w.UB(1, 1); // (fill 0 and) move
         const unsigned bits = std::max(2u, SignedBitCount(at));
-        w.UB(bits, 5); w.SB(at, bits); w.SB(at, bits);
+        w.UB(bits, 5);
+        w.SB(at, bits);
+        w.SB(at, bits);
         if (styles) w.UB(1, 1);
         for (const auto& [vertical, delta] : {std::pair{false, 800}, {true, 800}, {false, -800}, {true, -800}}) {
             const unsigned n = std::max(2u, SignedBitCount(delta));
-            w.UB(1, 1); w.UB(1, 1); w.UB(n - 2, 4); w.UB(0, 1); w.UB(vertical, 1); w.SB(delta, n);
+            w.UB(1, 1);
+            w.UB(1, 1);
+            w.UB(n - 2, 4);
+            w.UB(0, 1);
+            w.UB(vertical, 1);
+            w.SB(delta, n);
         }
         w.UB(0, 6);
     };
     BitWriter styles;
-    styles.UI8(1);     // one fill
-    styles.UI8(0x00);  // solid
+    styles.UI8(1);    // one fill
+    styles.UI8(0x00); // solid
     styles.Bytes(std::vector<uint8_t>{0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF});
-    styles.UI8(0);     // no lines
+    styles.UI8(0); // no lines
     edges(styles, true, 0);
     BitWriter end;
     edges(end, false, 1200);
@@ -316,7 +360,7 @@ bool WriteManyFramesMovie(const QString& path, int frames) {
     };
     for (int i = 0; i < frames; ++i) {
         BitWriter w;
-        w.UI8(i == 0 ? 0x06 : 0x05);  // place with a matrix, then move it
+        w.UI8(i == 0 ? 0x06 : 0x05); // place with a matrix, then move it
         w.UI16(1);
         if (i == 0) w.UI16(1);
         Matrix m;

@@ -134,8 +134,9 @@ private:
             for (const FormatChoice& c : choices) {
                 QComboBox* box = form->FormatBox(c.kind);
                 box->setCurrentIndex(c.index);
-                if (c.startsWith) QVERIFY2(box->currentText().startsWith(QLatin1String(c.startsWith)),
-                                           qPrintable(box->currentText()));
+                if (c.startsWith)
+                    QVERIFY2(box->currentText().startsWith(QLatin1String(c.startsWith)),
+                             qPrintable(box->currentText()));
             }
             form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
@@ -175,14 +176,16 @@ private slots:
         const QString english = home_->path() + QStringLiteral("/data/pelgrave/Langs/English.lng");
         IniFile settings;
         QVERIFY(settings.Load(config));
-        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")), QStringLiteral("English.lng"));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")),
+                 QStringLiteral("English.lng"));
         for (const QString& key : {config_key::FileExplorer, config_key::InformationBar, config_key::ResourceBar,
                                    config_key::ReportView, config_key::ScaleMode})
             QVERIFY2(settings.Has(QStringLiteral("Config"), key), qPrintable(key));
         IniFile language;
         QVERIFY(language.Load(english));
         for (const LanguageKey& k : LanguageKeys())
-            QCOMPARE(language.Value(QStringLiteral("Language"), QString::fromUtf8(k.key)), QString::fromUtf8(k.english));
+            QCOMPARE(language.Value(QStringLiteral("Language"), QString::fromUtf8(k.key)),
+                     QString::fromUtf8(k.english));
         QCOMPARE(QDir(QCoreApplication::applicationDirPath()).entryList(), besideBefore);
     }
 
@@ -207,8 +210,9 @@ private slots:
         QDir().mkpath(langs);
         IniFile marked;
         for (const LanguageKey& k : LanguageKeys()) {
-            if (QByteArray(k.key) == "IDS_StatusBar_Status_Ready") continue;  // falls back to English
-            marked.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key), QStringLiteral("X-") + QString::fromUtf8(k.english));
+            if (QByteArray(k.key) == "IDS_StatusBar_Status_Ready") continue; // falls back to English
+            marked.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key),
+                            QStringLiteral("X-") + QString::fromUtf8(k.english));
         }
         QVERIFY(marked.Save(langs + QStringLiteral("/Marked.lng")));
         auto w = NewWindow();
@@ -218,7 +222,8 @@ private slots:
         marker->trigger();
         for (QAction* a : w->findChildren<QAction*>()) {
             if (!a->objectName().startsWith(QStringLiteral("act"))) continue;
-            QVERIFY2(a->text().startsWith(QStringLiteral("X-")), qPrintable(a->objectName() + QStringLiteral(": ") + a->text()));
+            QVERIFY2(a->text().startsWith(QStringLiteral("X-")),
+                     qPrintable(a->objectName() + QStringLiteral(": ") + a->text()));
         }
         QTreeWidget* tree = w->ResourceTree();
         QVERIFY(FindNode(tree, {QStringLiteral("X-Image(2)"), QStringLiteral("X-Image 1")}));
@@ -227,27 +232,35 @@ private slots:
         QCOMPARE(w->StatusText(), QStringLiteral("Ready"));
         IniFile settings;
         QVERIFY(settings.Load(home_->path() + QStringLiteral("/config/pelgrave/Config.ini")));
-        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")), QStringLiteral("Marked.lng"));
+        QCOMPARE(settings.Value(QStringLiteral("Config"), QStringLiteral("LanguageFile")),
+                 QStringLiteral("Marked.lng"));
     }
 
     void hostileTranslationFallsBackToEnglish() {
         const QString path = home_->path() + QStringLiteral("/hostile.lng");
         IniFile hostile;
         const QString evil = QStringLiteral("%s%d%x%1%9%99%0%%%n%");
-        for (const LanguageKey& k : LanguageKeys()) hostile.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key), evil);
+        for (const LanguageKey& k : LanguageKeys())
+            hostile.SetValue(QStringLiteral("Language"), QString::fromUtf8(k.key), evil);
         QVERIFY(hostile.Save(path));
         LanguageTexts texts;
         QVERIFY(texts.Load(path));
-        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("movie")}), QStringLiteral("Save changes to flash <movie>?"));
-        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}), QStringLiteral("3 of 7"));
+        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("movie")}),
+                 QStringLiteral("Save changes to flash <movie>?"));
+        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}),
+                 QStringLiteral("3 of 7"));
         // A translation with the right placeholders is used, in its own order.
         IniFile good;
-        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_StatusBar_Status_Progress"), QStringLiteral("%2 dont %1"));
-        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_MessageBox_SaveFiles"), QStringLiteral("Sauver <%s> ? 100%%"));
+        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_StatusBar_Status_Progress"),
+                      QStringLiteral("%2 dont %1"));
+        good.SetValue(QStringLiteral("Language"), QStringLiteral("IDS_MessageBox_SaveFiles"),
+                      QStringLiteral("Sauver <%s> ? 100%%"));
         QVERIFY(good.Save(path));
         QVERIFY(texts.Load(path));
-        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}), QStringLiteral("7 dont 3"));
-        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("%1")}), QStringLiteral("Sauver <%1> ? 100%"));
+        QCOMPARE(texts.Format("IDS_StatusBar_Status_Progress", {QStringLiteral("3"), QStringLiteral("7")}),
+                 QStringLiteral("7 dont 3"));
+        QCOMPARE(texts.Format("IDS_MessageBox_SaveFiles", {QStringLiteral("%1")}),
+                 QStringLiteral("Sauver <%1> ? 100%"));
         // The whole window built from the hostile file.
         const QString langs = home_->path() + QStringLiteral("/data/pelgrave/Langs");
         QDir().mkpath(langs);
@@ -261,7 +274,7 @@ private slots:
     void previewReadsTheHeaderOnly() {
         auto w = NewWindow();
         QVERIFY(w->PreviewMovie(movie_));
-        QTest::qWait(300);  // any engine error would have arrived by now
+        QTest::qWait(300); // any engine error would have arrived by now
         QCOMPARE(w->LastMessage(), QString());
         QCOMPARE(InfoValue(w->InfoList(), "Frame Count"), QStringLiteral("1"));
         QCOMPARE(InfoValue(w->InfoList(), "Background color"), QStringLiteral("204080"));
@@ -280,13 +293,15 @@ private slots:
         auto w = NewWindow();
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
         if (!w->OpenMovie(bad)) {
-            QVERIFY2(w->LastMessage().startsWith(w->Texts().Text("IDS_MessageBox_CorruptedFile") + QStringLiteral(" (bad.swf): ")),
+            QVERIFY2(w->LastMessage().startsWith(w->Texts().Text("IDS_MessageBox_CorruptedFile") +
+                                                 QStringLiteral(" (bad.swf): ")),
                      qPrintable(w->LastMessage()));
             return;
         }
         QVERIFY(parsed.wait(kWaitMs));
         QCOMPARE(parsed.first().first().toBool(), false);
-        QVERIFY2(w->StatusText().startsWith(QStringLiteral("The movie could not be read")), qPrintable(w->StatusText()));
+        QVERIFY2(w->StatusText().startsWith(QStringLiteral("The movie could not be read")),
+                 qPrintable(w->StatusText()));
         QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
     }
 
@@ -295,7 +310,12 @@ private slots:
         QFile good(movie_);
         QVERIFY(good.open(QIODevice::ReadOnly));
         const QByteArray bytes = good.readAll();
-        struct Case { const char* name; QByteArray content; bool opens; const char* says; };
+        struct Case {
+            const char* name;
+            QByteArray content;
+            bool opens;
+            const char* says;
+        };
         const Case cases[] = {
             {"text.swf", QByteArray("just some text\n"), false, "(text.swf): not a movie"},
             {"empty.swf", QByteArray(), false, "(empty.swf): the file is empty"},
@@ -311,7 +331,8 @@ private slots:
             QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
             QCOMPARE(w->OpenMovie(path), c.opens);
             if (c.opens) QVERIFY(parsed.wait(kWaitMs));
-            QVERIFY2(w->LastMessage().contains(QLatin1String(c.says)), qPrintable(c.name + QStringLiteral(": ") + w->LastMessage()));
+            QVERIFY2(w->LastMessage().contains(QLatin1String(c.says)),
+                     qPrintable(c.name + QStringLiteral(": ") + w->LastMessage()));
             QVERIFY(WaitIdle(*w));
             QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
         }
@@ -325,7 +346,9 @@ private slots:
         QVERIFY(model);
         model->setRootPath(QFileInfo(movie_).path());
         files->setRootIndex(model->index(QFileInfo(movie_).path()));
-        QVERIFY(QTest::qWaitFor([&] { return model->index(movie_).isValid() && files->visualRect(model->index(movie_)).isValid(); }, kWaitMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model->index(movie_).isValid() && files->visualRect(model->index(movie_)).isValid(); },
+            kWaitMs));
         QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
         const QPoint at = files->visualRect(model->index(movie_)).center();
         // A click previews, the double click that follows opens.
@@ -343,8 +366,10 @@ private slots:
         QTreeWidget* tree = w->ResourceTree();
         QCOMPARE(tree->topLevelItem(0)->text(0), movie_);
         QStringList categories;
-        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) categories << tree->topLevelItem(0)->child(i)->text(0);
-        QCOMPARE(categories, (QStringList{"Image(2)", "Shape(1)", "Font(1)", "Text(1)", "Sprite(1)", "Action(1)", "Frame(1)"}));
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+            categories << tree->topLevelItem(0)->child(i)->text(0);
+        QCOMPARE(categories,
+                 (QStringList{"Image(2)", "Shape(1)", "Font(1)", "Text(1)", "Sprite(1)", "Action(1)", "Frame(1)"}));
         QVERIFY(FindNode(tree, {"Image(2)", "Image 1"}));
         QVERIFY(FindNode(tree, {"Image(2)", "Image 2"}));
         QVERIFY(FindNode(tree, {"Text(1)", "Dynamic Text 4"}));
@@ -386,7 +411,8 @@ private slots:
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(100, 20));
         QCOMPARE(InfoValue(w->InfoList(), "Variable Name"), QStringLiteral("greeting"));
         ClickNode(tree, FindNode(tree, {"Action(1)", "MainMovie"}));
-        QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")), qPrintable(w->ScriptView()->toPlainText()));
+        QVERIFY2(w->ScriptView()->toPlainText().contains(QStringLiteral("stop()")),
+                 qPrintable(w->ScriptView()->toPlainText()));
         QCOMPARE(w->CentrePage(), w->ScriptView()->parentWidget());
         // Ctrl+F goes to the find box; Enter selects the next match.
         w->ScriptView()->setFocus();
@@ -418,9 +444,9 @@ private slots:
             QVERIFY(form->isVisible());
             // One that is missing is made.
             form->PathEdit()->setText(out + QStringLiteral("/made"));
-            QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down);  // Text (*.txt)
+            QTest::keyClick(form->FormatBox(TExportResForm::Script), Qt::Key_Down); // Text (*.txt)
             QComboBox* image = form->FormatBox(TExportResForm::Image);
-            QTest::keyClick(image, Qt::Key_Down);  // Flash (*.swf)
+            QTest::keyClick(image, Qt::Key_Down); // Flash (*.swf)
             QCOMPARE(image->currentIndex(), 1);
             form->findChild<QCheckBox*>(QStringLiteral("openAfterExport"))->setChecked(false);
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
@@ -429,7 +455,8 @@ private slots:
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
         QVERIFY(exported.count() > 0 || exported.wait(kWaitMs));
         QVERIFY(refused);
-        QCOMPARE(FilesUnder(out + QStringLiteral("/made/fixture")), (QStringList{"image/image2.swf", "text/text4.txt"}));
+        QCOMPARE(FilesUnder(out + QStringLiteral("/made/fixture")),
+                 (QStringList{"image/image2.swf", "text/text4.txt"}));
         int32_t scriptCode = 0;
         w->Session()->Config()->get_CurExportType(tarnel::com::IConfig::Script, &scriptCode);
         QCOMPARE(scriptCode, 6);
@@ -479,7 +506,7 @@ private slots:
         ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Image(2)", "Image 1"}));
         QCOMPARE(InfoValue(w->InfoList(), "Bounds"), QStringLiteral("(0, 0)-[140 * 100]"));
         QCOMPARE(w->ImagePreview()->pixmap().size(), QSize(7, 5));
-        QCOMPARE(w->LastMessage(), QString());  // no engine error on the way
+        QCOMPARE(w->LastMessage(), QString()); // no engine error on the way
     }
 
     void rebuildBarLeavesTheWindowUsable() {
@@ -496,10 +523,15 @@ private slots:
         w->Rebuilder()->OpenFolderBox()->setChecked(false);
         w->Rebuilder()->PathEdit()->setText(out);
         QTest::mouseClick(w->Rebuilder()->findChild<QPushButton*>(QStringLiteral("rebuildExport")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !w->IsExporting() && (w->LastMessage() != w->Texts().Text("IDS_MessageBox_SelectFolder") ||
-                                                                   QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir()); }, kWaitMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !w->IsExporting() && (w->LastMessage() != w->Texts().Text("IDS_MessageBox_SelectFolder") ||
+                                             QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir());
+            },
+            kWaitMs));
         // Either the rebuild ran, or the engine's refusal is shown; the window stays usable.
-        QVERIFY2(QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir() || w->LastMessage().contains(QStringLiteral("error 22")),
+        QVERIFY2(QFileInfo(out + QStringLiteral("/fixture_FLA")).isDir() ||
+                     w->LastMessage().contains(QStringLiteral("error 22")),
                  qPrintable(w->LastMessage()));
         QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
         IniFile settings;
@@ -573,7 +605,8 @@ private slots:
         for (size_t i = 0; i < bySize.size() && i < 30 && chosen.isEmpty(); ++i) {
             const QString path = QString::fromStdString(bySize[i].string());
             QSignalSpy parsed(w.get(), &TMainForm::ParseFinished);
-            if (!w->OpenMovie(path) || !parsed.wait(kWaitMs) || !parsed.first().first().toBool() || !WaitIdle(*w)) continue;
+            if (!w->OpenMovie(path) || !parsed.wait(kWaitMs) || !parsed.first().first().toBool() || !WaitIdle(*w))
+                continue;
             QTreeWidgetItem* root = w->ResourceTree()->topLevelItem(0);
             bool images = false, scripts = false;
             for (int c = 0; c < root->childCount(); ++c) {
@@ -627,7 +660,7 @@ private slots:
         QCOMPARE(w->FrameLabel()->text(), QStringLiteral("2/3"));
         QCOMPARE(centre(), green);
         QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton);
-        QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton);  // stays on the last frame
+        QTest::mouseClick(w->NextFrameButton(), Qt::LeftButton); // stays on the last frame
         QCOMPARE(w->FrameLabel()->text(), QStringLiteral("3/3"));
         QCOMPARE(centre(), blue);
         QTest::mouseClick(w->PreviousFrameButton(), Qt::LeftButton);
@@ -712,9 +745,15 @@ private slots:
     void formatNamesFollowTheEngineCodes() {
         const std::pair<int, const char*> images[] = {{0, "BMP"}, {1, "JPEG"}, {2, "PNG"}, {3, "PCX"}, {9, "9"}};
         for (const auto& [code, name] : images) QCOMPARE(ImageFormatName(code), QString::fromLatin1(name));
-        const std::pair<int, const char*> sounds[] = {{0, "PCM (native byte order)"}, {1, "ADPCM"}, {2, "MP3"},
-                                                      {3, "PCM (little-endian)"}, {4, "Nellymoser 16 kHz"},
-                                                      {5, "Nellymoser 8 kHz"}, {6, "Nellymoser"}, {11, "Speex"}, {15, "15"}};
+        const std::pair<int, const char*> sounds[] = {{0, "PCM (native byte order)"},
+                                                      {1, "ADPCM"},
+                                                      {2, "MP3"},
+                                                      {3, "PCM (little-endian)"},
+                                                      {4, "Nellymoser 16 kHz"},
+                                                      {5, "Nellymoser 8 kHz"},
+                                                      {6, "Nellymoser"},
+                                                      {11, "Speex"},
+                                                      {15, "15"}};
         for (const auto& [code, name] : sounds) QCOMPARE(SoundFormatName(code), QString::fromLatin1(name));
     }
 
@@ -734,7 +773,8 @@ private slots:
         uint32_t headerLength = 0;
         w->Session()->Main()->get_SWFDataSize(&headerLength);
         QCOMPARE(InfoValue(w->InfoList(), "File size on disk"), QStringLiteral("%1 bytes").arg(QFileInfo(path).size()));
-        QCOMPARE(InfoValue(w->InfoList(), "Length in header (uncompressed)"), QStringLiteral("%1 bytes").arg(headerLength));
+        QCOMPARE(InfoValue(w->InfoList(), "Length in header (uncompressed)"),
+                 QStringLiteral("%1 bytes").arg(headerLength));
 
         QTreeWidget* tree = w->ResourceTree();
         QTreeWidgetItem* images = FindNode(tree, {"Image(2)"});
@@ -813,7 +853,7 @@ private slots:
         QVERIFY(written < 2500);
         QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
         QVERIFY(w->FindAction(QStringLiteral("actOpen"))->isEnabled());
-        QTest::qWait(200);  // a late progress event changes nothing
+        QTest::qWait(200); // a late progress event changes nothing
         QCOMPARE(w->StatusText(), QStringLiteral("Export cancelled: %1 of 2500 written").arg(written));
     }
 
@@ -821,7 +861,7 @@ private slots:
     // frame inside the area.
     void stillFramesScrollOrFit() {
         const QString path = home_->path() + QStringLiteral("/three_colours.swf");
-        QVERIFY(WriteThreeColourMovie(path));  // 550 x 400
+        QVERIFY(WriteThreeColourMovie(path)); // 550 x 400
         auto w = NewWindow();
         w->resize(700, 560);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -829,24 +869,37 @@ private slots:
         w->FindAction(QStringLiteral("actOriginalSize"))->trigger();
         QCOMPARE(w->FramePicture()->pixmap().size(), QSize(550, 400));
         const QSize room = w->FrameScroll()->viewport()->size();
-        QVERIFY2(room.width() < 550 || room.height() < 400, qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
-        QTRY_VERIFY(w->FrameScroll()->horizontalScrollBar()->maximum() > 0 || w->FrameScroll()->verticalScrollBar()->maximum() > 0);
+        QVERIFY2(room.width() < 550 || room.height() < 400,
+                 qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        QTRY_VERIFY(w->FrameScroll()->horizontalScrollBar()->maximum() > 0 ||
+                    w->FrameScroll()->verticalScrollBar()->maximum() > 0);
         w->FindAction(QStringLiteral("actAutoFit"))->trigger();
         QTest::qWait(50);
         const QSize fitted = w->FramePicture()->pixmap().size();
         const QSize area = w->FrameScroll()->viewport()->size();
         QVERIFY2(fitted.width() <= area.width() && fitted.height() <= area.height(),
-                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(fitted.width()).arg(fitted.height()).arg(area.width()).arg(area.height())));
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(fitted.width())
+                                .arg(fitted.height())
+                                .arg(area.width())
+                                .arg(area.height())));
         QVERIFY(fitted.width() >= area.width() - 2 || fitted.height() >= area.height() - 2);
         QTRY_COMPARE(w->FrameScroll()->horizontalScrollBar()->maximum(), 0);
         QTRY_COMPARE(w->FrameScroll()->verticalScrollBar()->maximum(), 0);
     }
 
     void playerChoiceNeedsConsentAsRoot() {
-        struct Case { PlayerConditions c; PlayerChoice expected; };
+        struct Case {
+            PlayerConditions c;
+            PlayerChoice expected;
+        };
         const auto cond = [](bool built, bool installed, bool disabled, bool root, bool chosen) {
             PlayerConditions c;
-            c.built = built; c.installed = installed; c.disabled = disabled; c.runningAsRoot = root; c.unsandboxedChosen = chosen;
+            c.built = built;
+            c.installed = installed;
+            c.disabled = disabled;
+            c.runningAsRoot = root;
+            c.unsandboxedChosen = chosen;
             return c;
         };
         const Case cases[] = {
@@ -937,7 +990,8 @@ private slots:
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("exportOk")), Qt::LeftButton);
         });
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
-        QVERIFY2(question.startsWith(QStringLiteral("Writing these 30 frames as SWF files takes about")), qPrintable(question));
+        QVERIFY2(question.startsWith(QStringLiteral("Writing these 30 frames as SWF files takes about")),
+                 qPrintable(question));
         QVERIFY(!w->IsExporting());
         const QStringList files = FilesUnder(out + QStringLiteral("/frames"));
         QCOMPARE(files.size(), 30);
@@ -969,7 +1023,8 @@ private slots:
         w->FindAction(QStringLiteral("actHelp"))->trigger();
         auto* browser = w->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
         QVERIFY(browser && browser->isVisible());
-        QVERIFY2(browser->toPlainText().contains(QStringLiteral("Opening a movie")), qPrintable(browser->toPlainText().left(200)));
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("Opening a movie")),
+                 qPrintable(browser->toPlainText().left(200)));
         QVERIFY(opened_.isEmpty());
         for (QAction* a : w->findChildren<QAction*>()) QVERIFY(!a->objectName().contains(QStringLiteral("Home")));
     }
@@ -981,19 +1036,21 @@ private slots:
         QVERIFY(WriteGlyphFontMovie(fontMovie));
         auto w = NewWindow();
         QVERIFY(OpenAndWait(*w, fontMovie));
-        ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kGlyphFont)}));
+        ClickNode(w->ResourceTree(),
+                  FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kGlyphFont)}));
         QVERIFY(w->ImagePreview()->isVisible());
         const QImage grid = w->ImagePreview()->pixmap().toImage();
         QCOMPARE(grid.size(), QSize(48, 48));
-        QCOMPARE(QColor(grid.pixel(24, 30)), QColor(Qt::black));  // the block
-        QCOMPARE(QColor(grid.pixel(24, 44)), QColor(Qt::white));  // under the baseline
+        QCOMPARE(QColor(grid.pixel(24, 30)), QColor(Qt::black)); // the block
+        QCOMPARE(QColor(grid.pixel(24, 44)), QColor(Qt::white)); // under the baseline
         const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
         QDir().mkpath(shots);
         QVERIFY(w->grab().save(shots + QStringLiteral("/font_glyphs.png")));
 
         QVERIFY(OpenFixture(*w));
         ClickNode(w->ResourceTree(), FindNode(w->ResourceTree(), {"Font(1)", QStringLiteral("Font %1").arg(kFont)}));
-        QVERIFY2(w->ImagePreview()->text().contains(QStringLiteral("no glyphs")), qPrintable(w->ImagePreview()->text()));
+        QVERIFY2(w->ImagePreview()->text().contains(QStringLiteral("no glyphs")),
+                 qPrintable(w->ImagePreview()->text()));
 
         const QString mediaMovie = home_->path() + QStringLiteral("/media.swf");
         QVERIFY(WriteMediaMovie(mediaMovie));
@@ -1021,9 +1078,9 @@ private slots:
         const QByteArray wav = WavAround(samples, 3, true, true);
         QCOMPARE(wav.size(), 44 + 400);
         QVERIFY(wav.startsWith("RIFF"));
-        QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 24), 44100u);  // sample rate
+        QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 24), 44100u);      // sample rate
         QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 22), quint16(2));  // channels
-        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 34), quint16(16));  // bits
+        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 34), quint16(16)); // bits
         QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 40), 400u);
         QCOMPARE(qFromLittleEndian<quint32>(WavAround(samples, 0, false, false).constData() + 24), 5512u);
     }
@@ -1055,7 +1112,8 @@ private slots:
         const QString out = home_->path() + QStringLiteral("/out");
         ExportWithFormats(out, {{TExportResForm::Morph, 2, "SVG"}});
         w->FindAction(QStringLiteral("actExportRes"))->trigger();
-        QTRY_COMPARE(FilesUnder(out + QStringLiteral("/morph")), QStringList{QStringLiteral("morph/morph%1.svg").arg(kMorph)});
+        QTRY_COMPARE(FilesUnder(out + QStringLiteral("/morph")),
+                     QStringList{QStringLiteral("morph/morph%1.svg").arg(kMorph)});
         QFile svg(out + QStringLiteral("/morph/morph/morph%1.svg").arg(kMorph));
         QVERIFY(svg.open(QIODevice::ReadOnly));
         const QByteArray text = svg.readAll();
@@ -1117,9 +1175,7 @@ private slots:
                  qPrintable(again->ScriptView()->toPlainText()));
     }
 
-    void cleanup() {
-        home_.reset();
-    }
+    void cleanup() { home_.reset(); }
 };
 
 int main(int argc, char** argv) {

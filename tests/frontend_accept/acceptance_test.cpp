@@ -44,11 +44,13 @@ QStringList Windows(qint64 pid, const QString& title = QStringLiteral(".")) {
 
 QString WaitForWindow(qint64 pid, const QString& title) {
     QString found;
-    (void)QTest::qWaitFor([&] {
-        const QStringList w = Windows(pid, title);
-        if (!w.isEmpty()) found = w.first();
-        return !found.isEmpty();
-    }, kWaitMs);
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList w = Windows(pid, title);
+            if (!w.isEmpty()) found = w.first();
+            return !found.isEmpty();
+        },
+        kWaitMs);
     return found;
 }
 
@@ -189,12 +191,15 @@ private slots:
         QTest::qWait(300);
         Type(dialog, movie);
         Keys(dialog, {QStringLiteral("Return")});
-        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^red.swf - Pelgrave$")).isEmpty(), qPrintable(program.Said()));
+        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^red.swf - Pelgrave$")).isEmpty(),
+                 qPrintable(program.Said()));
         QImage shot;
-        const bool red = QTest::qWaitFor([&] {
-            shot = Screenshot(QStringLiteral("accept_movie_open.png"));
-            return RedPixels(shot) > 300;
-        }, kWaitMs);
+        const bool red = QTest::qWaitFor(
+            [&] {
+                shot = Screenshot(QStringLiteral("accept_movie_open.png"));
+                return RedPixels(shot) > 300;
+            },
+            kWaitMs);
         QVERIFY2(red, "the movie's red rectangle is not on the screen");
         QVERIFY(program.Running());
     }
@@ -222,12 +227,14 @@ private slots:
             QVERIFY(!WaitForWindow(program.Pid(), QStringLiteral("^Pelgrave$")).isEmpty());
             QVERIFY2(QTest::qWaitFor([&] { return Windows(program.Pid()).size() >= 2; }, kWaitMs),
                      qPrintable(QStringLiteral("%1: no message (%2)").arg(QLatin1String(name), program.Said())));
-            QTest::qWait(1500);  // a second message would have come by now
+            QTest::qWait(1500); // a second message would have come by now
             Screenshot(QStringLiteral("accept_bad_%1.png").arg(QFileInfo(path).completeBaseName()));
             const QStringList windows = Windows(program.Pid());
             QCOMPARE(windows.size(), 2);
-            const QStringList said = program.Said().split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("pelgrave: "));
-            QVERIFY2(said.size() == 1, qPrintable(QLatin1String(name) + QStringLiteral(": ") + said.join(QStringLiteral(" | "))));
+            const QStringList said =
+                program.Said().split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("pelgrave: "));
+            QVERIFY2(said.size() == 1,
+                     qPrintable(QLatin1String(name) + QStringLiteral(": ") + said.join(QStringLiteral(" | "))));
             QVERIFY2(said.first().size() > 20, qPrintable(said.first()));
             // Enter closes the message; the window stays.
             Keys(windows.last(), {QStringLiteral("Return")});
@@ -249,7 +256,7 @@ private slots:
         QTest::qWait(500);
         Type(main, QStringLiteral("Act"));
         Keys(main, {QStringLiteral("Right")});
-        QTest::qWait(500);  // a new search after the last letters
+        QTest::qWait(500); // a new search after the last letters
         Type(main, QStringLiteral("Mai"));
         QTest::qWait(300);
         Click(main, 600, 300);
@@ -258,10 +265,13 @@ private slots:
         Keys(main, {QStringLiteral("ctrl+b")});
         const QColor errorMark(255, 205, 205);
         QImage shot;
-        QVERIFY2(QTest::qWaitFor([&] {
-            shot = Screenshot(QStringLiteral("accept_script_error.png"));
-            return PixelsNear(shot, errorMark, 3) > 200;
-        }, kWaitMs), "the faulty line is not marked");
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         shot = Screenshot(QStringLiteral("accept_script_error.png"));
+                         return PixelsNear(shot, errorMark, 3) > 200;
+                     },
+                     kWaitMs),
+                 "the faulty line is not marked");
         QVERIFY(Windows(program.Pid(), QStringLiteral("^script.swf\\* - Pelgrave$")).isEmpty());
 
         Keys(main, {QStringLiteral("ctrl+End"), QStringLiteral("BackSpace")});
@@ -273,7 +283,8 @@ private slots:
         shot = Screenshot(QStringLiteral("accept_script_compiled.png"));
         QCOMPARE(PixelsNear(shot, errorMark, 3), 0);
         Keys(main, {QStringLiteral("ctrl+s")});
-        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^script.swf - Pelgrave$")).isEmpty(), "Save left the mark");
+        QVERIFY2(!WaitForWindow(program.Pid(), QStringLiteral("^script.swf - Pelgrave$")).isEmpty(),
+                 "Save left the mark");
         QVERIFY2(MovieBody(movie).contains("edited"), "the saved movie lacks the new script");
         QVERIFY(program.Running());
     }
@@ -288,7 +299,8 @@ private slots:
         QVERIFY2(!main.isEmpty(), qPrintable(program.Said()));
         const QString out = program.Home() + QStringLiteral("/out");
         QVERIFY(ExportEverything(program, main, out));
-        QVERIFY2(QTest::qWaitFor([&] { return program.Opened().contains(out); }, kWaitMs), qPrintable(program.Opened()));
+        QVERIFY2(QTest::qWaitFor([&] { return program.Opened().contains(out); }, kWaitMs),
+                 qPrintable(program.Opened()));
         const QString folder = out + QStringLiteral("/fixture");
         for (const char* kind : {"image", "shape", "text", "sprite", "frame"})
             QVERIFY2(!QDir(folder + QLatin1Char('/') + QLatin1String(kind)).entryList(QDir::Files).isEmpty(), kind);
@@ -307,13 +319,14 @@ private slots:
         const QString out = program.Home() + QStringLiteral("/out");
         QVERIFY(ExportEverything(program, main, out));
         const QDir frames(out + QStringLiteral("/frames/frame"));
-        QVERIFY2(QTest::qWaitFor([&] { return frames.entryList(QDir::Files).size() >= 3; }, kWaitMs), "no frames written");
+        QVERIFY2(QTest::qWaitFor([&] { return frames.entryList(QDir::Files).size() >= 3; }, kWaitMs),
+                 "no frames written");
         Keys(main, {QStringLiteral("Escape")});
         QTest::qWait(1000);
         Screenshot(QStringLiteral("accept_export_cancelled.png"));
         const qsizetype written = frames.entryList(QDir::Files).size();
         QTest::qWait(1000);
-        QCOMPARE(frames.entryList(QDir::Files).size(), written);  // it has stopped
+        QCOMPARE(frames.entryList(QDir::Files).size(), written); // it has stopped
         QVERIFY2(written < kFrames, qPrintable(QString::number(written)));
         QVERIFY(program.Running());
         QVERIFY(!Windows(program.Pid(), QStringLiteral("^frames.swf - Pelgrave$")).isEmpty());
@@ -324,7 +337,7 @@ private:
     // Space on the movie node checks everything; Ctrl+E opens the export
     // dialog, whose folder field has the keyboard; Enter starts.
     bool ExportEverything(Program& program, const QString& main, const QString& out) {
-        QTest::qWait(1000);  // the image thumbnails are made first
+        QTest::qWait(1000); // the image thumbnails are made first
         Keys(main, {QStringLiteral("Home"), QStringLiteral("space"), QStringLiteral("ctrl+e")});
         const QString dialog = WaitForWindow(program.Pid(), QStringLiteral("^Export"));
         if (dialog.isEmpty()) return false;

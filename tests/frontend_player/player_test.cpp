@@ -38,28 +38,31 @@ private slots:
         player.Load(file.readAll(), true, Qt::white);
 
         int frames = -1;
-        QVERIFY(QTest::qWaitFor([&] {
-            player.QueryFrameCount([&](int n) { frames = n; });
-            QTest::qWait(100);
-            return frames > 0;
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                player.QueryFrameCount([&](int n) { frames = n; });
+                QTest::qWait(100);
+                return frames > 0;
+            },
+            30000));
         QCOMPARE(frames, 2);
 
         // The rectangle covers (50, 50) to (150, 110) of the stage.
         QColor inside, outside;
-        const bool red = QTest::qWaitFor([&] {
-            const QPoint origin = player.mapToGlobal(QPoint(0, 0));
-            const QImage shot = player.screen()->grabWindow(0, origin.x(), origin.y(), 550, 400).toImage();
-            inside = shot.pixelColor(100, 80);
-            outside = shot.pixelColor(300, 300);
-            return inside.red() > 200 && inside.green() < 60 && inside.blue() < 60;
-        }, 20000);
+        const bool red = QTest::qWaitFor(
+            [&] {
+                const QPoint origin = player.mapToGlobal(QPoint(0, 0));
+                const QImage shot = player.screen()->grabWindow(0, origin.x(), origin.y(), 550, 400).toImage();
+                inside = shot.pixelColor(100, 80);
+                outside = shot.pixelColor(300, 300);
+                return inside.red() > 200 && inside.green() < 60 && inside.blue() < 60;
+            },
+            20000);
         QVERIFY2(red, qPrintable(QStringLiteral("inside %1, outside %2").arg(inside.name(), outside.name())));
         QVERIFY2(outside.red() > 200 && outside.green() > 200 && outside.blue() > 200, qPrintable(outside.name()));
 
         QVERIFY(!player.Requests().isEmpty());
-        for (const QString& url : player.Requests())
-            QVERIFY2(url.startsWith(player.BaseUrl()), qPrintable(url));
+        for (const QString& url : player.Requests()) QVERIFY2(url.startsWith(player.BaseUrl()), qPrintable(url));
         QVERIFY2(player.Blocked().isEmpty(), qPrintable(player.Blocked().join(QLatin1Char(' '))));
         QVERIFY(player.BaseUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
     }
@@ -86,18 +89,23 @@ private slots:
         RufflePlayer* player = w.Player();
         QVERIFY(player);
         int frames = -1;
-        QVERIFY(QTest::qWaitFor([&] {
-            player->QueryFrameCount([&](int n) { frames = n; });
-            QTest::qWait(100);
-            return frames > 0;
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                player->QueryFrameCount([&](int n) { frames = n; });
+                QTest::qWait(100);
+                return frames > 0;
+            },
+            30000));
         QCOMPARE(frames, 2);
         // At original size the stage sits in the middle of the player.
         const QPoint stage = player->mapToGlobal(QPoint(player->width() / 2 - 275, player->height() / 2 - 200));
-        QVERIFY(QTest::qWaitFor([&] {
-            const QColor c = player->screen()->grabWindow(0, stage.x() + 100, stage.y() + 80, 1, 1).toImage().pixelColor(0, 0);
-            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QColor c =
+                    player->screen()->grabWindow(0, stage.x() + 100, stage.y() + 80, 1, 1).toImage().pixelColor(0, 0);
+                return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            },
+            20000));
         for (const QString& url : player->Requests()) QVERIFY2(url.startsWith(player->BaseUrl()), qPrintable(url));
 
         const auto movies = tarnel::test::CorpusMovies();
@@ -114,11 +122,13 @@ private slots:
         QVERIFY(w.OpenMovie(chosen));
         QVERIFY(again.wait(30000));
         QVERIFY(QTest::qWaitFor([&] { return !w.IsExporting(); }, 30000));
-        QTest::qWait(2000);  // let the player draw
+        QTest::qWait(2000); // let the player draw
         const QString shots = QStringLiteral(TARNEL_BINARY_DIR) + QStringLiteral("/frontend_screenshots");
         QDir().mkpath(shots);
         const QPoint origin = w.mapToGlobal(QPoint(0, 0));
-        QVERIFY(w.screen()->grabWindow(0, origin.x(), origin.y(), w.width(), w.height()).save(shots + QStringLiteral("/main_player.png")));
+        QVERIFY(w.screen()
+                    ->grabWindow(0, origin.x(), origin.y(), w.width(), w.height())
+                    .save(shots + QStringLiteral("/main_player.png")));
     }
 };
 

@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data + 2, size - 2);
     std::string error;
     switch (mode) {
-        case 0:
-            Decompile(bytes, version);
-            break;
+        case 0: Decompile(bytes, version); break;
         case 1: {
             std::vector<as2::ButtonCondition> conditions;
             (void)as2::ReadButtonConditions(bytes, conditions, error);
@@ -55,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)as2::ReadClipActions(bytes, version, events, error);
             break;
         }
-        default:
-            PrintScripts(fuzz::Bytes(data + 1, size - 1));
-            break;
+        default: PrintScripts(fuzz::Bytes(data + 1, size - 1)); break;
     }
     return 0;
 }

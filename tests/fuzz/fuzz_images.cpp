@@ -57,7 +57,7 @@ void ReplaceWith(std::span<const uint8_t> picture, const char* extension) {
     static const std::vector<uint8_t> movie = fuzz::MovieOfRecordInput(fuzz::SmallImageMovieInput());
     if (!folder.Ok()) return;
     auto doc = fuzz::LoadMovieBytes(movie, SourceKind::Swf);
-    if (!doc || doc->parser->catalog.images.empty()) __builtin_trap();  // the fixture itself must load
+    if (!doc || doc->parser->catalog.images.empty()) __builtin_trap(); // the fixture itself must load
     const std::string path = folder.Write(picture, extension);
     (void)ReplaceImage(*doc, path, doc->parser->catalog.images[0].characterId);
 }

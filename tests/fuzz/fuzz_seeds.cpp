@@ -30,9 +30,8 @@ constexpr size_t kMaxAbcSeedBytes = 256 * 1024;
 constexpr size_t kMaxSeedsPerTarget = 400;
 constexpr size_t kPerMovieAndKind = 2;
 
-const char* const kTargets[] = {"fuzz_movie", "fuzz_actions", "fuzz_abc", "fuzz_shapes",
-                                "fuzz_images", "fuzz_sounds", "fuzz_standalone", "fuzz_render", "fuzz_rebuild",
-                                "fuzz_as2_compile"};
+const char* const kTargets[] = {"fuzz_movie",  "fuzz_actions",    "fuzz_abc",    "fuzz_shapes",  "fuzz_images",
+                                "fuzz_sounds", "fuzz_standalone", "fuzz_render", "fuzz_rebuild", "fuzz_as2_compile"};
 
 // Candidate seeds per target; built ones first, then the corpus in movie order.
 using SeedSets = std::map<std::string, std::vector<Bytes>>;
@@ -64,7 +63,7 @@ Bytes AbcSeed() {
     const uint32_t object = b.Public("", "Object");
     const uint32_t c = b.Class(b.Public("demo", "Thing"), object);
     Code code;
-    code.Op(0xD0).Op(0x30).Op(0x24).U8(1).Op(0x24).U8(2).Op(0xA0).Op(0x48);  // this, pushscope, 1 + 2, return
+    code.Op(0xD0).Op(0x30).Op(0x24).U8(1).Op(0x24).U8(2).Op(0xA0).Op(0x48); // this, pushscope, 1 + 2, return
     const uint32_t m = b.MethodWithBody({}, 0, code.bytes);
     b.abc.instances[c].traits.push_back(AbcBuilder::MethodTrait(b.Public("", "sum"), m));
     b.ScriptForClass(c);
@@ -127,7 +126,7 @@ Bytes Jpeg3Body(uint16_t id) {
 Bytes SoundBody(uint16_t id, uint8_t format) {
     Bytes data(256);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
-    if (format == 2) data = Cat({Bytes{0, 0, 0xFF, 0xFB, 0x90, 0x64}, data});  // seek samples, MP3 frame header
+    if (format == 2) data = Cat({Bytes{0, 0, 0xFF, 0xFB, 0x90, 0x64}, data}); // seek samples, MP3 frame header
     return Cat({Bytes{uint8_t(id), 0, uint8_t(format << 4 | 3 << 2 | 1 << 1 | 1), 64, 0, 0, 0}, data});
 }
 
@@ -145,8 +144,8 @@ Bytes ButtonBody(uint16_t id) {
     cond.transitions = 0x08;
     cond.actions = actions;
     // one record: state up+over, character 3 at depth 1, identity matrix, empty colour transform; then the end
-    return Cat({Bytes{uint8_t(id), 0, 0, 0, 0}, Bytes{0x03, 3, 0, 1, 0, 0, 0}, Bytes{0},
-                as2::WriteButtonConditions({cond})});
+    return Cat(
+        {Bytes{uint8_t(id), 0, 0, 0, 0}, Bytes{0x03, 3, 0, 1, 0, 0, 0}, Bytes{0}, as2::WriteButtonConditions({cond})});
 }
 
 // Everything above in one record stream.
@@ -158,8 +157,9 @@ Bytes AllKindsRecords() {
         {tag::DefineBitsLossless2, LosslessBody(2, true)},
         {tag::DefineShape3, ShapeBody(tag::DefineShape3)},
         {tag::DefineSound, SoundBody(4, 3)},
-        {tag::DefineSprite, EncodeSpriteBody(5, 1, {{tag::PlaceObject2, {0x06, 1, 0, 3, 0, 0}},
-                                                    {tag::DoAction, ActionList()}, {tag::ShowFrame, {}}})},
+        {tag::DefineSprite,
+         EncodeSpriteBody(
+             5, 1, {{tag::PlaceObject2, {0x06, 1, 0, 3, 0, 0}}, {tag::DoAction, ActionList()}, {tag::ShowFrame, {}}})},
         {tag::DefineButton2, ButtonBody(6)},
         {tag::DefineVideoStream, {7, 0, 2, 0, 16, 0, 16, 0, 0, 2}},
         {tag::SoundStreamHead, {0x0E, 0x2E, 64, 0}},
@@ -189,9 +189,9 @@ void AddBuilt(SeedSets& seeds) {
     layout.version = 13;
     m.push_back(BuildMovie(layout, Cat({records, Bytes{0, 0}}), Compression::Lzma));
     m.push_back(BuildProjector(Bytes(64, 0x90), movie));
-    m.push_back(BuildMovie(layout, Cat({EncodeRecords({{tag::DoABC, Cat({Bytes{1, 0, 0, 0, 'a', 0}, AbcSeed()})},
-                                                        {tag::ShowFrame, {}}}),
-                                         Bytes{0, 0}})));
+    m.push_back(BuildMovie(
+        layout, Cat({EncodeRecords({{tag::DoABC, Cat({Bytes{1, 0, 0, 0, 'a', 0}, AbcSeed()})}, {tag::ShowFrame, {}}}),
+                     Bytes{0, 0}})));
 
     auto& a = seeds["fuzz_actions"];
     for (uint8_t v : {5, 6, 10}) a.push_back(Cat({One(0), One(v), actions}));
@@ -207,11 +207,14 @@ void AddBuilt(SeedSets& seeds) {
     const char* const sources[] = {
         "var a = 1;\nfor (var k in o) {\n\tif (k == \"x\") {\n\t\tbreak;\n\t}\n}\n"
         "switch (a) {\n\tcase 1:\n\t\ttrace(a += 2);\n\t\tbreak;\n\tdefault:\n\t\tgotoAndPlay(\"x\");\n}\n"
-        "function f(p, q) {\n\ttry {\n\t\treturn this.g(p ? q : arguments[0]);\n\t} catch (e) {\n\t\tthrow e;\n\t}\n}\n",
-        "class a.b.C extends D implements I {\n\tvar x:Number = 1;\n\tstatic var s = 2;\n\tfunction C(n) {\n\t\tx = n;\n\t}\n"
+        "function f(p, q) {\n\ttry {\n\t\treturn this.g(p ? q : arguments[0]);\n\t} catch (e) {\n\t\tthrow "
+        "e;\n\t}\n}\n",
+        "class a.b.C extends D implements I {\n\tvar x:Number = 1;\n\tstatic var s = 2;\n\tfunction C(n) {\n\t\tx = "
+        "n;\n\t}\n"
         "\tfunction get y() {\n\t\treturn x;\n\t}\n\tfunction m() {\n\t\tsuper.m();\n\t}\n}\n",
         "//frame 1 (DOACTION)\nstop();\nonClipEvent (load)\n{\n\twith (this) {\n\t\t_x = 5;\n\t}\n}\n"
-        "on (press, keyPress \"<Left>\")\n{\n\ttellTarget(\"/mc\") {\n\t\tplay();\n\t}\n\tloadMovieNum(\"a.swf\", 1, \"GET\");\n}\n",
+        "on (press, keyPress \"<Left>\")\n{\n\ttellTarget(\"/mc\") {\n\t\tplay();\n\t}\n\tloadMovieNum(\"a.swf\", 1, "
+        "\"GET\");\n}\n",
     };
     for (const char* src : sources) {
         for (uint8_t v : {5, 6, 10}) {
@@ -236,10 +239,11 @@ void AddBuilt(SeedSets& seeds) {
     i.push_back(Cat({One(0), jpeg}));
     i.push_back(Cat({One(0), bmp}));
     i.push_back(Cat({One(1), input}));
-    i.push_back(Cat({One(1), fuzz::RecordInput(10, EncodeRecords({{tag::DefineBitsJPEG3, Jpeg3Body(1)},
-                                                                    {tag::DefineBitsLossless, LosslessBody(2, false)}}))}));
+    i.push_back(
+        Cat({One(1), fuzz::RecordInput(10, EncodeRecords({{tag::DefineBitsJPEG3, Jpeg3Body(1)},
+                                                          {tag::DefineBitsLossless, LosslessBody(2, false)}}))}));
     i.push_back(Cat({One(1), fuzz::RecordInput(10, EncodeRecords({{tag::JPEGTables, jpeg},
-                                                                    {tag::DefineBits, Cat({Bytes{1, 0}, jpeg})}}))}));
+                                                                  {tag::DefineBits, Cat({Bytes{1, 0}, jpeg})}}))}));
     i.push_back(Cat({One(2), bmp}));
     i.push_back(Cat({One(4), jpeg}));
 
@@ -315,17 +319,21 @@ private:
             if (const auto* sprite = rec->As<SpriteDef>()) WalkTimeline(p, sprite->children, v);
             if (code == tag::DefineShape || code == tag::DefineShape2 || code == tag::DefineShape3 ||
                 code == tag::DefineShape4) {
-                const uint8_t mode = code == tag::DefineShape ? 0 : code == tag::DefineShape2 ? 1
-                                   : code == tag::DefineShape3 ? 2 : 3;
+                const uint8_t mode = code == tag::DefineShape    ? 0
+                                     : code == tag::DefineShape2 ? 1
+                                     : code == tag::DefineShape3 ? 2
+                                                                 : 3;
                 auto body = StoredBody(p, *rec);
                 if (!body.empty()) Add("fuzz_shapes", Cat({One(mode), body}));
             }
             auto raw = Stored(p, *rec);
             if (raw.empty()) continue;
             if (code == tag::DefineSound) Add("fuzz_sounds", fuzz::RecordInput(v, raw));
-            if (code == tag::SoundStreamHead || code == tag::SoundStreamHead2) streamHead.assign(raw.begin(), raw.end());
+            if (code == tag::SoundStreamHead || code == tag::SoundStreamHead2)
+                streamHead.assign(raw.begin(), raw.end());
             if (code == tag::DefineVideoStream) videoStream.assign(raw.begin(), raw.end());
-            if (code == tag::SoundStreamBlock && stream.size() < 16 * 1024) stream.insert(stream.end(), raw.begin(), raw.end());
+            if (code == tag::SoundStreamBlock && stream.size() < 16 * 1024)
+                stream.insert(stream.end(), raw.begin(), raw.end());
             if (code == tag::VideoFrame && video.size() < 16 * 1024) video.insert(video.end(), raw.begin(), raw.end());
             if (code == tag::ShowFrame) {
                 stream.insert(stream.end(), raw.begin(), raw.end());

@@ -29,7 +29,7 @@ size_t ListSize(const Catalog& c, int list) {
 }
 
 void MustLoad(const std::vector<uint8_t>& swf) {
-    if (!fuzz::LoadMovieBytes(swf, SourceKind::Swf)) __builtin_trap();  // a written movie that does not load
+    if (!fuzz::LoadMovieBytes(swf, SourceKind::Swf)) __builtin_trap(); // a written movie that does not load
 }
 
 } // namespace

@@ -52,7 +52,8 @@ std::vector<uint8_t> SmallImageMovieInput() {
     body.insert(body.end(), jpeg.begin(), jpeg.end());
     // id 1 placed at depth 1
     const std::vector<uint8_t> place{0x06, 1, 0, 1, 0, 0};
-    return RecordInput(10, EncodeRecords({{tag::DefineBitsJPEG2, body}, {tag::PlaceObject2, place}, {tag::ShowFrame, {}}}));
+    return RecordInput(10,
+                       EncodeRecords({{tag::DefineBitsJPEG2, body}, {tag::PlaceObject2, place}, {tag::ShowFrame, {}}}));
 }
 
 } // namespace tarnel::fuzz

@@ -109,8 +109,7 @@ TEST_F(Apartment, TwoClientThreadsEachGetTheirOwnEvents) {
         Connect(source.Get(), sink.Get());
         connected = true;
         while (!fired) std::this_thread::yield();
-        while (sink->Calls().size() < 3 && CoWaitAndDispatch(1000ms) > 0) {
-        }
+        while (sink->Calls().size() < 3 && CoWaitAndDispatch(1000ms) > 0) {}
         otherCalls = sink->Calls();
         CoUninitialize();
     });
@@ -121,8 +120,7 @@ TEST_F(Apartment, TwoClientThreadsEachGetTheirOwnEvents) {
     firer.join();
     fired = true;
     other.join();
-    while (mine->Calls().size() < 3 && CoWaitAndDispatch(1000ms) > 0) {
-    }
+    while (mine->Calls().size() < 3 && CoWaitAndDispatch(1000ms) > 0) {}
     ASSERT_EQ(otherCalls.size(), 3u);
     ASSERT_EQ(mine->Calls().size(), 3u);
     for (const auto& c : otherCalls) EXPECT_EQ(c.thread, otherId);

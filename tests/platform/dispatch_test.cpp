@@ -47,8 +47,7 @@ TEST(Dispatch, NamesAreFoundWithoutRegardToCase) {
 TEST(Dispatch, CallsPassArgumentsInReverseAndPutsAsNamedValue) {
     auto probe = MakeObject<Probe>();
     Variant result;
-    ASSERT_EQ(DispatchCall(probe.Get(), 18, DISPATCH_METHOD, {Variant::Utf8("a.swf"), Variant::UI1(3)}, &result),
-              S_OK);
+    ASSERT_EQ(DispatchCall(probe.Get(), 18, DISPATCH_METHOD, {Variant::Utf8("a.swf"), Variant::UI1(3)}, &result), S_OK);
     EXPECT_EQ(probe->lastId, 18);
     EXPECT_EQ(probe->count, 2u);
     EXPECT_EQ(probe->first.vt, VT_BSTR); // first in call order is last in rgvarg

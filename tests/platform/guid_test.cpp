@@ -24,12 +24,12 @@ TEST(Guid, LiteralFieldsAndTextRoundTrip) {
 TEST(Guid, RejectsMalformedText) {
     for (const char* bad : {
              "",
-             "CA5843D5-18E4-453A-B12C-1F073CE570DF",     // no braces
-             "{CA5843D5-18E4-453A-B12C-1F073CE570D}",    // short
-             "{CA5843D5-18E4-453A-B12C-1F073CE570DFF}",  // long
-             "{CA5843D5-18E4-453A-B12C1-F073CE570DF}",   // dash misplaced
-             "{CA5843D5-18E4-453A-B12C-1F073CE570DG}",   // not hex
-             "{CA5843D5+18E4-453A-B12C-1F073CE570DF}",   // wrong separator
+             "CA5843D5-18E4-453A-B12C-1F073CE570DF",    // no braces
+             "{CA5843D5-18E4-453A-B12C-1F073CE570D}",   // short
+             "{CA5843D5-18E4-453A-B12C-1F073CE570DFF}", // long
+             "{CA5843D5-18E4-453A-B12C1-F073CE570DF}",  // dash misplaced
+             "{CA5843D5-18E4-453A-B12C-1F073CE570DG}",  // not hex
+             "{CA5843D5+18E4-453A-B12C-1F073CE570DF}",  // wrong separator
              "(CA5843D5-18E4-453A-B12C-1F073CE570DF)",
          }) {
         EXPECT_FALSE(ParseGuid(bad)) << bad;

@@ -18,8 +18,7 @@ RgbaImage Pattern(int32_t w, int32_t h, bool withAlpha) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             Rgba p = Gradient(uint32_t(x), uint32_t(y));
-            if (withAlpha)
-                p[3] = uint8_t(x * 30 + y);
+            if (withAlpha) p[3] = uint8_t(x * 30 + y);
             std::copy(p.begin(), p.end(), image.PixelAt(x, y));
         }
     return image;
@@ -48,13 +47,19 @@ TEST(ImageCodec, DetectsTypeFromLeadingBytes) {
 
 TEST(ImageCodec, TypeFromExtensionIgnoresCase) {
     const std::pair<const char*, ImageType> cases[] = {
-        {"a.bmp", ImageType::Bmp},      {"A.BMP", ImageType::Bmp},         {"x/y.Gif", ImageType::Gif},
-        {"p.jpg", ImageType::Jpeg},     {"p.JPEG", ImageType::Jpeg},       {"pic.png", ImageType::Png},
-        {"pic.tif", ImageType::Unknown}, {"noextension", ImageType::Unknown}, {"dir.png/file", ImageType::Unknown},
-        {"archive.png.gz", ImageType::Unknown}, {"trailing.", ImageType::Unknown},
+        {"a.bmp", ImageType::Bmp},
+        {"A.BMP", ImageType::Bmp},
+        {"x/y.Gif", ImageType::Gif},
+        {"p.jpg", ImageType::Jpeg},
+        {"p.JPEG", ImageType::Jpeg},
+        {"pic.png", ImageType::Png},
+        {"pic.tif", ImageType::Unknown},
+        {"noextension", ImageType::Unknown},
+        {"dir.png/file", ImageType::Unknown},
+        {"archive.png.gz", ImageType::Unknown},
+        {"trailing.", ImageType::Unknown},
     };
-    for (const auto& [path, type] : cases)
-        EXPECT_EQ(ImageTypeFromExtension(path), type) << path;
+    for (const auto& [path, type] : cases) EXPECT_EQ(ImageTypeFromExtension(path), type) << path;
 }
 
 TEST(ImageCodec, GivenTypeMustMatchTheBytes) {
@@ -172,8 +177,7 @@ TEST(ImageCodec, JpegEncodingFollowsQuality) {
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 32; ++x) {
             const Rgba a = PixelOf(src, x, y), b = PixelOf(back, x, y);
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a[size_t(c)]) - int(b[size_t(c)])));
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[size_t(c)]) - int(b[size_t(c)])));
             EXPECT_EQ(b[3], 255); // JPEG has no alpha
         }
     EXPECT_LE(worst, 12);

@@ -32,14 +32,16 @@ std::vector<Sample> Samples() {
         b.headerSize = 108;
         b.compression = 3;
         b.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-        s.push_back({"bmp32_bitfields", MakeBmp(b, [](int32_t x, int32_t y) { return uint32_t(x * 0x1020304 + y); }), 0});
+        s.push_back(
+            {"bmp32_bitfields", MakeBmp(b, [](int32_t x, int32_t y) { return uint32_t(x * 0x1020304 + y); }), 0});
     }
     {
         PngLayout p;
         p.width = 9;
         p.height = 6;
         p.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        s.push_back({"png_rgba", MakePng(p, [](uint32_t x, uint32_t y, int c) { return uint16_t(x * 20 + y * c); }), 0});
+        s.push_back(
+            {"png_rgba", MakePng(p, [](uint32_t x, uint32_t y, int c) { return uint16_t(x * 20 + y * c); }), 0});
         p.colorType = PNG_COLOR_TYPE_PALETTE;
         p.interlaced = true;
         p.palette = TestPalette(32);
@@ -121,8 +123,7 @@ TEST(ImageCorrupt, FlippedBytesNeverCrash) {
 }
 
 void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
 }
 void PutBe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at] = uint8_t(v >> 8);
@@ -133,13 +134,11 @@ void PutLe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at + 1] = uint8_t(v >> 8);
 }
 void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 size_t FindMarker(const std::vector<uint8_t>& b, uint8_t second) {
     for (size_t i = 0; i + 1 < b.size(); ++i)
-        if (b[i] == 0xFF && b[i + 1] == second)
-            return i;
+        if (b[i] == 0xFF && b[i + 1] == second) return i;
     return b.size();
 }
 

@@ -86,7 +86,9 @@ std::vector<BmpCase> BmpCases() {
         s.colorsUsed = 2;
         const auto pal = s.palette;
         cases.push_back({"8bit_index_past_palette", s, [](int32_t x, int32_t) { return uint32_t(x * 60); },
-                         [pal](int32_t x, int32_t) { return x == 0 ? pal[0] : Rgba{0, 0, 0, 255}; }});
+                         [pal](int32_t x, int32_t) {
+                             return x == 0 ? pal[0] : Rgba{0, 0, 0, 255};
+                         }});
     }
     {
         BmpLayout s = Bmp(8);
@@ -105,7 +107,9 @@ std::vector<BmpCase> BmpCases() {
                          }});
         // 31 is full intensity, not 248.
         cases.push_back({"16bit_555_white", Bmp(16, 2, 1), [](int32_t, int32_t) { return 0x7FFFu; },
-                         [](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; }});
+                         [](int32_t, int32_t) {
+                             return Rgba{255, 255, 255, 255};
+                         }});
     }
     {
         BmpLayout s = Bmp(16);
@@ -202,8 +206,7 @@ TEST(ImageDecodeBmp, RefusesWhatItDoesNotRead) {
         BmpLayout s = Bmp(c.bits, 4, 2);
         s.compression = c.compression;
         s.masks = {0xF800, 0x07E0, 0x001F, 0};
-        if (c.bits <= 8)
-            s.palette = TestPalette(1 << c.bits);
+        if (c.bits <= 8) s.palette = TestPalette(1 << c.bits);
         const std::vector<uint8_t> file = MakeBmp(s, [](int32_t, int32_t) { return 0u; });
         RgbaImage image;
         const ImageStatus st = DecodeImage(file, ImageType::Bmp, image);
@@ -237,7 +240,10 @@ std::vector<PngCase> PngCases() {
     for (int bits : {1, 2, 4, 8}) {
         const uint32_t max = (1u << bits) - 1;
         auto sample = [max](uint32_t x, uint32_t y, int) { return uint16_t((x + y * 3) % (max + 1)); };
-        cases.push_back({bits == 1 ? "grey1" : bits == 2 ? "grey2" : bits == 4 ? "grey4" : "grey8",
+        cases.push_back({bits == 1   ? "grey1"
+                         : bits == 2 ? "grey2"
+                         : bits == 4 ? "grey4"
+                                     : "grey8",
                          Png(PNG_COLOR_TYPE_GRAY, bits), sample, [=](int32_t x, int32_t y) {
                              const uint8_t g = Scale(sample(uint32_t(x), uint32_t(y), 0), bits);
                              return Rgba{g, g, g, 255};
@@ -281,8 +287,7 @@ std::vector<PngCase> PngCases() {
         s.transparentColour = {56, 72, 4};
         cases.push_back({"rgb8_colour_key", s, rgb, [rgbPixel](int32_t x, int32_t y) {
                              Rgba p = rgbPixel(x, y);
-                             if (x == 2 && y == 2)
-                                 p[3] = 0;
+                             if (x == 2 && y == 2) p[3] = 0;
                              return p;
                          }});
     }
@@ -309,8 +314,7 @@ std::vector<PngCase> PngCases() {
     {
         PngLayout s = Png(PNG_COLOR_TYPE_PALETTE, 4);
         s.palette = TestPalette(16);
-        for (size_t i = 0; i < s.palette.size(); ++i)
-            s.palette[i][3] = uint8_t(i * 17);
+        for (size_t i = 0; i < s.palette.size(); ++i) s.palette[i][3] = uint8_t(i * 17);
         s.paletteAlpha = true;
         const auto pal = s.palette;
         auto sample = [](uint32_t x, uint32_t y, int) { return uint16_t((x + y * 4) % 16); };
@@ -356,15 +360,13 @@ std::vector<GifCase> GifCases() {
         auto index = [](int x, int y) { return uint8_t((x + y) % 4); };
         cases.push_back({"four_colours", s, index, [=](int32_t x, int32_t y) { return pal[index(x, y)]; }, 5, 4});
         s.localColours = true;
-        cases.push_back({"local_colour_table", s, index, [=](int32_t x, int32_t y) { return pal[index(x, y)]; }, 5,
-                         4});
+        cases.push_back({"local_colour_table", s, index, [=](int32_t x, int32_t y) { return pal[index(x, y)]; }, 5, 4});
         s.localColours = false;
         s.transparent = 2;
         cases.push_back({"transparent_index", s, index,
                          [=](int32_t x, int32_t y) {
                              Rgba p = pal[index(x, y)];
-                             if (index(x, y) == 2)
-                                 p[3] = 0;
+                             if (index(x, y) == 2) p[3] = 0;
                              return p;
                          },
                          5, 4});
@@ -379,8 +381,7 @@ std::vector<GifCase> GifCases() {
         cases.push_back({"interlaced_transparent", s, index,
                          [=](int32_t x, int32_t y) {
                              Rgba p = pal[index(x, y)];
-                             if (index(x, y) == 5)
-                                 p[3] = 0;
+                             if (index(x, y) == 5) p[3] = 0;
                              return p;
                          },
                          7, 19});
@@ -402,8 +403,7 @@ std::vector<GifCase> GifCases() {
         auto index = [](int x, int y) { return uint8_t(x + y); };
         cases.push_back({"frame_inside_screen", s, index,
                          [=](int32_t x, int32_t y) {
-                             if (x < 2 || x >= 5 || y < 1 || y >= 3)
-                                 return Rgba{0, 0, 0, 0};
+                             if (x < 2 || x >= 5 || y < 1 || y >= 3) return Rgba{0, 0, 0, 0};
                              return pal[index(x - 2, y - 1)];
                          },
                          8, 6});
@@ -412,8 +412,7 @@ std::vector<GifCase> GifCases() {
         s.screenHeight = 1;
         cases.push_back({"screen_smaller_than_frame", s, index,
                          [=](int32_t x, int32_t y) {
-                             if (x < 2 || y < 1)
-                                 return Rgba{0, 0, 0, 0};
+                             if (x < 2 || y < 1) return Rgba{0, 0, 0, 0};
                              return pal[index(x - 2, y - 1)];
                          },
                          5, 3});

@@ -19,16 +19,15 @@ void Le16(std::vector<uint8_t>& o, uint32_t v) {
     o.push_back(uint8_t(v >> 8));
 }
 void Le32(std::vector<uint8_t>& o, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        o.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
 }
 
 int Channels(int colorType) {
     switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        default: return 1;
     }
 }
 
@@ -57,8 +56,7 @@ bool WritePng(const PngLayout& layout, std::vector<std::vector<uint8_t>>& rows, 
             alphas[i] = layout.palette[i][3];
         }
         png_set_PLTE(png, info, plte, int(layout.palette.size()));
-        if (layout.paletteAlpha)
-            png_set_tRNS(png, info, alphas, int(layout.palette.size()), nullptr);
+        if (layout.paletteAlpha) png_set_tRNS(png, info, alphas, int(layout.palette.size()), nullptr);
     }
     png_color_16 key{};
     if (layout.transparentColour.size() == 1) {
@@ -72,8 +70,7 @@ bool WritePng(const PngLayout& layout, std::vector<std::vector<uint8_t>>& rows, 
     }
     png_write_info(png, info);
     png_bytep pointers[4096];
-    for (uint32_t y = 0; y < layout.height; ++y)
-        pointers[y] = rows[y].data();
+    for (uint32_t y = 0; y < layout.height; ++y) pointers[y] = rows[y].data();
     png_write_image(png, pointers);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -134,49 +131,44 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& s, const std::function<uint32_t(in
         Le32(o, s.colorsUsed);
         Le32(o, 0);
         if (s.headerSize > 40) {
-            for (uint32_t m : s.masks)
-                Le32(o, m);
+            for (uint32_t m : s.masks) Le32(o, m);
         }
         o.resize(start + s.headerSize, 0);
     }
     if (maskAfterHeader)
-        for (size_t i = 0; i < maskBytes / 4; ++i)
-            Le32(o, s.masks[i]);
+        for (size_t i = 0; i < maskBytes / 4; ++i) Le32(o, s.masks[i]);
     for (const Rgba& c : s.palette) {
         o.push_back(c[2]);
         o.push_back(c[1]);
         o.push_back(c[0]);
-        if (!core)
-            o.push_back(c[3]);
+        if (!core) o.push_back(c[3]);
     }
-    if (o.size() != pixelOffset)
-        throw std::logic_error("BMP fixture layout");
+    if (o.size() != pixelOffset) throw std::logic_error("BMP fixture layout");
     for (int32_t r = 0; r < s.height; ++r) {
         const int32_t y = s.topDown ? r : s.height - 1 - r;
         std::vector<uint8_t> row(stride, 0);
         for (int32_t x = 0; x < s.width; ++x) {
             const uint32_t v = raw(x, y);
             switch (s.bits) {
-            case 1:
-            case 4:
-            case 8: {
-                const size_t bit = size_t(x) * size_t(s.bits);
-                row[bit / 8] |= uint8_t(v << (8 - s.bits - bit % 8));
-                break;
-            }
-            case 16:
-                row[size_t(x) * 2] = uint8_t(v);
-                row[size_t(x) * 2 + 1] = uint8_t(v >> 8);
-                break;
-            case 24:
-                row[size_t(x) * 3] = uint8_t(v);
-                row[size_t(x) * 3 + 1] = uint8_t(v >> 8);
-                row[size_t(x) * 3 + 2] = uint8_t(v >> 16);
-                break;
-            case 32:
-                for (int i = 0; i < 4; ++i)
-                    row[size_t(x) * 4 + size_t(i)] = uint8_t(v >> (8 * i));
-                break;
+                case 1:
+                case 4:
+                case 8: {
+                    const size_t bit = size_t(x) * size_t(s.bits);
+                    row[bit / 8] |= uint8_t(v << (8 - s.bits - bit % 8));
+                    break;
+                }
+                case 16:
+                    row[size_t(x) * 2] = uint8_t(v);
+                    row[size_t(x) * 2 + 1] = uint8_t(v >> 8);
+                    break;
+                case 24:
+                    row[size_t(x) * 3] = uint8_t(v);
+                    row[size_t(x) * 3 + 1] = uint8_t(v >> 8);
+                    row[size_t(x) * 3 + 2] = uint8_t(v >> 16);
+                    break;
+                case 32:
+                    for (int i = 0; i < 4; ++i) row[size_t(x) * 4 + size_t(i)] = uint8_t(v >> (8 * i));
+                    break;
             }
         }
         o.insert(o.end(), row.begin(), row.end());
@@ -223,16 +215,14 @@ std::vector<uint8_t> MakeJpeg(const JpegLayout& layout, const std::function<Rgba
     cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : layout.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, layout.quality, TRUE);
-    if (layout.progressive)
-        jpeg_simple_progression(&cinfo);
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     const int comps = cinfo.input_components;
     std::vector<uint8_t> row(size_t(layout.width) * size_t(comps));
     while (cinfo.next_scanline < cinfo.image_height) {
         for (uint32_t x = 0; x < layout.width; ++x) {
             const Rgba p = pixel(x, cinfo.next_scanline);
-            for (int c = 0; c < comps; ++c)
-                row[size_t(x) * size_t(comps) + size_t(c)] = p[size_t(c)];
+            for (int c = 0; c < comps; ++c) row[size_t(x) * size_t(comps) + size_t(c)] = p[size_t(c)];
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -248,12 +238,10 @@ std::vector<uint8_t> MakeGif(const GifLayout& layout, const std::function<uint8_
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGif, &error);
-    if (!gif)
-        throw std::runtime_error("giflib could not start the fixture");
+    if (!gif) throw std::runtime_error("giflib could not start the fixture");
     EGifSetGifVersion(gif, true);
     std::vector<GifColorType> colours;
-    for (const Rgba& c : layout.palette)
-        colours.push_back({c[0], c[1], c[2]});
+    for (const Rgba& c : layout.palette) colours.push_back({c[0], c[1], c[2]});
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     bool ok = map && EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0,
                                        layout.localColours ? nullptr : map) == GIF_OK;
@@ -271,33 +259,26 @@ std::vector<uint8_t> MakeGif(const GifLayout& layout, const std::function<uint8_
     if (layout.interlaced) {
         const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
         for (int p = 0; p < 4; ++p)
-            for (int y = start[p]; y < layout.height; y += step[p])
-                order.push_back(y);
+            for (int y = start[p]; y < layout.height; y += step[p]) order.push_back(y);
     } else {
-        for (int y = 0; y < layout.height; ++y)
-            order.push_back(y);
+        for (int y = 0; y < layout.height; ++y) order.push_back(y);
     }
     std::vector<GifPixelType> line(size_t(layout.width));
     for (int y : order) {
-        for (int x = 0; x < layout.width; ++x)
-            line[size_t(x)] = index(x, y);
+        for (int x = 0; x < layout.width; ++x) line[size_t(x)] = index(x, y);
         ok = ok && EGifPutLine(gif, line.data(), layout.width) == GIF_OK;
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);
-    if (!ok)
-        throw std::runtime_error("giflib could not write the fixture");
+    if (!ok) throw std::runtime_error("giflib could not write the fixture");
     return out;
 }
 
-Rgba Gradient(uint32_t x, uint32_t y) {
-    return {uint8_t(x * 8), uint8_t(y * 8), uint8_t((x + y) * 4), 255};
-}
+Rgba Gradient(uint32_t x, uint32_t y) { return {uint8_t(x * 8), uint8_t(y * 8), uint8_t((x + y) * 4), 255}; }
 
 std::vector<Rgba> TestPalette(int n) {
     std::vector<Rgba> p;
-    for (int i = 0; i < n; ++i)
-        p.push_back({uint8_t(i * 37 + 11), uint8_t(i * 91 + 7), uint8_t(255 - i * 13), 255});
+    for (int i = 0; i < n; ++i) p.push_back({uint8_t(i * 37 + 11), uint8_t(i * 91 + 7), uint8_t(255 - i * 13), 255});
     return p;
 }
 

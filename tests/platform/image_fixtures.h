@@ -41,9 +41,9 @@ struct PngLayout {
     int colorType = 2; // PNG_COLOR_TYPE_*
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<Rgba> palette;                // PLTE (and tRNS from its alphas) for palette images
-    bool paletteAlpha = false;                // write tRNS for the palette
-    std::vector<uint16_t> transparentColour;  // tRNS colour key for grey (1 value) or RGB (3)
+    std::vector<Rgba> palette;               // PLTE (and tRNS from its alphas) for palette images
+    bool paletteAlpha = false;               // write tRNS for the palette
+    std::vector<uint16_t> transparentColour; // tRNS colour key for grey (1 value) or RGB (3)
 };
 std::vector<uint8_t> MakePng(const PngLayout& layout, const std::function<uint16_t(uint32_t, uint32_t, int)>& sample);
 

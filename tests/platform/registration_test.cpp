@@ -30,10 +30,8 @@ public:
         setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     }
     ~ScopedConfigHome() {
-        if (old_)
-            setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        if (old_) setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
     }
     fs::path RegistryPath() const { return dir_.path() / "tarnel" / "registry.ini"; }
 

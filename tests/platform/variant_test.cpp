@@ -43,7 +43,7 @@ TEST(Variant, InterfacesAreReferencedAndReleased) {
 
 TEST(Variant, SelfCopyAndDetachKeepOneOwner) {
     Variant a = Variant::String(u"x");
-    Variant& same = a;  // through a reference: clang warns on a = a
+    Variant& same = a; // through a reference: clang warns on a = a
     a = same;
     EXPECT_EQ(Utf8FromBstr(a.bstrVal), "x");
     VARIANT out;

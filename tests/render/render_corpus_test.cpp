@@ -58,8 +58,8 @@ double DrawnShare(const RgbaImage& theirs, const Rgba& stage) {
     for (int32_t y = 0; y < theirs.height; ++y)
         for (int32_t x = 0; x < theirs.width; ++x) {
             const uint8_t* b = theirs.PixelAt(x, y);
-            if (std::abs(int(b[0]) - stage.r) > kChannelTolerance || std::abs(int(b[1]) - stage.g) > kChannelTolerance ||
-                std::abs(int(b[2]) - stage.b) > kChannelTolerance)
+            if (std::abs(int(b[0]) - stage.r) > kChannelTolerance ||
+                std::abs(int(b[1]) - stage.g) > kChannelTolerance || std::abs(int(b[2]) - stage.b) > kChannelTolerance)
                 ++drawn;
         }
     return theirs.Empty() ? 0 : double(drawn) / (double(theirs.width) * theirs.height);
@@ -136,8 +136,12 @@ TEST(RenderCorpus, MatchesThePlayersPictures) {
         matched += ok && !trivial;
         char line[64];
         std::snprintf(line, sizeof line, "%.4f", best > 1 ? 1.0 : best);
-        report << name << "\t" << (!ok ? "differs" : trivial ? "blank" : "match") << "\t" << line << "\tframe " << bestFrame << "/" << frames << "\t" << Traits(doc->parser->catalog).substr(1)
-               << (why.empty() ? "" : "\t" + why) << "\n";
+        report << name << "\t"
+               << (!ok       ? "differs"
+                   : trivial ? "blank"
+                             : "match")
+               << "\t" << line << "\tframe " << bestFrame << "/" << frames << "\t"
+               << Traits(doc->parser->catalog).substr(1) << (why.empty() ? "" : "\t" + why) << "\n";
         if (kMustMatch.count(name)) {
             EXPECT_TRUE(ok) << name << " differs in " << line << " of its pixels";
         }

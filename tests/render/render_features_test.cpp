@@ -84,9 +84,9 @@ std::vector<RawRecord> Morph(uint16_t ratio) {
     PlaceObject2Rec p = Place(1, 1);
     p.flags |= place::HasRatio;
     p.ratio = ratio;
-    return {MorphRecord(1, square(0), end, {0, 400, 0, 400}, {1200, 1600, 1200, 1600}, {255, 0, 0, 255},
-                        {0, 0, 255, 255}),
-            PlaceRecord(p), ShowFrame()};
+    return {
+        MorphRecord(1, square(0), end, {0, 400, 0, 400}, {1200, 1600, 1200, 1600}, {255, 0, 0, 255}, {0, 0, 255, 255}),
+        PlaceRecord(p), ShowFrame()};
 }
 
 // A sprite showing red, green, blue in its frames 1-3 at depth 1; placed
@@ -155,14 +155,14 @@ std::vector<RawRecord> Filtered(const std::vector<uint8_t>& filter) {
 }
 
 std::vector<uint8_t> DropShadowFilter(bool inner = false) {
-    std::vector<uint8_t> f = {0, 255, 0, 0, 255};  // drop shadow, red
-    Fixed(f, 1);   // blur x
-    Fixed(f, 1);   // blur y
-    Fixed(f, 0);   // angle
-    Fixed(f, 10);  // distance
+    std::vector<uint8_t> f = {0, 255, 0, 0, 255}; // drop shadow, red
+    Fixed(f, 1);                                  // blur x
+    Fixed(f, 1);                                  // blur y
+    Fixed(f, 0);                                  // angle
+    Fixed(f, 10);                                 // distance
     f.push_back(0);
-    f.push_back(1);  // strength 1.0
-    f.push_back(uint8_t((inner ? 0x80 : 0) | 0x20 | 1));  // composite source, one pass
+    f.push_back(1);                                      // strength 1.0
+    f.push_back(uint8_t((inner ? 0x80 : 0) | 0x20 | 1)); // composite source, one pass
     return f;
 }
 
@@ -170,7 +170,7 @@ std::vector<uint8_t> BlurFilter() {
     std::vector<uint8_t> f = {1};
     Fixed(f, 9);
     Fixed(f, 9);
-    f.push_back(1 << 3);  // one pass
+    f.push_back(1 << 3); // one pass
     return f;
 }
 
@@ -200,31 +200,39 @@ std::vector<RawRecord> Blended(uint8_t mode, const FillStyle& f) {
 }
 
 const FeatureCase kCases[] = {
-    {"solid", [] { return OneShape(Square(1, 20, 20, 60, SolidFill(255, 0, 0))); }, 1,
+    {"solid",
+     [] { return OneShape(Square(1, 20, 20, 60, SolidFill(255, 0, 0))); },
+     1,
      {{50, 50, kRed}, {10, 10, kWhite}, {21, 79, kRed}, {81, 50, kWhite}}},
-    {"solid_alpha_over_white", [] { return OneShape(Square(1, 0, 0, 100, SolidFill(0, 0, 0, 128))); }, 1,
+    {"solid_alpha_over_white",
+     [] { return OneShape(Square(1, 0, 0, 100, SolidFill(0, 0, 0, 128))); },
+     1,
      {{50, 50, {127, 127, 127, 255}, 3}}},
     {"linear_gradient",
      [] {
-         return OneShape(Square(1, 0, 0, 100,
-                                GradientFill(fill::LinearGradient, StageGradient(),
-                                             {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}})));
+         return OneShape(Square(
+             1, 0, 0, 100,
+             GradientFill(fill::LinearGradient, StageGradient(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}})));
      },
-     1, {{1, 50, kRed, 10}, {98, 50, kBlue, 10}, {50, 10, {128, 0, 127, 255}, 10}}},
+     1,
+     {{1, 50, kRed, 10}, {98, 50, kBlue, 10}, {50, 10, {128, 0, 127, 255}, 10}}},
     {"linear_gradient_in_linear_rgb",
      [] {
-         FillStyle f = GradientFill(fill::LinearGradient, StageGradient(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}});
+         FillStyle f =
+             GradientFill(fill::LinearGradient, StageGradient(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}});
          f.gradient.header |= 0x10;
          return OneShape(Square(1, 0, 0, 100, f, tag::DefineShape4));
      },
-     1, {{50, 10, {188, 0, 188, 255}, 10}}},
+     1,
+     {{50, 10, {188, 0, 188, 255}, 10}}},
     {"radial_gradient",
      [] {
-         return OneShape(Square(1, 0, 0, 100,
-                                GradientFill(fill::RadialGradient, StageGradient(),
-                                             {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})));
+         return OneShape(Square(
+             1, 0, 0, 100,
+             GradientFill(fill::RadialGradient, StageGradient(), {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})));
      },
-     1, {{50, 50, kWhite, 10}, {75, 50, {128, 128, 128, 255}, 12}, {98, 98, kBlack, 4}}},
+     1,
+     {{50, 50, kWhite, 10}, {75, 50, {128, 128, 128, 255}, 12}, {98, 98, kBlack, 4}}},
     {"radial_gradient_small_far_from_origin",
      [] {
          // Offsets this large overflow a pattern transform kept in twips.
@@ -232,14 +240,16 @@ const FeatureCase kCases[] = {
                                 GradientFill(fill::RadialGradient, MakeMatrix(0.02, 0, 0, 0.02, 1000, 1000),
                                              {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})));
      },
-     1, {{50, 50, kWhite, 16}, {80, 50, kBlack, 4}}},
+     1,
+     {{50, 50, kWhite, 16}, {80, 50, kBlack, 4}}},
     {"focal_gradient",
      [] {
          FillStyle f = GradientFill(fill::FocalRadialGradient, StageGradient(),
                                     {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}}, int16_t(0.75 * 256));
          return OneShape(Square(1, 0, 0, 100, f, tag::DefineShape4));
      },
-     1, {{87, 50, kWhite, 40}, {50, 50, {150, 150, 150, 255}, 60}, {13, 50, {40, 40, 40, 255}, 40}}},
+     1,
+     {{87, 50, kWhite, 40}, {50, 50, {150, 150, 150, 255}, 60}, {13, 50, {40, 40, 40, 255}, 40}}},
     {"gradient_reflect",
      [] {
          FillStyle f = GradientFill(fill::LinearGradient, MakeMatrix(1000.0 / 32768, 0, 0, 1, 500, 0),
@@ -247,14 +257,23 @@ const FeatureCase kCases[] = {
          f.gradient.header |= 0x40;
          return OneShape(Square(1, 0, 0, 100, f, tag::DefineShape4));
      },
-     1, {{1, 50, kRed, 12}, {49, 50, kBlue, 12}, {98, 50, kRed, 12}}},
-    {"bitmap_clipped_hard", [] { return BitmapSquare(fill::ClippedBitmapHard, 80); }, 1,
+     1,
+     {{1, 50, kRed, 12}, {49, 50, kBlue, 12}, {98, 50, kRed, 12}}},
+    {"bitmap_clipped_hard",
+     [] { return BitmapSquare(fill::ClippedBitmapHard, 80); },
+     1,
      {{10, 10, kRed, 0}, {30, 10, kGreen, 0}, {10, 30, kBlue, 0}, {30, 30, kWhite, 0}, {70, 10, kGreen, 0}}},
-    {"bitmap_repeating_hard", [] { return BitmapSquare(fill::RepeatingBitmapHard, 80); }, 1,
+    {"bitmap_repeating_hard",
+     [] { return BitmapSquare(fill::RepeatingBitmapHard, 80); },
+     1,
      {{50, 10, kRed, 0}, {70, 70, kWhite, 0}, {50, 50, kRed, 0}, {90, 50, kWhite, 0}}},
-    {"bitmap_smoothed", [] { return BitmapSquare(fill::ClippedBitmap, 40); }, 1,
+    {"bitmap_smoothed",
+     [] { return BitmapSquare(fill::ClippedBitmap, 40); },
+     1,
      {{5, 5, kRed, 10}, {20, 5, {128, 128, 0, 255}, 20}}},
-    {"line_round_caps", [] { return Stroke(0); }, 1,
+    {"line_round_caps",
+     [] { return Stroke(0); },
+     1,
      {{50, 50, kBlack, 0}, {50, 58, kWhite, 0}, {7, 50, kBlack, 20}, {50, 53, kBlack, 0}}},
     {"line_no_caps", [] { return Stroke(0x4001); }, 1, {{50, 50, kBlack, 0}, {7, 50, kWhite, 0}}},
     {"line_square_caps", [] { return Stroke(0x8002); }, 1, {{7, 46, kBlack, 0}, {93, 54, kBlack, 0}}},
@@ -263,25 +282,29 @@ const FeatureCase kCases[] = {
          static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
          return Stroke(0, &m);
      },
-     1, {{50, 50, kBlack, 0}, {50, 62, kBlack, 0}}},
+     1,
+     {{50, 50, kBlack, 0}, {50, 62, kBlack, 0}}},
     {"line_not_scaled",
      [] {
          static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
          return Stroke(0x0600, &m);
      },
-     1, {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
+     1,
+     {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
     {"line_scaled_vertically_only",
      [] {
          static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
-         return Stroke(0x0400, &m);  // no horizontal scaling: the vertical scale counts
+         return Stroke(0x0400, &m); // no horizontal scaling: the vertical scale counts
      },
-     1, {{50, 50, kBlack, 0}, {50, 62, kBlack, 0}}},
+     1,
+     {{50, 50, kBlack, 0}, {50, 62, kBlack, 0}}},
     {"line_scaled_horizontally_only",
      [] {
          static const Matrix m = MakeMatrix(1, 0, 0, 3, 0, -2000);
          return Stroke(0x0200, &m);
      },
-     1, {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
+     1,
+     {{50, 50, kBlack, 0}, {50, 62, kWhite, 0}}},
     {"mask",
      [] {
          PlaceObject2Rec mask = Place(2, 1);
@@ -289,10 +312,10 @@ const FeatureCase kCases[] = {
          mask.clipDepth = 2;
          return std::vector<RawRecord>{ShapeRecordOf(Square(1, 0, 0, 100, SolidFill(255, 0, 0))),
                                        ShapeRecordOf(Square(2, 40, 40, 20, SolidFill(0, 0, 255, 10))),
-                                       PlaceRecord(mask), PlaceRecord(Place(1, 2)),
-                                       ShowFrame()};
+                                       PlaceRecord(mask), PlaceRecord(Place(1, 2)), ShowFrame()};
      },
-     1, {{50, 50, kRed, 0}, {20, 20, kWhite, 0}, {70, 50, kWhite, 0}}},
+     1,
+     {{50, 50, kRed, 0}, {20, 20, kWhite, 0}, {70, 50, kWhite, 0}}},
     {"color_transform",
      [] {
          PlaceObject2Rec p = Place(1, 1);
@@ -304,29 +327,41 @@ const FeatureCase kCases[] = {
          return std::vector<RawRecord>{ShapeRecordOf(Square(1, 0, 0, 100, SolidFill(255, 0, 0))), PlaceRecord(p),
                                        ShowFrame()};
      },
-     1, {{50, 50, {127, 255, 127, 255}, 3}}},
+     1,
+     {{50, 50, {127, 255, 127, 255}, 3}}},
     {"matrix_rotation",
      [] {
          // 90 degrees about the origin, then moved right by the square's side.
          static const Matrix m = MakeMatrix(0, 1, -1, 0, 2000, 0);
          return OneShape(Square(1, 0, 0, 50, SolidFill(255, 0, 0)), &m);
      },
-     1, {{75, 25, kRed, 0}, {25, 25, kWhite, 0}}},
+     1,
+     {{75, 25, kRed, 0}, {25, 25, kWhite, 0}}},
     {"morph_start", [] { return Morph(0); }, 1, {{10, 10, kRed, 0}, {70, 70, kWhite, 0}}},
-    {"morph_half", [] { return Morph(32768); }, 1,
+    {"morph_half",
+     [] { return Morph(32768); },
+     1,
      {{40, 40, {128, 0, 127, 255}, 3}, {10, 10, kWhite, 0}, {70, 70, kWhite, 0}}},
     {"morph_end", [] { return Morph(65535); }, 1, {{70, 70, kBlue, 0}, {10, 10, kWhite, 0}}},
     {"sprite_at_frame_3", [] { return NestedSprite(3); }, 3, {{50, 50, kBlue, 0}}},
     {"sprite_at_frame_2", [] { return NestedSprite(3); }, 2, {{50, 50, kGreen, 0}}},
     {"sprite_loops", [] { return NestedSprite(2); }, 3, {{50, 50, kRed, 0}}},
-    {"drop_shadow_filter", [] { return Filtered(DropShadowFilter()); }, 1,
+    {"drop_shadow_filter",
+     [] { return Filtered(DropShadowFilter()); },
+     1,
      {{40, 40, kBlack, 0}, {65, 40, kRed, 8}, {75, 40, kWhite, 0}, {40, 15, kWhite, 0}}},
-    {"inner_shadow_filter", [] { return Filtered(DropShadowFilter(true)); }, 1,
+    {"inner_shadow_filter",
+     [] { return Filtered(DropShadowFilter(true)); },
+     1,
      {{23, 40, kRed, 8}, {45, 40, kBlack, 0}, {65, 40, kWhite, 0}}},
-    {"blur_filter", [] { return Filtered(BlurFilter()); }, 1,
+    {"blur_filter",
+     [] { return Filtered(BlurFilter()); },
+     1,
      {{40, 40, kBlack, 0}, {20, 40, {128, 128, 128, 255}, 30}, {14, 40, kWhite, 0}}},
     {"blend_multiply", [] { return Blended(3, SolidFill(0, 255, 0)); }, 1, {{25, 25, kGreen, 0}, {75, 75, kWhite, 0}}},
-    {"blend_subtract", [] { return Blended(9, SolidFill(0, 255, 0)); }, 1,
+    {"blend_subtract",
+     [] { return Blended(9, SolidFill(0, 255, 0)); },
+     1,
      {{25, 25, {255, 0, 255, 255}, 0}, {75, 75, kWhite, 0}}},
     {"blend_invert", [] { return Blended(10, SolidFill(0, 255, 0)); }, 1, {{25, 25, kBlack, 0}, {75, 75, kWhite, 0}}},
     {"blend_difference", [] { return Blended(7, SolidFill(255, 0, 0)); }, 1, {{25, 25, {0, 255, 255, 255}, 0}}},
@@ -371,7 +406,7 @@ TEST(RenderGlyphs, GridDrawsEachGlyphInItsCell) {
     ASSERT_TRUE(doc);
     const render::RenderResult r = render::RenderGlyphGrid(*doc->parser, 4, 40, 8, {});
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.picture.width, 40);  // one glyph: one cell, not a row of eight
+    EXPECT_EQ(r.picture.width, 40); // one glyph: one cell, not a row of eight
     EXPECT_EQ(r.picture.height, 40);
     const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255};
     EXPECT_TRUE(PixelNear(r.picture, 20, 20, black, 0)) << PixelText(r.picture, 20, 20);

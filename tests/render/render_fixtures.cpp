@@ -24,7 +24,7 @@ RawRecord ShapeRecordOf(const DefineShapeRecord& shape) {
     w.UI16(shape.characterId);
     WriteRect(w, shape.bounds);
     WriteRect(w, shape.bounds);
-    w.UI8(0x01);  // uses scaling strokes
+    w.UI8(0x01); // uses scaling strokes
     WriteShapeWithStyles(w, ShapeFormat::For(tag::DefineShape4), shape.shape);
     return {tag::DefineShape4, w.Take()};
 }
@@ -76,8 +76,8 @@ RawRecord MorphRecord(uint16_t id, const std::vector<ShapeRecord>& start, const 
         styles.UI8(c.b);
         styles.UI8(c.a);
     }
-    styles.UI8(0);  // no line styles
-    styles.UI8(0x10);  // one fill bit, no line bits
+    styles.UI8(0);    // no line styles
+    styles.UI8(0x10); // one fill bit, no line bits
     WriteShapeRecords(styles, ShapeFormat::For(tag::DefineShape), 1, 0, start);
     std::vector<uint8_t> data = styles.Take();
     const auto offset = static_cast<uint32_t>(data.size());

@@ -23,8 +23,10 @@ std::unique_ptr<MovieDocument> SelfContainingSprite(int copies) {
     for (int i = 0; i < copies; ++i) children.push_back(PlaceRecord(Place(10, uint16_t(2 + i))));
     children.push_back(ShowFrame());
     children.push_back({tag::End, {}});
-    return LoadMovie({ShapeRecordOf(RedSquare(1)), {tag::DefineSprite, EncodeSpriteBody(10, 1, children)},
-                      PlaceRecord(Place(10, 1)), ShowFrame()});
+    return LoadMovie({ShapeRecordOf(RedSquare(1)),
+                      {tag::DefineSprite, EncodeSpriteBody(10, 1, children)},
+                      PlaceRecord(Place(10, 1)),
+                      ShowFrame()});
 }
 
 TEST(RenderLimits, SpriteContainingItselfStopsAtTheNestingLimit) {
@@ -89,7 +91,7 @@ TEST(RenderLimits, FramesAndTimelinesOutsideTheMovieAreErrors) {
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find("outside 1..2"), std::string::npos) << r.error;
     }
-    EXPECT_FALSE(render::RenderFrame(*doc->parser, 1, 1, {}).ok);  // a shape has no timeline
+    EXPECT_FALSE(render::RenderFrame(*doc->parser, 1, 1, {}).ok); // a shape has no timeline
     EXPECT_FALSE(render::RenderItem(*doc->parser, 77, {}).ok);
 }
 

@@ -52,7 +52,9 @@ std::string FilterLines(const std::vector<Filter>& filters, const char* lineEnd)
         const Filter& f = *added[k];
         const uint8_t type = static_cast<uint8_t>(f.kind);
         const std::string p = "fs[" + std::to_string(k) + "].";
-        auto line = [&](const std::string& prop, const std::string& value) { out += p + prop + "=" + value + ";" + lineEnd; };
+        auto line = [&](const std::string& prop, const std::string& value) {
+            out += p + prop + "=" + value + ";" + lineEnd;
+        };
         auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
         auto quoted = [](const std::string& s) { return "\"" + s + "\""; };
         const bool hasBlur = type != 6;
@@ -78,8 +80,7 @@ std::string FilterLines(const std::vector<Filter>& filters, const char* lineEnd)
         if (full) line("knockout", flag(f.knockout));
         if (type == 0 || type == 2) line("inner", flag(f.inner));
         if (type == 0) line("hideObject", "false");
-        if (type == 3 || type == 4 || type == 7)
-            line("type", quoted(f.onTop ? "full" : f.inner ? "inner" : "outer"));
+        if (type == 3 || type == 4 || type == 7) line("type", quoted(f.onTop ? "full" : f.inner ? "inner" : "outer"));
         if (type == 6) {
             line("brightness", "0");
             line("contrast", "0");

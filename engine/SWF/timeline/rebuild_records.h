@@ -43,21 +43,21 @@ struct PlaceRecord {
     uint8_t blendMode = 0;
     TextFieldInfo textInfo;
     PixelBounds bounds;
-    std::string libraryName;  // empty: the character has none
-    int kind = KindMissing;   // ItemKind of the placed character
+    std::string libraryName; // empty: the character has none
+    int kind = KindMissing;  // ItemKind of the placed character
     std::string buttonActionText;
 };
 
 struct RemoveRecord {
-    uint16_t characterId = 0;  // 0 for RemoveObject2
+    uint16_t characterId = 0; // 0 for RemoveObject2
     uint16_t depth = 0;
     uint32_t removedAt = 0;
     uint32_t replacedAt = 0;
 };
 
 struct FrameSoundRecord {
-    uint16_t symbolId = 0;    // the sound id, or the timeline id of a stream
-    std::string libraryName;  // empty: the sound is not in the library
+    uint16_t symbolId = 0;   // the sound id, or the timeline id of a stream
+    std::string libraryName; // empty: the sound is not in the library
     bool isEvent = true;
     std::optional<SoundInfo> soundInfo;
 };
@@ -67,7 +67,7 @@ struct FrameRecord {
     std::vector<std::shared_ptr<PlaceRecord>> places;
     std::vector<FrameSoundRecord> sounds;
     std::optional<FrameLabelRec> label;
-    std::string actionText;  // every DoAction and DoInitAction of the frame, in record order
+    std::string actionText; // every DoAction and DoInitAction of the frame, in record order
     bool HasPlaces() const { return !places.empty(); }
     bool HasSounds() const { return !sounds.empty(); }
     bool HasLabel() const { return label.has_value(); }
@@ -84,7 +84,7 @@ struct ButtonLayerRecord {
     uint8_t blendMode = 0;
     PixelBounds bounds;
     std::string libraryName;
-    const ButtonSoundDef* buttonSound = nullptr;  // the carrier record only
+    const ButtonSoundDef* buttonSound = nullptr; // the carrier record only
 };
 
 // (character id, depth) of what is on the stage.

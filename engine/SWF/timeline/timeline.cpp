@@ -42,7 +42,8 @@ void CTimeline::Line(std::string_view text) {
 }
 
 void CTimeline::Note(const std::string& text) {
-    notes_.push_back((symbolId_ == 0 ? std::string("main timeline") : "sprite" + std::to_string(symbolId_)) + ": " + text);
+    notes_.push_back((symbolId_ == 0 ? std::string("main timeline") : "sprite" + std::to_string(symbolId_)) + ": " +
+                     text);
 }
 
 void CTimeline::BuildPlaceObjectsTable() {
@@ -90,7 +91,7 @@ int CTimeline::PerformFrames() {
     Line("tl=doc.getTimeline();");
     if (frames_.size() > 1) Line("tl.insertFrames(" + Int(static_cast<int64_t>(frames_.size()) - 1) + ");");
 
-    std::map<uint16_t, std::pair<uint16_t, std::vector<uint32_t>>> pendingMasks;  // clip depth -> (mask depth, frames)
+    std::map<uint16_t, std::pair<uint16_t, std::vector<uint32_t>>> pendingMasks; // clip depth -> (mask depth, frames)
     size_t done = 0;
     for (auto it = m_mapTlContainer.begin(); it != m_mapTlContainer.end(); ++it) {
         const uint16_t depth = it->first;
@@ -108,8 +109,7 @@ int CTimeline::PerformFrames() {
         NewLayer(Depth(depth));
         LayoutDepth(Depth(depth), depth, frames, false);
         const auto next = std::next(it);
-        while (!pendingMasks.empty() &&
-               (next == m_mapTlContainer.end() || pendingMasks.begin()->first < next->first)) {
+        while (!pendingMasks.empty() && (next == m_mapTlContainer.end() || pendingMasks.begin()->first < next->first)) {
             const auto mask = pendingMasks.begin();
             MakeMaskLayer(mask->second.first, mask->first, mask->second.second);
             pendingMasks.erase(mask);
@@ -147,17 +147,17 @@ void CTimeline::MakeMaskLayer(uint16_t maskDepth, uint16_t clipDepth, const std:
     LayoutDepth(name, maskDepth, frames, true);
     Line("tl.layers[0].layerType=\"mask\";");
     // Only the depths this timeline has are parented.
-    for (auto it = m_mapTlContainer.upper_bound(maskDepth); it != m_mapTlContainer.end() && it->first <= clipDepth; ++it) {
+    for (auto it = m_mapTlContainer.upper_bound(maskDepth); it != m_mapTlContainer.end() && it->first <= clipDepth;
+         ++it) {
         Line("lb=tl.findLayerIndex(" + JsString(Depth(it->first)) + ");");
         Line("if(lb!=undefined){tl.layers[lb[0]].parentLayer=tl.layers[0];tl.layers[lb[0]].layerType=\"masked\";}");
     }
 }
 
-void CTimeline::LayoutDepth(const std::string&, uint16_t depth, const std::vector<uint32_t>& frames,
-                            bool maskLayer) {
+void CTimeline::LayoutDepth(const std::string&, uint16_t depth, const std::vector<uint32_t>& frames, bool maskLayer) {
     DepthState st;
-    bool shown = false;      // this layer shows an element at the current frame
-    bool maskState = false;  // the character now at the depth is a mask
+    bool shown = false;     // this layer shows an element at the current frame
+    bool maskState = false; // the character now at the depth is a mask
     bool showsMorph = false;
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint32_t f = frames[i];
@@ -375,7 +375,8 @@ void CTimeline::ProcessSound() {
             const std::string at = "tl.layers[0].frames[" + Int(f.frameIndex) + "].";
             Line(at + "soundName=" + JsString(s.libraryName) + ";");
             if (!s.isEvent) sync = "stream";
-            else if (s.soundInfo) sync = s.soundInfo->flags & 0x20 ? "stop" : s.soundInfo->flags & 0x10 ? "start" : "event";
+            else if (s.soundInfo)
+                sync = s.soundInfo->flags & 0x20 ? "stop" : s.soundInfo->flags & 0x10 ? "start" : "event";
             Line(at + "soundSync=\"" + sync + "\";");
             if (s.soundInfo && (s.soundInfo->flags & 0x04)) {
                 Line(at + "soundLoopMode=\"repeat\";");
@@ -399,7 +400,7 @@ void CTimeline::ProcessSound() {
 
 void CTimeline::ProcessRemoveObject() {
     for (const RemoveRecord& r : removes_) {
-        if (r.removedAt == 0) continue;  // nothing shows before frame 0
+        if (r.removedAt == 0) continue; // nothing shows before frame 0
         bool replaced = false;
         for (const PlaceRecord* p : PlacesAt(r.removedAt, r.depth)) replaced = replaced || p->hasCharacter;
         if (replaced) continue;
@@ -408,7 +409,8 @@ void CTimeline::ProcessRemoveObject() {
             layers.insert(layers.end(), it->second.begin(), it->second.end());
         for (const std::string& name : layers) {
             Line("lb=tl.findLayerIndex(" + JsString(name) + ");");
-            Line("if(lb!=undefined){tl.setSelectedLayers(lb[0]);tl.convertToBlankKeyframes(" + Int(r.removedAt) + ");}");
+            Line("if(lb!=undefined){tl.setSelectedLayers(lb[0]);tl.convertToBlankKeyframes(" + Int(r.removedAt) +
+                 ");}");
         }
     }
 }
@@ -419,15 +421,16 @@ std::string PlainFieldText(std::string_view markup) {
         const char c = markup[i];
         if (c == '<') {
             const size_t close = markup.find('>', i);
-            if (close == std::string_view::npos) break;  // an unclosed tag ends the text
+            if (close == std::string_view::npos) break; // an unclosed tag ends the text
             const std::string_view tag = markup.substr(i + 1, close - i - 1);
             if (tag == "br" || tag == "br/" || tag == "BR" || tag == "/p" || tag == "/P") out += '\r';
             i = close + 1;
             continue;
         }
         if (c == '&') {
-            static const std::pair<const char*, const char*> entities[] = {
-                {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", "\xC2\xA0"}};
+            static const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},
+                                                                           {"&amp;", "&"},  {"&quot;", "\""},
+                                                                           {"&apos;", "'"}, {"&nbsp;", "\xC2\xA0"}};
             bool matched = false;
             for (const auto& [name, value] : entities) {
                 if (markup.substr(i).starts_with(name)) {

@@ -75,7 +75,7 @@ private:
     std::vector<RemoveRecord> removes_;
     std::map<uint16_t, std::vector<uint32_t>> m_mapTlContainer;
     std::map<uint16_t, std::vector<std::string>> maskLayersOfDepth_;
-    bool layerTaken_ = false;  // the document's first layer became a depth's layer
+    bool layerTaken_ = false; // the document's first layer became a depth's layer
     bool soundLayerMade_ = false, labelLayerMade_ = false, actionLayerMade_ = false;
     int maskCounter_ = 0;
     std::string script_;

@@ -67,7 +67,7 @@ std::vector<uint8_t> ActionWriter::Text(const std::string& utf8) {
             cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
             len = 2;
         } else if (c >= 0xE0) {
-            cp = 0x100;  // beyond Latin-1
+            cp = 0x100; // beyond Latin-1
         }
         if (cp > 0xFF) {
             SetError("a movie of version " + std::to_string(version_) +
@@ -144,9 +144,7 @@ void ActionWriter::PushNumber(double v) {
                   uint8_t(lo >> 16), uint8_t(lo >> 24)});
 }
 
-void ActionWriter::PushBoolean(bool v) {
-    PushValue(5, {uint8_t(v ? 1 : 0)});
-}
+void ActionWriter::PushBoolean(bool v) { PushValue(5, {uint8_t(v ? 1 : 0)}); }
 void ActionWriter::PushNull() { PushValue(2, {}); }
 void ActionWriter::PushUndefined() { PushValue(3, {}); }
 void ActionWriter::PushRegister(uint8_t r) { PushValue(4, {r}); }

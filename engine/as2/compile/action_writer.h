@@ -26,7 +26,7 @@ public:
 
     void Op(uint8_t code);
     void Op(uint8_t code, const std::vector<uint8_t>& operands);
-    void Branch(uint8_t code, Label target);  // jump (0x99) or if (0x9D)
+    void Branch(uint8_t code, Label target); // jump (0x99) or if (0x9D)
 
     void PushString(const std::string& utf8);
     void PushNumber(double v);
@@ -75,8 +75,8 @@ private:
     std::map<std::string, uint16_t> pool_;
     std::map<std::string, bool> seen_;
     std::vector<uint8_t> bytes_;
-    std::vector<uint8_t> pending_;  // operands of the push being gathered
-    std::vector<size_t> labels_;    // position of each label, SIZE_MAX until bound
+    std::vector<uint8_t> pending_; // operands of the push being gathered
+    std::vector<size_t> labels_;   // position of each label, SIZE_MAX until bound
     struct Fixup {
         size_t at, next;
         Label label;

@@ -18,27 +18,27 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using StmtList = std::vector<StmtPtr>;
 
 enum class NodeKind : uint8_t {
-    Number,       // number
-    String,       // text
-    Boolean,      // boolean
+    Number,  // number
+    String,  // text
+    Boolean, // boolean
     Null,
     Undefined,
-    Name,         // text
-    Register,     // reg (made by lowering, never parsed)
-    Member,       // kids: object, key (a String node for .name)
-    Call,         // kids: callee, arguments...
-    New,          // kids: constructor, arguments...
-    Unary,        // text: "!", "-", "+", "~", "typeof", "void", "delete"; kids[0]
-    Prefix,       // text: "++" or "--"; kids[0]
-    Postfix,      // text: "++" or "--"; kids[0]
-    Binary,       // text: operator ("+", "add", "instanceof", ...); kids: left, right
-    Logical,      // text: "&&" or "||"; kids: left, right
-    Conditional,  // kids: condition, then, else
-    Assign,       // text: "=", "+=", ...; kids: target, value
-    Sequence,     // kids evaluated in order, the last one's value
-    Array,        // kids: elements
-    Object,       // kids: key (String), value, key, value...
-    Function,     // function
+    Name,        // text
+    Register,    // reg (made by lowering, never parsed)
+    Member,      // kids: object, key (a String node for .name)
+    Call,        // kids: callee, arguments...
+    New,         // kids: constructor, arguments...
+    Unary,       // text: "!", "-", "+", "~", "typeof", "void", "delete"; kids[0]
+    Prefix,      // text: "++" or "--"; kids[0]
+    Postfix,     // text: "++" or "--"; kids[0]
+    Binary,      // text: operator ("+", "add", "instanceof", ...); kids: left, right
+    Logical,     // text: "&&" or "||"; kids: left, right
+    Conditional, // kids: condition, then, else
+    Assign,      // text: "=", "+=", ...; kids: target, value
+    Sequence,    // kids evaluated in order, the last one's value
+    Array,       // kids: elements
+    Object,      // kids: key (String), value, key, value...
+    Function,    // function
 };
 
 struct Node {
@@ -48,30 +48,30 @@ struct Node {
     double number = 0;
     bool boolean = false;
     uint8_t reg = 0;
-    bool parenthesized = false;  // (f)() calls the function itself, with no this
-    uint32_t depth = 1;  // nesting below and including this node, function bodies included
+    bool parenthesized = false; // (f)() calls the function itself, with no this
+    uint32_t depth = 1;         // nesting below and including this node, function bodies included
     std::vector<NodePtr> kids;
     std::shared_ptr<FunctionDef> function;
 };
 
 struct FunctionDef {
-    std::string name;  // empty for a function expression
+    std::string name; // empty for a function expression
     std::vector<std::string> parameters;
     StmtList body;
     SourcePos pos;
 };
 
 enum class StmtKind : uint8_t {
-    Expr,          // expr
-    Var,           // names with inits (null when none)
-    FunctionDecl,  // function
-    If,            // expr; body; elseBody
-    While,         // expr; body
-    DoWhile,       // body; expr
-    For,           // init (a Var or Expr statement, may be null); expr: condition (may be null); update (may be null); body
-    ForIn,         // declares: var; target (a Name for var); expr: object; body
-    Block,         // body
-    Return,        // expr (may be null)
+    Expr,         // expr
+    Var,          // names with inits (null when none)
+    FunctionDecl, // function
+    If,           // expr; body; elseBody
+    While,        // expr; body
+    DoWhile,      // body; expr
+    For,    // init (a Var or Expr statement, may be null); expr: condition (may be null); update (may be null); body
+    ForIn,  // declares: var; target (a Name for var); expr: object; body
+    Block,  // body
+    Return, // expr (may be null)
     Break,
     Continue,
     Throw,         // expr
@@ -92,7 +92,7 @@ struct VarDecl {
 };
 
 struct SwitchCase {
-    NodePtr test;  // null for default
+    NodePtr test; // null for default
     StmtList body;
     SourcePos pos;
 };
@@ -100,7 +100,7 @@ struct SwitchCase {
 struct Stmt {
     StmtKind kind = StmtKind::Empty;
     SourcePos pos;
-    uint32_t depth = 1;  // nesting below and including this statement
+    uint32_t depth = 1; // nesting below and including this statement
     NodePtr expr;
     NodePtr target;
     NodePtr update;
@@ -121,7 +121,7 @@ struct Stmt {
 // A handler of a button or a placed clip: on (release, keyPress "<Left>") or onClipEvent (enterFrame).
 struct HandlerDef {
     bool clipEvent = false;          // onClipEvent (...)
-    std::vector<std::string> events;  // event names as written
+    std::vector<std::string> events; // event names as written
     uint8_t keyCode = 0;             // keyPress "<Left>": its code
     StmtList body;
     SourcePos pos;
@@ -131,10 +131,10 @@ struct HandlerDef {
 // under their headers, and handlers, in the order written.
 struct ScriptPart {
     enum class Kind : uint8_t { Statements, Frame, Handler } kind = Kind::Statements;
-    uint32_t frame = 0;  // Frame: the header's number
-    bool init = false;   // Frame: DOINITACTION
+    uint32_t frame = 0; // Frame: the header's number
+    bool init = false;  // Frame: DOINITACTION
     StmtList body;
-    HandlerDef handler;  // Handler
+    HandlerDef handler; // Handler
     SourcePos pos;
 };
 

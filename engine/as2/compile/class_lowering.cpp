@@ -139,7 +139,7 @@ private:
 
     void RewriteNode(NodePtr& n, const std::set<std::string>& locals, bool isStatic) const {
         if (!n) return;
-        if (n->kind == NodeKind::Function) return;  // a closure's this is not the method's
+        if (n->kind == NodeKind::Function) return; // a closure's this is not the method's
         if (n->kind == NodeKind::Name && !locals.count(n->text)) {
             Builder b(n->pos);
             if (!isStatic && instance_.count(n->text)) {
@@ -226,8 +226,8 @@ void LowerClass(ClassDef& cls, StmtList& out) {
         ctor->body.insert(ctor->body.begin(), b.Expr(b.Call(b.Name("super"), {})));
     }
     // _global.a.b.C = _local1 = function (...) { ... };
-    body.push_back(b.Expr(b.Assign(b.GlobalPath(cls.path, n),
-                                   b.Assign(b.Register(kConstructorRegister), b.Function(ctor)))));
+    body.push_back(
+        b.Expr(b.Assign(b.GlobalPath(cls.path, n), b.Assign(b.Register(kConstructorRegister), b.Function(ctor)))));
     if (!cls.superPath.empty()) {
         auto s = b.Stmt(StmtKind::Extends);
         s->target = b.GlobalPath(cls.path, n);
@@ -236,7 +236,8 @@ void LowerClass(ClassDef& cls, StmtList& out) {
         body.push_back(std::move(s));
     }
     // _local2 = _local1.prototype;
-    body.push_back(b.Expr(b.Assign(b.Register(kPrototypeRegister), b.Member(b.Register(kConstructorRegister), "prototype"))));
+    body.push_back(
+        b.Expr(b.Assign(b.Register(kPrototypeRegister), b.Member(b.Register(kConstructorRegister), "prototype"))));
     if (!cls.interfaces.empty()) body.push_back(implementsStmt(b.GlobalPath(cls.path, n)));
 
     struct Accessors {
@@ -254,9 +255,8 @@ void LowerClass(ClassDef& cls, StmtList& out) {
         if (m.kind != ClassMember::Kind::Method) {
             const bool get = m.kind == ClassMember::Kind::Getter;
             slot = (get ? "__get__" : "__set__") + m.name;
-            auto it = std::find_if(properties.begin(), properties.end(), [&](const auto& p) {
-                return p.first == m.name && p.second.isStatic == m.isStatic;
-            });
+            auto it = std::find_if(properties.begin(), properties.end(),
+                                   [&](const auto& p) { return p.first == m.name && p.second.isStatic == m.isStatic; });
             if (it == properties.end()) {
                 properties.push_back({m.name, {m.isStatic, false, false}});
                 it = properties.end() - 1;

@@ -15,15 +15,15 @@ struct ClassMember {
     std::string name;
     bool isStatic = false;
     NodePtr init;                          // Var
-    std::shared_ptr<FunctionDef> function;  // the others
+    std::shared_ptr<FunctionDef> function; // the others
     SourcePos pos;
 };
 
 struct ClassDef {
     bool isInterface = false;
-    std::vector<std::string> path;  // a.b.C as {"a", "b", "C"}
-    std::vector<std::string> superPath;  // extends (for an interface: its first base)
-    std::vector<std::vector<std::string>> interfaces;  // implements (for an interface: its other bases)
+    std::vector<std::string> path;                    // a.b.C as {"a", "b", "C"}
+    std::vector<std::string> superPath;               // extends (for an interface: its first base)
+    std::vector<std::vector<std::string>> interfaces; // implements (for an interface: its other bases)
     std::shared_ptr<FunctionDef> constructor;
     std::vector<ClassMember> members;
     SourcePos pos;

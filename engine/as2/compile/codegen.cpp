@@ -16,29 +16,109 @@ using Label = ActionWriter::Label;
 constexpr int kMaxGenerateDepth = 1000;
 
 enum : uint8_t {
-    kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kStop = 0x07, kToggleQuality = 0x08, kStopSounds = 0x09,
-    kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10,
-    kOr = 0x11, kNot = 0x12, kStringEquals = 0x13, kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17,
-    kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20, kStringAdd = 0x21,
-    kGetProperty = 0x22, kSetProperty = 0x23, kCloneSprite = 0x24, kRemoveSprite = 0x25, kTrace = 0x26,
-    kStartDrag = 0x27, kStopDrag = 0x28, kStringLess = 0x29, kThrow = 0x2A, kCastOp = 0x2B, kImplementsOp = 0x2C, kRandom = 0x30,
-    kMbLength = 0x31, kOrd = 0x32, kChr = 0x33, kGetTime = 0x34, kMbSubstring = 0x35, kMbOrd = 0x36, kMbChr = 0x37,
-    kDelete = 0x3A, kDelete2 = 0x3B, kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F,
-    kNewObject = 0x40, kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43, kTypeOf = 0x44,
-    kTargetPath = 0x45, kEnumerate = 0x46, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A,
-    kPushDuplicate = 0x4C, kStackSwap = 0x4D, kGetMember = 0x4E, kSetMember = 0x4F, kIncrement = 0x50,
-    kDecrement = 0x51, kCallMethod = 0x52, kNewMethod = 0x53, kInstanceOf = 0x54, kEnumerate2 = 0x55,
-    kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62, kShiftLeft = 0x63, kShiftRight = 0x64, kShiftRightU = 0x65,
-    kStrictEquals = 0x66, kGreater = 0x67, kStringGreater = 0x68, kExtends = 0x69, kGotoFrame = 0x81,
-    kGetUrl = 0x83, kStoreRegister = 0x87, kWaitForFrame = 0x8A, kSetTarget = 0x8B, kGotoLabel = 0x8C,
-    kWaitForFrame2 = 0x8D, kDefineFunction2 = 0x8E, kTry = 0x8F, kWith = 0x94, kJump = 0x99, kGetUrl2 = 0x9A,
-    kDefineFunction = 0x9B, kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
+    kNextFrame = 0x04,
+    kPrevFrame = 0x05,
+    kPlay = 0x06,
+    kStop = 0x07,
+    kToggleQuality = 0x08,
+    kStopSounds = 0x09,
+    kAdd = 0x0A,
+    kSubtract = 0x0B,
+    kMultiply = 0x0C,
+    kDivide = 0x0D,
+    kEquals = 0x0E,
+    kLess = 0x0F,
+    kAnd = 0x10,
+    kOr = 0x11,
+    kNot = 0x12,
+    kStringEquals = 0x13,
+    kStringLength = 0x14,
+    kStringExtract = 0x15,
+    kPop = 0x17,
+    kToInteger = 0x18,
+    kGetVariable = 0x1C,
+    kSetVariable = 0x1D,
+    kSetTarget2 = 0x20,
+    kStringAdd = 0x21,
+    kGetProperty = 0x22,
+    kSetProperty = 0x23,
+    kCloneSprite = 0x24,
+    kRemoveSprite = 0x25,
+    kTrace = 0x26,
+    kStartDrag = 0x27,
+    kStopDrag = 0x28,
+    kStringLess = 0x29,
+    kThrow = 0x2A,
+    kCastOp = 0x2B,
+    kImplementsOp = 0x2C,
+    kRandom = 0x30,
+    kMbLength = 0x31,
+    kOrd = 0x32,
+    kChr = 0x33,
+    kGetTime = 0x34,
+    kMbSubstring = 0x35,
+    kMbOrd = 0x36,
+    kMbChr = 0x37,
+    kDelete = 0x3A,
+    kDelete2 = 0x3B,
+    kDefineLocal = 0x3C,
+    kCallFunction = 0x3D,
+    kReturn = 0x3E,
+    kModulo = 0x3F,
+    kNewObject = 0x40,
+    kDefineLocal2 = 0x41,
+    kInitArray = 0x42,
+    kInitObject = 0x43,
+    kTypeOf = 0x44,
+    kTargetPath = 0x45,
+    kEnumerate = 0x46,
+    kAdd2 = 0x47,
+    kLess2 = 0x48,
+    kEquals2 = 0x49,
+    kToNumber = 0x4A,
+    kPushDuplicate = 0x4C,
+    kStackSwap = 0x4D,
+    kGetMember = 0x4E,
+    kSetMember = 0x4F,
+    kIncrement = 0x50,
+    kDecrement = 0x51,
+    kCallMethod = 0x52,
+    kNewMethod = 0x53,
+    kInstanceOf = 0x54,
+    kEnumerate2 = 0x55,
+    kBitAnd = 0x60,
+    kBitOr = 0x61,
+    kBitXor = 0x62,
+    kShiftLeft = 0x63,
+    kShiftRight = 0x64,
+    kShiftRightU = 0x65,
+    kStrictEquals = 0x66,
+    kGreater = 0x67,
+    kStringGreater = 0x68,
+    kExtends = 0x69,
+    kGotoFrame = 0x81,
+    kGetUrl = 0x83,
+    kStoreRegister = 0x87,
+    kWaitForFrame = 0x8A,
+    kSetTarget = 0x8B,
+    kGotoLabel = 0x8C,
+    kWaitForFrame2 = 0x8D,
+    kDefineFunction2 = 0x8E,
+    kTry = 0x8F,
+    kWith = 0x94,
+    kJump = 0x99,
+    kGetUrl2 = 0x9A,
+    kDefineFunction = 0x9B,
+    kIf = 0x9D,
+    kCall = 0x9E,
+    kGotoFrame2 = 0x9F,
 };
 
 constexpr std::string_view kProperties[] = {
-    "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width", "_height",
-    "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality", "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse", "_ymouse",
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+    "_ymouse",
 };
 
 int PropertyIndex(std::string_view name) {
@@ -65,9 +145,9 @@ int LocalRegisterNumber(std::string_view name) {
 struct BodyUse {
     bool usesThis = false, usesArguments = false, usesSuper = false;
     bool usesRoot = false, usesParent = false, usesGlobal = false;
-    bool writesRoot = false, writesParent = false, writesGlobal = false;  // assigned, so no register
+    bool writesRoot = false, writesParent = false, writesGlobal = false; // assigned, so no register
     bool needsNames = false;
-    std::vector<std::string> locals;  // var names in order of first declaration
+    std::vector<std::string> locals; // var names in order of first declaration
     std::set<std::string> catchNames;
 
     void Node(const compile::Node* n) {
@@ -142,9 +222,9 @@ struct JumpTarget {
 
 struct Scope {
     bool isFunction = false;
-    std::map<std::string, uint8_t> registers;  // names held in registers
-    std::set<std::string> declared;            // names declared with var or as parameters
-    int registerLimit = 4;                     // registers 0 .. limit-1 exist
+    std::map<std::string, uint8_t> registers; // names held in registers
+    std::set<std::string> declared;           // names declared with var or as parameters
+    int registerLimit = 4;                    // registers 0 .. limit-1 exist
     int highestRegister = -1;
     std::vector<JumpTarget> jumps;
 };
@@ -330,9 +410,7 @@ private:
             case NodeKind::Sequence:
                 for (const NodePtr& k : n.kids) Effect(*k);
                 return;
-            default:
-                Value(n);
-                w_.Op(kPop);
+            default: Value(n); w_.Op(kPop);
         }
     }
 
@@ -386,7 +464,7 @@ private:
                 Value(*x.kids[1]);
                 w_.Op(kDelete2);
             } else if (RegisterOf(x.text) >= 0) {
-                w_.PushBoolean(false);  // a register cannot be deleted
+                w_.PushBoolean(false); // a register cannot be deleted
             } else {
                 w_.PushString(x.text);
                 w_.Op(kDelete2);
@@ -397,8 +475,8 @@ private:
     struct BinaryCode {
         std::string_view op;
         uint8_t code;
-        bool negate;  // the result is then negated
-        bool swap;    // the operands are swapped (b < a for a > b)
+        bool negate; // the result is then negated
+        bool swap;   // the operands are swapped (b < a for a > b)
     };
     // The operator's action. Before version 5 +, == and < have their own
     // actions; the other operators take the action the source names, in any
@@ -406,16 +484,30 @@ private:
     BinaryCode BinaryFor(const std::string& op) const {
         const bool v5 = version_ >= 5;
         static constexpr BinaryCode kCodes[] = {
-            {"-", kSubtract, false, false}, {"*", kMultiply, false, false}, {"/", kDivide, false, false},
-            {"%", kModulo, false, false}, {"&", kBitAnd, false, false}, {"|", kBitOr, false, false},
-            {"^", kBitXor, false, false}, {"<<", kShiftLeft, false, false}, {">>", kShiftRight, false, false},
-            {">>>", kShiftRightU, false, false}, {"instanceof", kInstanceOf, false, false},
-            {"add", kStringAdd, false, false}, {"eq", kStringEquals, false, false},
-            {"ne", kStringEquals, true, false}, {"lt", kStringLess, false, false},
-            {"ge", kStringLess, true, false}, {"===", kStrictEquals, false, false},
-            {"!==", kStrictEquals, true, false}, {">", kGreater, false, false}, {"<=", kGreater, true, false},
-            {"gt", kStringGreater, false, false}, {"le", kStringGreater, true, false},
-            {"and", kAnd, false, false}, {"or", kOr, false, false},
+            {"-", kSubtract, false, false},
+            {"*", kMultiply, false, false},
+            {"/", kDivide, false, false},
+            {"%", kModulo, false, false},
+            {"&", kBitAnd, false, false},
+            {"|", kBitOr, false, false},
+            {"^", kBitXor, false, false},
+            {"<<", kShiftLeft, false, false},
+            {">>", kShiftRight, false, false},
+            {">>>", kShiftRightU, false, false},
+            {"instanceof", kInstanceOf, false, false},
+            {"add", kStringAdd, false, false},
+            {"eq", kStringEquals, false, false},
+            {"ne", kStringEquals, true, false},
+            {"lt", kStringLess, false, false},
+            {"ge", kStringLess, true, false},
+            {"===", kStrictEquals, false, false},
+            {"!==", kStrictEquals, true, false},
+            {">", kGreater, false, false},
+            {"<=", kGreater, true, false},
+            {"gt", kStringGreater, false, false},
+            {"le", kStringGreater, true, false},
+            {"and", kAnd, false, false},
+            {"or", kOr, false, false},
         };
         for (const BinaryCode& c : kCodes)
             if (c.op == op) return c;
@@ -518,8 +610,8 @@ private:
             w_.Op(ArithmeticFor(n.text, n.pos));
         };
         if (target.kind == NodeKind::Register || (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0)) {
-            const uint8_t r = target.kind == NodeKind::Register ? target.reg
-                                                               : static_cast<uint8_t>(RegisterOf(target.text));
+            const uint8_t r =
+                target.kind == NodeKind::Register ? target.reg : static_cast<uint8_t>(RegisterOf(target.text));
             newValue();
             StoreRegister(r);
             if (keepIn >= 0) StoreRegister(static_cast<uint8_t>(keepIn));
@@ -572,8 +664,8 @@ private:
     void Update(const Node& n, bool wantValue) {
         const Node& target = *n.kids[0];
         const uint8_t step = n.text == "++" ? kIncrement : kDecrement;
-        if (wantValue && n.kind == NodeKind::Postfix && target.kind == NodeKind::Name &&
-            RegisterOf(target.text) < 0 && (Shadowed(target.text) || PropertyIndex(target.text) < 0)) {
+        if (wantValue && n.kind == NodeKind::Postfix && target.kind == NodeKind::Name && RegisterOf(target.text) < 0 &&
+            (Shadowed(target.text) || PropertyIndex(target.text) < 0)) {
             // The old value stays on the stack under the new one being stored.
             ReadName(target.text, n.pos);
             w_.Op(kPushDuplicate);
@@ -695,7 +787,8 @@ private:
         const size_t argc = n.kids.size() - 1;
         if (argc >= least && argc <= most) return true;
         const std::string& name = n.kids[0]->text;
-        std::string want = least == most ? std::to_string(least) : std::to_string(least) + " to " + std::to_string(most);
+        std::string want =
+            least == most ? std::to_string(least) : std::to_string(least) + " to " + std::to_string(most);
         Fail(n.pos, name + " takes " + want + (most == 1 && least == 1 ? " argument" : " arguments") + ", not " +
                         std::to_string(argc));
         return false;
@@ -743,20 +836,37 @@ private:
             std::string_view name;
             uint8_t code;
             uint8_t arity;
-            uint8_t values;  // what the action leaves: 0 or 1
+            uint8_t values; // what the action leaves: 0 or 1
         };
         static constexpr Plain kPlain[] = {
-            {"play", kPlay, 0, 0}, {"stop", kStop, 0, 0}, {"nextFrame", kNextFrame, 0, 0},
-            {"prevFrame", kPrevFrame, 0, 0}, {"toggleHighQuality", kToggleQuality, 0, 0},
-            {"stopAllSounds", kStopSounds, 0, 0}, {"stopDrag", kStopDrag, 0, 0}, {"getTimer", kGetTime, 0, 1},
-            {"trace", kTrace, 1, 0}, {"removeMovieClip", kRemoveSprite, 1, 0}, {"call", kCall, 1, 0},
-            {"int", kToInteger, 1, 1}, {"length", kStringLength, 1, 1}, {"random", kRandom, 1, 1},
-            {"ord", kOrd, 1, 1}, {"chr", kChr, 1, 1}, {"mbord", kMbOrd, 1, 1}, {"mbchr", kMbChr, 1, 1},
-            {"mblength", kMbLength, 1, 1}, {"targetPath", kTargetPath, 1, 1}, {"eval", kGetVariable, 1, 1},
+            {"play", kPlay, 0, 0},
+            {"stop", kStop, 0, 0},
+            {"nextFrame", kNextFrame, 0, 0},
+            {"prevFrame", kPrevFrame, 0, 0},
+            {"toggleHighQuality", kToggleQuality, 0, 0},
+            {"stopAllSounds", kStopSounds, 0, 0},
+            {"stopDrag", kStopDrag, 0, 0},
+            {"getTimer", kGetTime, 0, 1},
+            {"trace", kTrace, 1, 0},
+            {"removeMovieClip", kRemoveSprite, 1, 0},
+            {"call", kCall, 1, 0},
+            {"int", kToInteger, 1, 1},
+            {"length", kStringLength, 1, 1},
+            {"random", kRandom, 1, 1},
+            {"ord", kOrd, 1, 1},
+            {"chr", kChr, 1, 1},
+            {"mbord", kMbOrd, 1, 1},
+            {"mbchr", kMbChr, 1, 1},
+            {"mblength", kMbLength, 1, 1},
+            {"targetPath", kTargetPath, 1, 1},
+            {"eval", kGetVariable, 1, 1},
             // The untyped Flash 4 operators, in movies whose + == < take the typed ones.
-            {"flash4Add", kAdd, 2, 1}, {"flash4Equals", kEquals, 2, 1}, {"flash4Less", kLess, 2, 1},
+            {"flash4Add", kAdd, 2, 1},
+            {"flash4Equals", kEquals, 2, 1},
+            {"flash4Less", kLess, 2, 1},
             {"set", kSetVariable, 2, 0},
-            {"substring", kStringExtract, 3, 1}, {"mbsubstring", kMbSubstring, 3, 1},
+            {"substring", kStringExtract, 3, 1},
+            {"mbsubstring", kMbSubstring, 3, 1},
             {"duplicateMovieClip", kCloneSprite, 3, 0},
         };
         for (const Plain& p : kPlain) {
@@ -809,7 +919,8 @@ private:
                 const Node& scene = arg(0);
                 if (scene.kind != NodeKind::Number || scene.number < 0 || scene.number > 65535 ||
                     scene.number != std::floor(scene.number)) {
-                    Fail(scene.pos, "a scene is given by the number of frames before it (a scene name is not supported)");
+                    Fail(scene.pos,
+                         "a scene is given by the number of frames before it (a scene name is not supported)");
                     return 0;
                 }
                 const auto bias = static_cast<uint16_t>(scene.number);
@@ -865,8 +976,10 @@ private:
             bool level;
         };
         static constexpr Loader kLoaders[] = {
-            {"loadMovie", 0x40, false}, {"loadMovieNum", 0x00, true},
-            {"loadVariables", 0xC0, false}, {"loadVariablesNum", 0x80, true},
+            {"loadMovie", 0x40, false},
+            {"loadMovieNum", 0x00, true},
+            {"loadVariables", 0xC0, false},
+            {"loadVariablesNum", 0x80, true},
         };
         for (const Loader& l : kLoaders) {
             if (l.name != name) continue;
@@ -969,9 +1082,9 @@ private:
             };
             // In the order the player fills the registers.
             const Preload preloads[] = {
-                {use.usesThis, "this", 0x01, 0x02}, {use.usesArguments, "arguments", 0x04, 0x08},
+                {use.usesThis, "this", 0x01, 0x02},   {use.usesArguments, "arguments", 0x04, 0x08},
                 {use.usesSuper, "super", 0x10, 0x20}, {root, "_root", 0x40, 0},
-                {parent, "_parent", 0x80, 0},       {global, "_global", 0x100, 0},
+                {parent, "_parent", 0x80, 0},         {global, "_global", 0x100, 0},
             };
             for (const Preload& p : preloads) {
                 if (!p.used) {
@@ -1004,7 +1117,7 @@ private:
         }
         int highest = 0;
         for (const auto& [name, r] : scope.registers) highest = std::max<int>(highest, r);
-        ops.push_back(0);  // register count, set below
+        ops.push_back(0); // register count, set below
         const size_t countAt = ops.size() - 1;
         ops.push_back(static_cast<uint8_t>(flags));
         ops.push_back(static_cast<uint8_t>(flags >> 8));
@@ -1267,7 +1380,7 @@ private:
             w_.Op(strict ? kStrictEquals : kEquals2);
             w_.Branch(kIf, labels.back());
         }
-        if (first) w_.Op(kPop);  // no case tests the subject
+        if (first) w_.Op(kPop); // no case tests the subject
         const Label end = w_.NewLabel();
         w_.Branch(kJump, hasDefault ? defaultLabel : end);
         Current().jumps.push_back({end, 0, true, false});
@@ -1283,8 +1396,8 @@ private:
         const bool hasCatch = !s.catchName.empty();
         // A register's name (_local0) catches into that register.
         const int reg = hasCatch ? RegisterOf(s.catchName) : -1;
-        std::vector<uint8_t> ops{static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0) | (reg >= 0 ? 4 : 0)),
-                                 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> ops{
+            static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0) | (reg >= 0 ? 4 : 0)), 0, 0, 0, 0, 0, 0};
         if (reg >= 0) {
             UseRegister(static_cast<uint8_t>(reg));
             ops.push_back(static_cast<uint8_t>(reg));

@@ -38,9 +38,9 @@ void AppendUtf8(uint32_t cp, std::string& out) {
 
 // Longest first, so that ">>>=" wins over ">>".
 constexpr std::string_view kPuncts[] = {
-    ">>>=", "===", "!==", ">>>", "<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "++", "--", "+=", "-=", "*=",
-    "/=", "%=", "&=", "|=", "^=", "<<", ">>", "{", "}", "(", ")", "[", "]", ";", ",", ".", ":", "?", "~", "!",
-    "+", "-", "*", "/", "%", "&", "|", "^", "<", ">", "=",
+    ">>>=", "===", "!==", ">>>", "<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "++", "--", "+=", "-=",
+    "*=",   "/=",  "%=",  "&=",  "|=",  "^=",  "<<", ">>", "{",  "}",  "(",  ")",  "[",  "]",  ";",  ",",
+    ".",    ":",   "?",   "~",   "!",   "+",   "-",  "*",  "/",  "%",  "&",  "|",  "^",  "<",  ">",  "=",
 };
 
 // "frame 3 (DOACTION)" or "frame 3 (DOINITACTION)", spaces around allowed.
@@ -215,7 +215,7 @@ private:
             double v = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
             if (ec == std::errc::result_out_of_range) {
-                v = HUGE_VAL;  // too large: Infinity, as a player reads it; too small reads as 0 below
+                v = HUGE_VAL; // too large: Infinity, as a player reads it; too small reads as 0 below
                 if (text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos) v = 0;
             } else if (ec != std::errc{} || p != text.data() + text.size()) {
                 return Fail(t.pos, "malformed number");
@@ -258,7 +258,7 @@ private:
                 case 'f': v += '\f'; break;
                 case 'v': v += '\v'; break;
                 case '0': v += '\0'; break;
-                case '\n': break;  // a line continued
+                case '\n': break; // a line continued
                 case 'x':
                 case 'u': {
                     const int n = e == 'x' ? 2 : 4;

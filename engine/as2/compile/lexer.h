@@ -15,21 +15,21 @@ enum class TokenKind : uint8_t { Name, Number, String, Punct, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;     // name, punctuator, or the string's value (UTF-8)
+    std::string text; // name, punctuator, or the string's value (UTF-8)
     double number = 0;
     SourcePos pos;
-    bool newlineBefore = false;  // a line break between this token and the one before
+    bool newlineBefore = false; // a line break between this token and the one before
 };
 
 struct FrameHeaderMark {
-    size_t tokenIndex = 0;  // the token the header stands before
+    size_t tokenIndex = 0; // the token the header stands before
     uint32_t frame = 0;
     bool init = false;
     SourcePos pos;
 };
 
 struct LexResult {
-    std::vector<Token> tokens;  // always ends with an End token
+    std::vector<Token> tokens; // always ends with an End token
     std::vector<FrameHeaderMark> frameHeaders;
 };
 

@@ -24,19 +24,17 @@ struct BinaryOp {
 };
 // Loosest first; && and || are the logical ones.
 constexpr BinaryOp kBinary[] = {
-    {"||", 1}, {"or", 1}, {"&&", 2}, {"and", 2}, {"|", 3}, {"^", 4}, {"&", 5},
-    {"==", 6}, {"!=", 6}, {"===", 6}, {"!==", 6}, {"eq", 6}, {"ne", 6},
-    {"<", 7}, {">", 7}, {"<=", 7}, {">=", 7}, {"instanceof", 7}, {"as", 7}, {"lt", 7}, {"gt", 7}, {"le", 7}, {"ge", 7},
-    {"<<", 8}, {">>", 8}, {">>>", 8},
-    {"+", 9}, {"-", 9}, {"add", 9},
-    {"*", 10}, {"/", 10}, {"%", 10},
+    {"||", 1}, {"or", 1},         {"&&", 2},  {"and", 2}, {"|", 3},   {"^", 4},  {"&", 5},  {"==", 6},
+    {"!=", 6}, {"===", 6},        {"!==", 6}, {"eq", 6},  {"ne", 6},  {"<", 7},  {">", 7},  {"<=", 7},
+    {">=", 7}, {"instanceof", 7}, {"as", 7},  {"lt", 7},  {"gt", 7},  {"le", 7}, {"ge", 7}, {"<<", 8},
+    {">>", 8}, {">>>", 8},        {"+", 9},   {"-", 9},   {"add", 9}, {"*", 10}, {"/", 10}, {"%", 10},
 };
 
 constexpr std::string_view kAssignOps[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", ">>>="};
 
 bool IsWordOperator(std::string_view t) {
-    return t == "instanceof" || t == "as" || t == "and" || t == "or" || t == "add" || t == "eq" || t == "ne" || t == "lt" || t == "gt" || t == "le" ||
-           t == "ge";
+    return t == "instanceof" || t == "as" || t == "and" || t == "or" || t == "add" || t == "eq" || t == "ne" ||
+           t == "lt" || t == "gt" || t == "le" || t == "ge";
 }
 
 struct KeyName {
@@ -44,14 +42,14 @@ struct KeyName {
     uint8_t code;
 };
 constexpr KeyName kKeys[] = {
-    {"<Left>", 1}, {"<Right>", 2}, {"<Home>", 3}, {"<End>", 4}, {"<Insert>", 5}, {"<Delete>", 6},
-    {"<Backspace>", 8}, {"<Enter>", 13}, {"<Up>", 14}, {"<Down>", 15}, {"<PageUp>", 16},
-    {"<PageDown>", 17}, {"<Tab>", 18}, {"<Escape>", 19}, {"<Space>", 32},
+    {"<Left>", 1},    {"<Right>", 2},     {"<Home>", 3},   {"<End>", 4},     {"<Insert>", 5},
+    {"<Delete>", 6},  {"<Backspace>", 8}, {"<Enter>", 13}, {"<Up>", 14},     {"<Down>", 15},
+    {"<PageUp>", 16}, {"<PageDown>", 17}, {"<Tab>", 18},   {"<Escape>", 19}, {"<Space>", 32},
 };
-constexpr std::string_view kButtonEvents[] = {"press", "release", "releaseOutside", "rollOver", "rollOut",
-                                              "dragOver", "dragOut"};
-constexpr std::string_view kClipEvents[] = {"load", "enterFrame", "unload", "mouseMove", "mouseDown", "mouseUp",
-                                            "keyDown", "keyUp", "data", "initialize", "construct"};
+constexpr std::string_view kButtonEvents[] = {"press",   "release",  "releaseOutside", "rollOver",
+                                              "rollOut", "dragOver", "dragOut"};
+constexpr std::string_view kClipEvents[] = {"load",    "enterFrame", "unload", "mouseMove",  "mouseDown", "mouseUp",
+                                            "keyDown", "keyUp",      "data",   "initialize", "construct"};
 
 class Parser {
 public:
@@ -76,7 +74,9 @@ public:
             }
             if (headerHere) current = &out.back();
             if (IsHandlerStart()) {
-                if (!allowParts) return Fail(Peek().pos, "a handler (" + Peek().text + ") belongs to a button or a placed clip, not to a frame script");
+                if (!allowParts)
+                    return Fail(Peek().pos, "a handler (" + Peek().text +
+                                                ") belongs to a button or a placed clip, not to a frame script");
                 ScriptPart part;
                 part.kind = ScriptPart::Kind::Handler;
                 part.pos = Peek().pos;
@@ -112,7 +112,7 @@ private:
     size_t pos_ = 0;
     int nesting_ = 0;
     bool failed_ = false;
-    std::map<std::string, std::vector<std::string>> imports_;  // short class name -> its path
+    std::map<std::string, std::vector<std::string>> imports_; // short class name -> its path
 
     // ---- tokens
 
@@ -177,7 +177,8 @@ private:
         if (!Accept(":")) return true;
         if (Accept("*")) return true;
         std::string part;
-        if (Peek().kind != TokenKind::Name) return Fail(Peek().pos, "expected a type name but found " + Describe(Peek()));
+        if (Peek().kind != TokenKind::Name)
+            return Fail(Peek().pos, "expected a type name but found " + Describe(Peek()));
         Next();
         while (IsPunct(".") && Peek(1).kind == TokenKind::Name) {
             Next();
@@ -247,7 +248,8 @@ private:
     // A dotted path as nested member nodes: a.b.C.
     NodePtr PathNode(const std::vector<std::string>& path, SourcePos pos) {
         NodePtr n = Make(NodeKind::Name, pos, {}, path[0]);
-        for (size_t i = 1; i < path.size() && n; ++i) n = Make(NodeKind::Member, pos, Kids(std::move(n), StringNode(path[i], pos)));
+        for (size_t i = 1; i < path.size() && n; ++i)
+            n = Make(NodeKind::Member, pos, Kids(std::move(n), StringNode(path[i], pos)));
         return n;
     }
     NodePtr StringNode(std::string text, SourcePos pos) { return Make(NodeKind::String, pos, {}, std::move(text)); }
@@ -425,7 +427,8 @@ private:
             if (IsPunct(".")) {
                 Next();
                 const Token& n = Peek();
-                if (n.kind != TokenKind::Name) return Fail(n.pos, "expected a member name but found " + Describe(n)), nullptr;
+                if (n.kind != TokenKind::Name)
+                    return Fail(n.pos, "expected a member name but found " + Describe(n)), nullptr;
                 Next();
                 x = Make(NodeKind::Member, n.pos, Kids(std::move(x), StringNode(n.text, n.pos)));
             } else if (IsPunct("[")) {
@@ -688,16 +691,17 @@ private:
             if (w == "try") return Try(out);
             if (w == "with" || ((w == "tellTarget" || w == "ifFrameLoaded") && HeaderBlockFollows())) {
                 Next();
-                StmtPtr s = NewStmt(w == "with" ? StmtKind::With : w == "tellTarget" ? StmtKind::TellTarget
-                                                                                    : StmtKind::IfFrameLoaded,
+                StmtPtr s = NewStmt(w == "with"         ? StmtKind::With
+                                    : w == "tellTarget" ? StmtKind::TellTarget
+                                                        : StmtKind::IfFrameLoaded,
                                     pos);
                 if (!Condition(s->expr) || !Body(s->body)) return false;
                 out.push_back(std::move(s));
                 return true;
             }
             if (w == "import") return Import();
-            if (w == "class" || w == "interface" || ((w == "dynamic" || w == "intrinsic") &&
-                                                     (IsWord("class", 1) || IsWord("interface", 1))))
+            if (w == "class" || w == "interface" ||
+                ((w == "dynamic" || w == "intrinsic") && (IsWord("class", 1) || IsWord("interface", 1))))
                 return Class(out);
             if (IsHandlerStart()) return Fail(pos, "a handler can stand only at the top of a script item");
         }
@@ -775,7 +779,7 @@ private:
                 std::string name;
                 const SourcePos npos = Peek().pos;
                 if (!Identifier(name, "a variable name") || !SkipType()) return false;
-                Next();  // in
+                Next(); // in
                 s->target = Make(NodeKind::Name, npos, {}, name);
                 return ForInRest(std::move(s), out);
             }
@@ -883,7 +887,7 @@ private:
 
     struct CatchClause {
         std::string name;
-        std::vector<std::string> type;  // empty: catches everything
+        std::vector<std::string> type; // empty: catches everything
         StmtList body;
         SourcePos pos;
     };
@@ -915,7 +919,8 @@ private:
         }
         for (size_t i = typed; i-- > 0;) {
             CatchClause& c = clauses[i];
-            NodePtr cast = Make(NodeKind::Binary, c.pos, Kids(Make(NodeKind::Name, c.pos, {}, name), PathNode(c.type, c.pos)), "as");
+            NodePtr cast = Make(NodeKind::Binary, c.pos,
+                                Kids(Make(NodeKind::Name, c.pos, {}, name), PathNode(c.type, c.pos)), "as");
             StmtPtr test = NewStmt(StmtKind::If, c.pos);
             test->expr = Make(NodeKind::Binary, c.pos, Kids(std::move(cast), Make(NodeKind::Null, c.pos)), "!=");
             test->body = bodyOf(c);
@@ -936,7 +941,8 @@ private:
                 path.push_back("*");
                 return true;
             }
-            if (Peek().kind != TokenKind::Name) return Fail(Peek().pos, "expected a name but found " + Describe(Peek()));
+            if (Peek().kind != TokenKind::Name)
+                return Fail(Peek().pos, "expected a name but found " + Describe(Peek()));
             path.push_back(Next().text);
         }
         return true;
@@ -1010,7 +1016,8 @@ private:
             } while (Accept(","));
             return EndStatement();
         }
-        if (!IsWord("function")) return Fail(Peek().pos, "expected a member ('var' or 'function') but found " + Describe(Peek()));
+        if (!IsWord("function"))
+            return Fail(Peek().pos, "expected a member ('var' or 'function') but found " + Describe(Peek()));
         Next();
         m.kind = ClassMember::Kind::Method;
         if ((IsWord("get") || IsWord("set")) && Peek(1).kind == TokenKind::Name) {
@@ -1070,7 +1077,8 @@ private:
                 if (code == 0) return Fail(k.pos, "unknown key " + QuotedString(k.text));
                 if (h.keyCode != 0) return Fail(k.pos, "a handler takes one key");
                 h.keyCode = code;
-            } else if (std::find(std::begin(kButtonEvents), std::end(kButtonEvents), e.text) == std::end(kButtonEvents)) {
+            } else if (std::find(std::begin(kButtonEvents), std::end(kButtonEvents), e.text) ==
+                       std::end(kButtonEvents)) {
                 return Fail(e.pos, "unknown button event '" + e.text + "'");
             }
             h.events.push_back(e.text);

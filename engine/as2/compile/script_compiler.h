@@ -13,7 +13,7 @@
 namespace tarnel::as2::compile {
 
 struct CompileOptions {
-    uint8_t swfVersion = 10;  // decides the actions used (DefineFunction2 from 7, strings in UTF-8 from 6)
+    uint8_t swfVersion = 10; // decides the actions used (DefineFunction2 from 7, strings in UTF-8 from 6)
 };
 
 // One action list from statements: the bytes of a DoAction's list, end action included.
@@ -21,17 +21,17 @@ bool CompileActions(std::string_view source, const CompileOptions& options, std:
                     CompileError& error);
 
 struct CompiledHandler {
-    bool clipEvent = false;           // onClipEvent (...) rather than on (...)
-    std::vector<std::string> events;  // the event names as written
-    uint8_t keyCode = 0;              // keyPress: the key's code
+    bool clipEvent = false;          // onClipEvent (...) rather than on (...)
+    std::vector<std::string> events; // the event names as written
+    uint8_t keyCode = 0;             // keyPress: the key's code
 };
 
 struct CompiledPart {
     enum class Kind : uint8_t { Statements, Frame, Handler } kind = Kind::Statements;
-    uint32_t frame = 0;  // Frame: the number in its header
-    bool init = false;   // Frame: a DoInitAction's header
+    uint32_t frame = 0; // Frame: the number in its header
+    bool init = false;  // Frame: a DoInitAction's header
     CompiledHandler handler;
-    std::vector<uint8_t> actions;  // end action included
+    std::vector<uint8_t> actions; // end action included
     SourcePos pos;
 };
 
