@@ -15,7 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
 )
 if [ "${1:-}" != "build" ]; then
-  PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang xvfb xauth xdotool)
+  PACKAGES+=(librsvg2-bin ffmpeg chromium haxe openjdk-17-jre-headless clang clang-format xvfb xauth xdotool)
   # The cluster path of the collection scan is tested on a local Dask cluster.
   PACKAGES+=(python3-dask python3-distributed)
   # The player check runs a small node project, and the rebuild tests replay

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; then builds
+# Installs what is missing, checks the C++ formatting, builds, and runs the whole test suite; then builds
 # with clang, AddressSanitizer, UBSan and the fuzz targets, runs every test
 # again there and each fuzz target for a short time; then runs the object-model
 # tests under ThreadSanitizer.
@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 scripts/build.sh build
 (cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 if [ "${TARNEL_SKIP_PLAYER:-0}" != "1" ]; then
