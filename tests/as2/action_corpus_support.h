@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/records.h"
 #include "engine/core/tag_record.h"

@@ -12,7 +12,7 @@
 #include "as2/action_corpus_support.h"
 #include "support/script_checks.h"
 #include "engine/as2/action_decompiler.h"
-#include "engine/as2/action_record.h"
+#include "engine/core/action_record.h"
 #include "engine/as2/script_files.h"
 #include "engine/as2/script_text.h"
 #include "support/test_support.h"
