@@ -467,44 +467,52 @@ bool ReadActionOperands(uint8_t code, std::span<const uint8_t> ops, uint8_t swfV
     return ok;
 }
 
+namespace {
+
+// The operands' bytes when they hold the form T, written by write(form).
+template <typename T, typename Write>
+bool WriteAs(const ActionOperands& operands, std::vector<uint8_t>& out, Write write) {
+    const T* form = std::get_if<T>(&operands);
+    if (!form) return false;
+    out = write(*form);
+    return true;
+}
+
+} // namespace
+
 bool WriteActionOperands(uint8_t code, const ActionOperands& operands, uint8_t swfVersion, std::vector<uint8_t>& out) {
     using namespace actioncode;
+    const uint8_t v = swfVersion;
     // The form each code takes; a mismatch is the caller's mistake, not bytes to guess.
-    auto as = [&]<typename T>(const T*& p) {
-        p = std::get_if<T>(&operands);
-        return p != nullptr;
-    };
-    const BranchOperand* branch = nullptr;
-    const U16Operand* u16 = nullptr;
-    const RegisterOperand* reg = nullptr;
-    const StringOperand* str = nullptr;
-    const ConstantPoolOperands* pool = nullptr;
-    const PushOperands* push = nullptr;
-    const GetUrlOperands* url = nullptr;
-    const GetUrl2Operands* url2 = nullptr;
-    const GotoFrame2Operands* goto2 = nullptr;
-    const WaitForFrameOperands* wait = nullptr;
-    const FunctionOperands* fn = nullptr;
-    const TryOperands* tryOp = nullptr;
     switch (code) {
         case If:
-        case Jump: return as(branch) && (out = WriteBranchOffset(branch->offset), true);
+        case Jump: return WriteAs<BranchOperand>(operands, out, [](auto& o) { return WriteBranchOffset(o.offset); });
         case GotoFrame:
-        case With: return as(u16) && (out = WriteU16(u16->value), true);
-        case StoreRegister: return as(reg) && (out = {reg->reg}, true);
+        case With: return WriteAs<U16Operand>(operands, out, [](auto& o) { return WriteU16(o.value); });
+        case StoreRegister:
+            return WriteAs<RegisterOperand>(operands, out, [](auto& o) { return std::vector<uint8_t>{o.reg}; });
         case GotoLabel:
-        case SetTarget: return as(str) && (out = WriteStringOperand(str->text, swfVersion), true);
-        case ConstantPool: return as(pool) && (out = WriteConstantPool(pool->strings, swfVersion), true);
-        case Push: return as(push) && (out = WritePushValues(push->values, swfVersion), true);
-        case GetUrl: return as(url) && (out = WriteGetUrl(*url, swfVersion), true);
-        case GetUrl2: return as(url2) && (out = WriteGetUrl2(*url2), true);
-        case GotoFrame2: return as(goto2) && (out = WriteGotoFrame2(*goto2), true);
-        case WaitForFrame: return as(wait) && (out = WriteWaitForFrame(*wait), true);
-        case WaitForFrame2: return as(wait) && (out = WriteWaitForFrame2(*wait), true);
+        case SetTarget:
+            return WriteAs<StringOperand>(operands, out, [v](auto& o) { return WriteStringOperand(o.text, v); });
+        case ConstantPool:
+            return WriteAs<ConstantPoolOperands>(operands, out,
+                                                 [v](auto& o) { return WriteConstantPool(o.strings, v); });
+        case Push: return WriteAs<PushOperands>(operands, out, [v](auto& o) { return WritePushValues(o.values, v); });
+        case GetUrl: return WriteAs<GetUrlOperands>(operands, out, [v](auto& o) { return WriteGetUrl(o, v); });
+        case GetUrl2: return WriteAs<GetUrl2Operands>(operands, out, [](auto& o) { return WriteGetUrl2(o); });
+        case GotoFrame2: return WriteAs<GotoFrame2Operands>(operands, out, [](auto& o) { return WriteGotoFrame2(o); });
+        case WaitForFrame:
+            return WriteAs<WaitForFrameOperands>(operands, out, [](auto& o) { return WriteWaitForFrame(o); });
+        case WaitForFrame2:
+            return WriteAs<WaitForFrameOperands>(operands, out, [](auto& o) { return WriteWaitForFrame2(o); });
         case DefineFunction:
-        case DefineFunction2:
-            return as(fn) && fn->v2 == (code == DefineFunction2) && (out = WriteDefineFunction(*fn, swfVersion), true);
-        case Try: return as(tryOp) && (out = WriteTry(*tryOp, swfVersion), true);
+        case DefineFunction2: {
+            const auto* fn = std::get_if<FunctionOperands>(&operands);
+            if (!fn || fn->v2 != (code == DefineFunction2)) return false;
+            out = WriteDefineFunction(*fn, v);
+            return true;
+        }
+        case Try: return WriteAs<TryOperands>(operands, out, [v](auto& o) { return WriteTry(o, v); });
         default: out.clear(); return std::holds_alternative<std::monostate>(operands);
     }
 }

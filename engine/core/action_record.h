@@ -67,8 +67,8 @@ struct ActionRecord {
     bool operator==(const ActionRecord&) const = default;
 };
 
-// A record from its code and operand bytes, its length and branch filled in
-// (position: where it starts in its list).
+// A record from its code and operand bytes (at most 65535), its length and
+// branch filled in (position: where it starts in its list).
 ActionRecord MakeActionRecord(uint8_t code, std::vector<uint8_t> operands, uint32_t position = 0);
 
 struct ActionList {
