@@ -11,8 +11,8 @@
 #include "engine/as2/action_flow.h"
 #include "engine/as2/class_source.h"
 #include "engine/as2/action_names.h"
-#include "engine/as2/action_operands.h"
-#include "engine/as2/action_record.h"
+#include "engine/core/action_operands.h"
+#include "engine/core/action_record.h"
 
 namespace tarnel::as2 {
 
@@ -1693,7 +1693,7 @@ DecompileResult Decoder::Run() {
     budget_ = 64 * static_cast<uint64_t>(acts_.size()) + 100000;
     // A graph too large for the flow core has no loops: its back branches print as unstructured.
     std::string flowError;
-    BuildActionFlow(acts_, endAll_, options_.swfVersion, flow_, flowError);
+    BuildActionFlow(acts_, endAll_, flow_, flowError);
     targeted_.assign(acts_.size() + 1, false);
     for (size_t j = 0; j < acts_.size(); ++j) {
         uint32_t t = 0;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/as2/action_operands.h"
-
 namespace tarnel::as2 {
 
 namespace {
@@ -23,18 +21,18 @@ enum : uint8_t {
     kIf = 0x9D,
 };
 
+// A jump's or if's target, when it is an offset at all.
 bool BranchTarget(const ActionView& a, uint32_t& t) {
-    int16_t off = 0;
-    if (!ReadBranchOffset(a.operands, off)) return false;
-    const int64_t target = static_cast<int64_t>(a.Next()) + off;
-    if (target < 0 || target > UINT32_MAX) return false;
-    t = static_cast<uint32_t>(target);
+    if (a.branch.kind != ActionBranch::Kind::Offset) return false;
+    if (a.branch.target < 0 || a.branch.target > UINT32_MAX) return false;
+    t = static_cast<uint32_t>(a.branch.target);
     return true;
 }
 
-tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i, uint32_t end, uint8_t swfVersion,
+tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i, uint32_t end,
                                    std::vector<tarnel::flow::HandlerRange>& handlers) {
     const ActionView& a = acts[i];
+    const ActionBranch& b = a.branch;
     tarnel::flow::Instruction out{a.position, a.Next() - a.position, Kind::Fall, {}};
     uint32_t t = 0;
     switch (a.code) {
@@ -50,32 +48,22 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
             if (BranchTarget(a, t)) out.targets.push_back(t);
             break;
         case kDefineFunction:
-        case kDefineFunction2: {
+        case kDefineFunction2:
             // The body runs when called: here it is a branch into it or past it.
-            FunctionOperands f;
-            const bool ok = a.code == kDefineFunction ? ReadDefineFunction(a.operands, swfVersion, f)
-                                                      : ReadDefineFunction2(a.operands, swfVersion, f);
-            if (ok && f.codeSize > 0) {
+            if (b.kind == ActionBranch::Kind::Body && b.bodyEnd > a.Next()) {
                 out.kind = Kind::Branch;
-                out.targets.push_back(a.Next() + f.codeSize);
+                out.targets.push_back(b.bodyEnd);
             }
             break;
-        }
-        case kTry: {
-            TryOperands op;
-            if (!ReadTry(a.operands, swfVersion, op)) break;
-            const uint32_t p1 = a.Next() + op.trySize, p2 = p1 + op.catchSize;
-            if (op.catchSize > 0) handlers.push_back({a.Next(), p1, p1});
-            if (op.finallySize > 0) handlers.push_back({a.Next(), p2, p2});
+        case kTry:
+            if (b.kind != ActionBranch::Kind::Try) break;
+            if (b.catchEnd > b.tryEnd) handlers.push_back({a.Next(), b.tryEnd, b.tryEnd});
+            if (b.finallyEnd > b.catchEnd) handlers.push_back({a.Next(), b.catchEnd, b.catchEnd});
             break;
-        }
         case kWaitForFrame:
         case kWaitForFrame2: {
-            WaitForFrameOperands w;
-            const bool ok =
-                a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
-            if (!ok) break;
-            const size_t skipTo = i + 1 + w.skip;
+            if (b.kind != ActionBranch::Kind::Skip) break;
+            const size_t skipTo = i + 1 + b.skip;
             out.kind = Kind::Branch;
             out.targets.push_back(skipTo < acts.size() ? acts[skipTo].position : end);
             break;
@@ -87,14 +75,13 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
 
 } // namespace
 
-bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t swfVersion, ActionFlow& out,
-                     std::string& error) {
+bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, ActionFlow& out, std::string& error) {
     out.loopCloses.assign(acts.size() + 1, {});
     if (acts.empty()) return true;
     std::vector<tarnel::flow::Instruction> code;
     std::vector<tarnel::flow::HandlerRange> handlers;
     code.reserve(acts.size());
-    for (size_t i = 0; i < acts.size(); ++i) code.push_back(Abstract(acts, i, end, swfVersion, handlers));
+    for (size_t i = 0; i < acts.size(); ++i) code.push_back(Abstract(acts, i, end, handlers));
     if (!tarnel::flow::BuildGraph(code, handlers, out.graph, error)) return false;
     const tarnel::flow::Graph& g = out.graph;
     for (const tarnel::flow::Loop& l : g.loops) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/as2/action_record.h"
+#include "engine/core/action_record.h"
 #include "engine/flow/flow_graph.h"
 
 namespace tarnel::as2 {
@@ -22,7 +22,6 @@ struct ActionFlow {
 };
 
 // acts: the list's actions in order; end: the offset after the last one.
-bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, uint8_t swfVersion, ActionFlow& out,
-                     std::string& error);
+bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, ActionFlow& out, std::string& error);
 
 } // namespace tarnel::as2

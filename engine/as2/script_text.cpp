@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/value_text.h"
 

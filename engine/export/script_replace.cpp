@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/as2/compile/script_compiler.h"
 #include "engine/core/record_write.h"
 #include "engine/core/tag_record.h"
@@ -23,23 +24,23 @@ struct Slot {
 };
 
 constexpr uint32_t kClipEventBits[] = {
-    as2::clipevent::KeyUp,      as2::clipevent::KeyDown, as2::clipevent::MouseUp,    as2::clipevent::MouseDown,
-    as2::clipevent::MouseMove,  as2::clipevent::Unload,  as2::clipevent::EnterFrame, as2::clipevent::Load,
-    as2::clipevent::Initialize, as2::clipevent::Data,    as2::clipevent::Construct,
+    clipevent::KeyUp,      clipevent::KeyDown, clipevent::MouseUp,    clipevent::MouseDown,
+    clipevent::MouseMove,  clipevent::Unload,  clipevent::EnterFrame, clipevent::Load,
+    clipevent::Initialize, clipevent::Data,    clipevent::Construct,
 };
-constexpr uint32_t kClipButtonBits = as2::clipevent::Release | as2::clipevent::ReleaseOutside | as2::clipevent::Press |
-                                     as2::clipevent::DragOver | as2::clipevent::DragOut | as2::clipevent::RollOver |
-                                     as2::clipevent::RollOut;
+constexpr uint32_t kClipButtonBits = clipevent::Release | clipevent::ReleaseOutside | clipevent::Press |
+                                     clipevent::DragOver | clipevent::DragOut | clipevent::RollOver |
+                                     clipevent::RollOut;
 
 // Handlers the script view prints for one placement's clip actions.
 size_t HandlerCount(const PlaceObject2Rec& p, uint8_t version) {
-    std::vector<as2::ClipEvent> events;
+    std::vector<ClipEvent> events;
     std::string error;
-    as2::ReadClipActions(p.clipActions, version, events, error);
+    ReadClipActions(p.clipActions, version, events, error);
     size_t n = 0;
-    for (const as2::ClipEvent& e : events) {
+    for (const ClipEvent& e : events) {
         for (uint32_t bit : kClipEventBits) n += (e.events & bit) ? 1 : 0;
-        const bool key = (e.events & as2::clipevent::KeyPress) && e.keyCode != 0;
+        const bool key = (e.events & clipevent::KeyPress) && e.keyCode != 0;
         if ((e.events & kClipButtonBits) || key) ++n;
     }
     return n;
@@ -115,25 +116,25 @@ uint32_t ClipEventBit(const std::string& name) {
         const char* name;
         uint32_t bit;
     } kNames[] = {
-        {"keyUp", as2::clipevent::KeyUp},
-        {"keyDown", as2::clipevent::KeyDown},
-        {"mouseUp", as2::clipevent::MouseUp},
-        {"mouseDown", as2::clipevent::MouseDown},
-        {"mouseMove", as2::clipevent::MouseMove},
-        {"unload", as2::clipevent::Unload},
-        {"enterFrame", as2::clipevent::EnterFrame},
-        {"load", as2::clipevent::Load},
-        {"initialize", as2::clipevent::Initialize},
-        {"data", as2::clipevent::Data},
-        {"construct", as2::clipevent::Construct},
-        {"release", as2::clipevent::Release},
-        {"releaseOutside", as2::clipevent::ReleaseOutside},
-        {"press", as2::clipevent::Press},
-        {"dragOver", as2::clipevent::DragOver},
-        {"dragOut", as2::clipevent::DragOut},
-        {"rollOver", as2::clipevent::RollOver},
-        {"rollOut", as2::clipevent::RollOut},
-        {"keyPress", as2::clipevent::KeyPress},
+        {"keyUp", clipevent::KeyUp},
+        {"keyDown", clipevent::KeyDown},
+        {"mouseUp", clipevent::MouseUp},
+        {"mouseDown", clipevent::MouseDown},
+        {"mouseMove", clipevent::MouseMove},
+        {"unload", clipevent::Unload},
+        {"enterFrame", clipevent::EnterFrame},
+        {"load", clipevent::Load},
+        {"initialize", clipevent::Initialize},
+        {"data", clipevent::Data},
+        {"construct", clipevent::Construct},
+        {"release", clipevent::Release},
+        {"releaseOutside", clipevent::ReleaseOutside},
+        {"press", clipevent::Press},
+        {"dragOver", clipevent::DragOver},
+        {"dragOut", clipevent::DragOut},
+        {"rollOver", clipevent::RollOver},
+        {"rollOut", clipevent::RollOut},
+        {"keyPress", clipevent::KeyPress},
     };
     for (const auto& n : kNames)
         if (name == n.name) return n.bit;
@@ -271,14 +272,14 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
         }
         // A placement: one clip event record per handler, neighbours with the same list merged.
         const auto& place = *s.record->As<PlaceObject2Rec>();
-        as2::ClipActionsBlock block;
+        ClipActionsBlock block;
         std::string error;
-        if (!as2::ReadClipActionsBlock(place.clipActions, version, block, error)) block = {};
+        if (!ReadClipActionsBlock(place.clipActions, version, block, error)) block = {};
         // The block's own summary of its events stays as the movie had it
         // (a player may go by it) unless the handlers' events change.
         const uint32_t storedAll = block.allEvents;
         uint32_t storedUnion = 0;
-        for (const as2::ClipEvent& e : block.events) storedUnion |= e.events;
+        for (const ClipEvent& e : block.events) storedUnion |= e.events;
         block.events.clear();
         block.allEvents = 0;
         for (const CompiledPart* h : mine) {
@@ -288,7 +289,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
                 result.error = At(h->pos, "construct, keyPress and dragOut need a movie of version 6 or later");
                 return result;
             }
-            auto same = [&](const as2::ClipEvent& e) {
+            auto same = [&](const ClipEvent& e) {
                 return std::equal(e.actions.begin(), e.actions.end(), h->actions.begin(), h->actions.end());
             };
             if (!block.events.empty() && same(block.events.back()) &&
@@ -301,7 +302,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
             block.allEvents |= bits;
         }
         if (block.allEvents == storedUnion) block.allEvents = storedAll;
-        changes.push_back({s.record, as2::WriteClipActions(block, version)});
+        changes.push_back({s.record, WriteClipActions(block, version)});
     }
     for (Change& c : changes) SetRecordBytes(parser, *c.record, std::move(c.bytes));
     doc.modified = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/records.h"
 #include "engine/core/tag_record.h"
@@ -42,28 +43,28 @@ inline void ForEachContainer(const std::vector<RecordPtr>& records,
     }
 }
 
-// The action lists of one container (none when it cannot be read).
-inline std::vector<std::span<const uint8_t>> ListsOf(const ActionContainer& c, uint8_t version) {
+// The action lists of one container (none when it cannot be read), copied
+// out (a clip action record owns its list).
+inline std::vector<std::vector<uint8_t>> ListsOf(const ActionContainer& c, uint8_t version) {
     std::string error;
+    std::vector<std::vector<uint8_t>> out;
     switch (c.kind) {
         case Container::DoAction:
-        case Container::DefineButton: return {c.bytes};
+        case Container::DefineButton: out.emplace_back(c.bytes.begin(), c.bytes.end()); break;
         case Container::ButtonConditions: {
             std::vector<ButtonCondition> conds;
             ReadButtonConditions(c.bytes, conds, error);
-            std::vector<std::span<const uint8_t>> out;
-            for (const ButtonCondition& b : conds) out.push_back(b.actions);
-            return out;
+            for (const ButtonCondition& b : conds) out.emplace_back(b.actions.begin(), b.actions.end());
+            break;
         }
         case Container::ClipActions: {
             std::vector<ClipEvent> events;
             ReadClipActions(c.bytes, version, events, error);
-            std::vector<std::span<const uint8_t>> out;
-            for (const ClipEvent& e : events) out.push_back(e.actions);
-            return out;
+            for (ClipEvent& e : events) out.push_back(std::move(e.actions));
+            break;
         }
     }
-    return {};
+    return out;
 }
 
 inline std::unique_ptr<MovieDocument> LoadMovie(const std::filesystem::path& path) {

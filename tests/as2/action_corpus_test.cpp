@@ -12,7 +12,8 @@
 #include "as2/action_corpus_support.h"
 #include "support/script_checks.h"
 #include "engine/as2/action_decompiler.h"
-#include "engine/as2/action_record.h"
+#include "engine/core/action_operands.h"
+#include "engine/core/action_record.h"
 #include "engine/as2/script_files.h"
 #include "engine/as2/script_text.h"
 #include "support/test_support.h"
@@ -27,10 +28,18 @@ namespace fs = std::filesystem;
 // The container written back from what its reader gave.
 bool RoundTrips(const ActionContainer& c, uint8_t version, std::string& why) {
     std::vector<uint8_t> original(c.bytes.begin(), c.bytes.end());
-    std::string error;
+    std::string error, operandFault;
     auto listTrips = [&](std::span<const uint8_t> bytes) {
         ActionList list;
         ReadActionList(bytes, list, error);
+        // Every action's typed operands write back to the bytes they came from.
+        for (const ActionRecord& r : list.records) {
+            ActionOperands typed;
+            std::vector<uint8_t> written;
+            if (!ReadActionOperands(r.code, r.operands, version, typed)) continue;
+            if (!WriteActionOperands(r.code, typed, version, written) || written != r.operands)
+                operandFault = "operands of action " + std::to_string(r.code) + " at " + std::to_string(r.position);
+        }
         return WriteActionList(list) == std::vector<uint8_t>(bytes.begin(), bytes.end());
     };
     switch (c.kind) {
@@ -63,6 +72,7 @@ bool RoundTrips(const ActionContainer& c, uint8_t version, std::string& why) {
             break;
         }
     }
+    if (why.empty()) why = operandFault;
     return why.empty();
 }
 

@@ -67,7 +67,7 @@ TEST(ActionFlow, LoopsCloseBackToTheirFirstAction) {
         ASSERT_TRUE(ScanActions(bytes, acts, stop)) << c.name;
         ActionFlow flow;
         std::string error;
-        ASSERT_TRUE(BuildActionFlow(acts, acts.back().Next(), 10, flow, error)) << c.name << ": " << error;
+        ASSERT_TRUE(BuildActionFlow(acts, acts.back().Next(), flow, error)) << c.name << ": " << error;
         std::map<uint32_t, std::vector<uint32_t>> closes;
         for (size_t i = 0; i < flow.loopCloses.size(); ++i)
             if (!flow.loopCloses[i].empty()) closes[static_cast<uint32_t>(i)] = flow.loopCloses[i];

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/as2/action_names.h"
-#include "engine/as2/action_operands.h"
-#include "engine/as2/action_record.h"
+#include "engine/core/action_operands.h"
+#include "engine/core/action_record.h"
 
 namespace tarnel::as2 {
 namespace {

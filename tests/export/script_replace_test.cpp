@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalog_helpers.h"
-#include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/as2/script_text.h"
 #include "engine/core/movie_save.h"
 #include "support/test_support.h"
@@ -23,13 +23,13 @@ Bytes TraceList(char c) { return {0x96, 0x03, 0x00, 0x00, uint8_t(c), 0x00, 0x26
 // Frame 1: stop(); a clip placed with one record for load and enterFrame;
 // frame 2: play().
 // allEvents: the block's summary of its events (as a movie may store it).
-Bytes Movie(uint32_t allEvents = as2::clipevent::Load | as2::clipevent::EnterFrame) {
+Bytes Movie(uint32_t allEvents = clipevent::Load | clipevent::EnterFrame) {
     const Bytes list = TraceList('a');
-    as2::ClipActionsBlock block;
+    ClipActionsBlock block;
     block.allEvents = allEvents;
-    block.events = {{as2::clipevent::Load | as2::clipevent::EnterFrame, 0, list}};
+    block.events = {{clipevent::Load | clipevent::EnterFrame, 0, list}};
     Bytes place{0x82, 0x01, 0x00, 0x05, 0x00}; // HasClipActions | HasCharacter, depth 1, id 5
-    const Bytes actions = as2::WriteClipActions(block, 10);
+    const Bytes actions = WriteClipActions(block, 10);
     place.insert(place.end(), actions.begin(), actions.end());
     MovieLayout layout;
     layout.frameCount = 2;
@@ -58,11 +58,11 @@ TEST(ReplaceScriptSource, TheShownTextCompilesBackInPlace) {
     // The two handlers with one list went back into one clip event record.
     const auto* place = doc->parser->catalog.mainTags[2]->As<PlaceObject2Rec>();
     ASSERT_TRUE(place);
-    std::vector<as2::ClipEvent> events;
+    std::vector<ClipEvent> events;
     std::string error;
-    ASSERT_TRUE(as2::ReadClipActions(place->clipActions, 10, events, error)) << error;
+    ASSERT_TRUE(ReadClipActions(place->clipActions, 10, events, error)) << error;
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].events, as2::clipevent::Load | as2::clipevent::EnterFrame);
+    EXPECT_EQ(events[0].events, clipevent::Load | clipevent::EnterFrame);
 }
 
 TEST(ReplaceScriptSource, ChangesReachTheRecordsAndTheSavedMovie) {
@@ -96,9 +96,9 @@ TEST(ReplaceScriptSource, ChangesReachTheRecordsAndTheSavedMovie) {
 TEST(ReplaceScriptSource, TheBlocksEventSummaryStaysUnlessTheEventsChange) {
     auto summary = [](const MovieDocument& doc) {
         const auto* place = doc.parser->catalog.mainTags[2]->As<PlaceObject2Rec>();
-        as2::ClipActionsBlock block;
+        ClipActionsBlock block;
         std::string error;
-        EXPECT_TRUE(place && as2::ReadClipActionsBlock(place->clipActions, 10, block, error)) << error;
+        EXPECT_TRUE(place && ReadClipActionsBlock(place->clipActions, 10, block, error)) << error;
         return block.allEvents;
     };
     auto doc = test::LoadMovieBytes(Movie(0));
@@ -109,7 +109,7 @@ TEST(ReplaceScriptSource, TheBlocksEventSummaryStaysUnlessTheEventsChange) {
         *doc, 0,
         "//frame 1 (DOACTION)\nonClipEvent (load)\n{\n}\nonClipEvent (mouseDown)\n{\n}\n//frame 2 (DOACTION)\n");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(summary(*doc), as2::clipevent::Load | as2::clipevent::MouseDown);
+    EXPECT_EQ(summary(*doc), clipevent::Load | clipevent::MouseDown);
 }
 
 TEST(ReplaceScriptSource, SourceThatDoesNotFitChangesNothing) {

@@ -3,6 +3,7 @@
 // 2 a clip-actions block, 3 a record stream whose scripts are printed as the
 // script items show them.
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/script_text.h"
 #include "fuzz/fuzz_support.h"
@@ -44,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 2: {
-            as2::ClipActionsBlock block;
-            if (as2::ReadClipActionsBlock(bytes, version, block, error)) {
+            ClipActionsBlock block;
+            if (ReadClipActionsBlock(bytes, version, block, error)) {
                 for (const auto& event : block.events) Decompile(event.actions, version);
-                (void)as2::WriteClipActions(block, version);
+                (void)WriteClipActions(block, version);
             }
-            std::vector<as2::ClipEvent> events;
-            (void)as2::ReadClipActions(bytes, version, events, error);
+            std::vector<ClipEvent> events;
+            (void)ReadClipActions(bytes, version, events, error);
             break;
         }
         default: PrintScripts(fuzz::Bytes(data + 1, size - 1)); break;

@@ -11,6 +11,7 @@
 #include "as2/action_assembler.h"
 #include "as3/abc_builder.h"
 #include "engine/as2/action_containers.h"
+#include "engine/core/clip_actions.h"
 #include "engine/core/movie_builder.h"
 #include "engine/core/tag_record.h"
 #include "engine/core/shape_records.h"
@@ -131,11 +132,11 @@ Bytes SoundBody(uint16_t id, uint8_t format) {
 }
 
 Bytes PlaceWithClipActions() {
-    as2::ClipActionsBlock block;
+    ClipActionsBlock block;
     const Bytes actions = ActionList();
-    block.allEvents = as2::clipevent::Load | as2::clipevent::EnterFrame;
-    block.events = {{as2::clipevent::Load, 0, actions}, {as2::clipevent::EnterFrame, 0, actions}};
-    return Cat({Bytes{0x86, 2, 0, 5, 0, 0}, as2::WriteClipActions(block, 10)});
+    block.allEvents = clipevent::Load | clipevent::EnterFrame;
+    block.events = {{clipevent::Load, 0, actions}, {clipevent::EnterFrame, 0, actions}};
+    return Cat({Bytes{0x86, 2, 0, 5, 0, 0}, WriteClipActions(block, 10)});
 }
 
 Bytes ButtonBody(uint16_t id) {

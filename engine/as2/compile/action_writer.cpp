@@ -47,36 +47,25 @@ void ActionWriter::Branch(uint8_t code, Label target) {
     fixups_.push_back({bytes_.size() - 2, bytes_.size(), target});
 }
 
-void ActionWriter::PushValue(uint8_t type, const std::vector<uint8_t>& payload) {
+void ActionWriter::Push(const tarnel::PushValue& value) {
+    std::vector<uint8_t> bytes;
+    AppendPushValue(value, version_, bytes);
     // One push record holds what fits in its operands.
-    if (pending_.size() + 1 + payload.size() > 0xFFFF) Flush();
-    pending_.push_back(type);
-    pending_.insert(pending_.end(), payload.begin(), payload.end());
+    if (pending_.size() + bytes.size() > 0xFFFF) Flush();
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> ActionWriter::StringOperand(const std::string& utf8) {
+    CheckText(utf8);
+    return WriteStringOperand(utf8, version_);
 }
 
 std::vector<uint8_t> ActionWriter::Text(const std::string& utf8) {
     std::vector<uint8_t> out;
     if (utf8.find('\0') != std::string::npos) SetError("a string in a movie cannot hold the character \\0");
-    if (version_ >= 6) return {utf8.begin(), utf8.end()};
-    // Latin-1: each character below 256 is one byte.
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = c;
-        size_t len = 1;
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < utf8.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (c >= 0xE0) {
-            cp = 0x100; // beyond Latin-1
-        }
-        if (cp > 0xFF) {
-            SetError("a movie of version " + std::to_string(version_) +
-                     " stores strings in Latin-1 and cannot hold this text");
-            return out;
-        }
-        out.push_back(static_cast<uint8_t>(cp));
-        i += len;
-    }
+    if (!StoredActionText(utf8, version_, out))
+        SetError("a movie of version " + std::to_string(version_) +
+                 " stores strings in Latin-1 and cannot hold this text");
     return out;
 }
 
@@ -97,34 +86,45 @@ void ActionWriter::UsePool(const std::vector<std::string>& strings) {
     if (count > 0) Op(0x88, ops);
 }
 
+namespace {
+
+tarnel::PushValue Value(PushType type) {
+    tarnel::PushValue v;
+    v.type = type;
+    return v;
+}
+
+} // namespace
+
 void ActionWriter::PushString(const std::string& utf8) {
     if (seen_.emplace(utf8, true).second) pushed_.push_back(utf8);
     auto it = pool_.find(utf8);
+    tarnel::PushValue v;
     if (it != pool_.end()) {
-        const uint16_t i = it->second;
-        if (i < 256) PushValue(8, {static_cast<uint8_t>(i)});
-        else PushValue(9, {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
-        return;
+        v.type = it->second < 256 ? PushType::Constant8 : PushType::Constant16;
+        v.index = it->second;
+    } else {
+        CheckText(utf8);
+        v.type = PushType::String;
+        v.text = utf8;
     }
-    std::vector<uint8_t> p = Text(utf8);
-    p.push_back(0);
-    PushValue(0, p);
+    Push(v);
 }
 
 void ActionWriter::PushInteger(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    PushValue(7, {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
+    tarnel::PushValue value = Value(PushType::Integer);
+    value.integer = v;
+    Push(value);
 }
 
 void ActionWriter::PushNumber(double v) {
     if (version_ < 5) {
         // Before version 5 a push holds strings and floats: a number a float
         // cannot hold exactly goes as its text.
-        const auto f = static_cast<float>(v);
-        if (static_cast<double>(f) == v || std::isnan(v)) {
-            uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            PushValue(1, {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)});
+        if (static_cast<double>(static_cast<float>(v)) == v || std::isnan(v)) {
+            tarnel::PushValue value = Value(PushType::Float);
+            value.number = v;
+            Push(value);
             return;
         }
         char buf[32];
@@ -136,18 +136,25 @@ void ActionWriter::PushNumber(double v) {
         PushInteger(static_cast<int32_t>(v));
         return;
     }
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    const auto hi = static_cast<uint32_t>(bits >> 32), lo = static_cast<uint32_t>(bits);
-    // The high word first, each little-endian.
-    PushValue(6, {uint8_t(hi), uint8_t(hi >> 8), uint8_t(hi >> 16), uint8_t(hi >> 24), uint8_t(lo), uint8_t(lo >> 8),
-                  uint8_t(lo >> 16), uint8_t(lo >> 24)});
+    tarnel::PushValue value = Value(PushType::Double);
+    value.number = v;
+    Push(value);
 }
 
-void ActionWriter::PushBoolean(bool v) { PushValue(5, {uint8_t(v ? 1 : 0)}); }
-void ActionWriter::PushNull() { PushValue(2, {}); }
-void ActionWriter::PushUndefined() { PushValue(3, {}); }
-void ActionWriter::PushRegister(uint8_t r) { PushValue(4, {r}); }
+void ActionWriter::PushBoolean(bool v) {
+    tarnel::PushValue value = Value(PushType::Boolean);
+    value.boolean = v;
+    Push(value);
+}
+
+void ActionWriter::PushNull() { Push(Value(PushType::Null)); }
+void ActionWriter::PushUndefined() { Push(Value(PushType::Undefined)); }
+
+void ActionWriter::PushRegister(uint8_t r) {
+    tarnel::PushValue value = Value(PushType::Register);
+    value.reg = r;
+    Push(value);
+}
 
 size_t ActionWriter::OpenBlock(uint8_t code, const std::vector<uint8_t>& operands) {
     Op(code, operands);

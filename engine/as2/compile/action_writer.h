@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/action_operands.h"
+
 namespace tarnel::as2::compile {
 
 class ActionWriter {
@@ -57,6 +59,10 @@ public:
 
     // Strings as the movie stores them: UTF-8 from SWF 6 on, Latin-1 before.
     std::vector<uint8_t> Text(const std::string& utf8);
+    // An error when the movie cannot store the text.
+    void CheckText(const std::string& utf8) { (void)Text(utf8); }
+    // The operand of gotoLabel and setTarget.
+    std::vector<uint8_t> StringOperand(const std::string& utf8);
 
     // The list with its end action; false with the first problem.
     bool Finish(std::vector<uint8_t>& out, std::string& error);
@@ -68,7 +74,7 @@ public:
 
 private:
     void Flush();
-    void PushValue(uint8_t type, const std::vector<uint8_t>& payload);
+    void Push(const tarnel::PushValue& value);
 
     uint8_t version_;
     std::vector<std::string> pushed_;

@@ -817,7 +817,9 @@ private:
         w_.Op(version_ >= 5 ? kAdd2 : kStringAdd);
     }
 
-    void GetUrl2(uint8_t flags) { w_.Op(kGetUrl2, {flags}); }
+    void GetUrl2(uint8_t flags) {
+        w_.Op(kGetUrl2, WriteGetUrl2({static_cast<uint8_t>(flags & 0x03), (flags & 0x40) != 0, (flags & 0x80) != 0}));
+    }
 
     void PushPropertyArgument(const Node& p) {
         if (p.kind == NodeKind::Name && PropertyIndex(p.text) >= 0) {
@@ -912,7 +914,6 @@ private:
             const bool play = name == "gotoAndPlay";
             if (!Arity(n, 1, 2)) return 0;
             const Node& f = arg(argc - 1);
-            const uint8_t flags = play ? 1 : 0;
             if (argc == 2) {
                 // A scene given by the number of frames before it: the frame
                 // is counted from its start (the player adds the bias).
@@ -925,20 +926,18 @@ private:
                 }
                 const auto bias = static_cast<uint16_t>(scene.number);
                 Value(f);
-                w_.Op(kGotoFrame2, {uint8_t(flags | 2), uint8_t(bias), uint8_t(bias >> 8)});
+                w_.Op(kGotoFrame2, WriteGotoFrame2({play, true, bias}));
                 return 0;
             }
             if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
                 const auto frame = static_cast<uint32_t>(f.number) - 1;
-                w_.Op(kGotoFrame, {uint8_t(frame), uint8_t(frame >> 8)});
+                w_.Op(kGotoFrame, WriteU16(static_cast<uint16_t>(frame)));
             } else if (f.kind == NodeKind::String && IsFrameLabel(f.text)) {
-                std::vector<uint8_t> ops = w_.Text(f.text);
-                ops.push_back(0);
-                w_.Op(kGotoLabel, ops);
+                w_.Op(kGotoLabel, w_.StringOperand(f.text));
             } else {
                 // A number in a string or a clip path ("/mc:3") is read by the player at run time.
                 Value(f);
-                w_.Op(kGotoFrame2, {flags});
+                w_.Op(kGotoFrame2, WriteGotoFrame2({play, false, 0}));
                 return 0;
             }
             if (play) w_.Op(kPlay);
@@ -954,12 +953,10 @@ private:
             }
             const bool literal = arg(0).kind == NodeKind::String && (argc < 2 || arg(1).kind == NodeKind::String);
             if (literal && method == 0) {
-                std::vector<uint8_t> ops = w_.Text(arg(0).text);
-                ops.push_back(0);
-                const std::vector<uint8_t> target = w_.Text(argc >= 2 ? arg(1).text : std::string());
-                ops.insert(ops.end(), target.begin(), target.end());
-                ops.push_back(0);
-                w_.Op(kGetUrl, ops);
+                const GetUrlOperands url{arg(0).text, argc >= 2 ? arg(1).text : std::string()};
+                w_.CheckText(url.url);
+                w_.CheckText(url.target);
+                w_.Op(kGetUrl, WriteGetUrl(url, version_));
                 return 0;
             }
             Value(arg(0));
@@ -1023,21 +1020,18 @@ private:
         for (const std::string& p : f.parameters) scope.declared.insert(p);
         for (const std::string& l : use.locals) scope.declared.insert(l);
 
-        std::vector<uint8_t> ops = w_.Text(declaration ? f.name : std::string());
-        ops.push_back(0);
-        ops.push_back(static_cast<uint8_t>(f.parameters.size()));
-        ops.push_back(static_cast<uint8_t>(f.parameters.size() >> 8));
+        FunctionOperands op;
+        op.v2 = v2;
+        op.name = declaration ? f.name : std::string();
+        w_.CheckText(op.name);
         if (f.parameters.size() > 0xFFFF) return Fail(pos, "too many parameters");
         if (!v2) {
             for (const std::string& p : f.parameters) {
-                std::vector<uint8_t> t = w_.Text(p);
-                ops.insert(ops.end(), t.begin(), t.end());
-                ops.push_back(0);
+                w_.CheckText(p);
+                op.parameters.push_back({0, p});
             }
-            ops.push_back(0);
-            ops.push_back(0);
             scopes_.push_back(std::move(scope));
-            const size_t block = w_.OpenBlock(kDefineFunction, ops);
+            const size_t block = w_.OpenBlock(kDefineFunction, WriteDefineFunction(op, version_));
             Statements(f.body);
             w_.CloseBlock(block);
             scopes_.pop_back();
@@ -1117,21 +1111,17 @@ private:
         }
         int highest = 0;
         for (const auto& [name, r] : scope.registers) highest = std::max<int>(highest, r);
-        ops.push_back(0); // register count, set below
-        const size_t countAt = ops.size() - 1;
-        ops.push_back(static_cast<uint8_t>(flags));
-        ops.push_back(static_cast<uint8_t>(flags >> 8));
+        op.flags = static_cast<uint8_t>(flags);
+        op.preloadGlobal = (flags & 0x100) != 0;
         for (size_t i = 0; i < f.parameters.size(); ++i) {
-            ops.push_back(paramRegs[i]);
-            std::vector<uint8_t> t = w_.Text(f.parameters[i]);
-            ops.insert(ops.end(), t.begin(), t.end());
-            ops.push_back(0);
+            w_.CheckText(f.parameters[i]);
+            op.parameters.push_back({paramRegs[i], f.parameters[i]});
         }
-        ops.push_back(0);
-        ops.push_back(0);
+        // The register count (set below) follows the name and the parameter count.
+        const size_t countAt = WriteStringOperand(op.name, version_).size() + 2;
         const size_t recordAt = w_.Position();
         scopes_.push_back(std::move(scope));
-        const size_t block = w_.OpenBlock(kDefineFunction2, ops);
+        const size_t block = w_.OpenBlock(kDefineFunction2, WriteDefineFunction(op, version_));
         Statements(f.body);
         w_.CloseBlock(block);
         highest = std::max(highest, Current().highestRegister);
@@ -1247,22 +1237,20 @@ private:
             case StmtKind::Switch: Switch(s); break;
             case StmtKind::With: {
                 Value(*s.expr);
-                const size_t block = w_.OpenBlock(kWith, {0, 0});
+                const size_t block = w_.OpenBlock(kWith, WriteU16(0));
                 Statements(s.body);
                 w_.CloseBlock(block);
                 break;
             }
             case StmtKind::TellTarget: {
                 if (s.expr->kind == NodeKind::String) {
-                    std::vector<uint8_t> ops = w_.Text(s.expr->text);
-                    ops.push_back(0);
-                    w_.Op(kSetTarget, ops);
+                    w_.Op(kSetTarget, w_.StringOperand(s.expr->text));
                 } else {
                     Value(*s.expr);
                     w_.Op(kSetTarget2);
                 }
                 Statements(s.body);
-                w_.Op(kSetTarget, {0});
+                w_.Op(kSetTarget, WriteStringOperand("", version_));
                 break;
             }
             case StmtKind::IfFrameLoaded: IfFrameLoaded(s); break;
@@ -1396,17 +1384,18 @@ private:
         const bool hasCatch = !s.catchName.empty();
         // A register's name (_local0) catches into that register.
         const int reg = hasCatch ? RegisterOf(s.catchName) : -1;
-        std::vector<uint8_t> ops{
-            static_cast<uint8_t>((hasCatch ? 1 : 0) | (s.hasFinally ? 2 : 0) | (reg >= 0 ? 4 : 0)), 0, 0, 0, 0, 0, 0};
+        TryOperands op;
+        op.hasCatch = hasCatch;
+        op.hasFinally = s.hasFinally;
+        op.catchInRegister = reg >= 0;
         if (reg >= 0) {
             UseRegister(static_cast<uint8_t>(reg));
-            ops.push_back(static_cast<uint8_t>(reg));
+            op.catchRegister = static_cast<uint8_t>(reg);
         } else {
-            std::vector<uint8_t> name = w_.Text(s.catchName);
-            ops.insert(ops.end(), name.begin(), name.end());
-            ops.push_back(0);
+            w_.CheckText(s.catchName);
+            op.catchName = s.catchName;
         }
-        const size_t block = w_.OpenTry(ops);
+        const size_t block = w_.OpenTry(WriteTry(op, version_)); // the sizes are set part by part
         Statements(s.body);
         w_.EndTryPart(block, 0);
         if (hasCatch) {
@@ -1424,13 +1413,13 @@ private:
         size_t skipAt = 0;
         if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
             const auto frame = static_cast<uint32_t>(f.number) - 1;
-            w_.Op(kWaitForFrame, {uint8_t(frame), uint8_t(frame >> 8), 0});
+            w_.Op(kWaitForFrame, WriteWaitForFrame({static_cast<uint16_t>(frame), 0})); // the skip is set below
             skipAt = at + 5;
         } else {
             if (version_ < 5 && f.kind != NodeKind::String) return Fail(s.pos, "ifFrameLoaded needs a frame number");
             Value(f);
             const size_t opAt = w_.Position();
-            w_.Op(kWaitForFrame2, {0});
+            w_.Op(kWaitForFrame2, WriteWaitForFrame2({}));
             skipAt = opAt + 3;
         }
         const size_t before = w_.RecordCount();

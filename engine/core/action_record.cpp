@@ -1,6 +1,68 @@
-#include "engine/as2/action_record.h"
+#include "engine/core/action_record.h"
 
-namespace tarnel::as2 {
+#include "engine/core/action_operands.h"
+
+namespace tarnel {
+
+ActionBranch DecodeActionBranch(uint8_t code, std::span<const uint8_t> operands, uint32_t next) {
+    ActionBranch b;
+    switch (code) {
+        case actioncode::If:
+        case actioncode::Jump: {
+            int16_t offset = 0;
+            if (!ReadBranchOffset(operands, offset)) break;
+            b.kind = ActionBranch::Kind::Offset;
+            b.target = static_cast<int64_t>(next) + offset;
+            break;
+        }
+        case actioncode::DefineFunction:
+        case actioncode::DefineFunction2:
+        case actioncode::With: {
+            // The names before the size decode alike in every version.
+            FunctionOperands f;
+            uint16_t size = 0;
+            bool ok = false;
+            if (code == actioncode::With) ok = ReadU16(operands, size);
+            else if ((ok = code == actioncode::DefineFunction ? ReadDefineFunction(operands, 6, f)
+                                                              : ReadDefineFunction2(operands, 6, f)))
+                size = f.codeSize;
+            if (!ok) break;
+            b.kind = ActionBranch::Kind::Body;
+            b.bodyEnd = next + size;
+            break;
+        }
+        case actioncode::Try: {
+            TryOperands t;
+            if (!ReadTry(operands, 6, t)) break;
+            b.kind = ActionBranch::Kind::Try;
+            b.tryEnd = next + t.trySize;
+            b.catchEnd = b.tryEnd + t.catchSize;
+            b.finallyEnd = b.catchEnd + t.finallySize;
+            break;
+        }
+        case actioncode::WaitForFrame:
+        case actioncode::WaitForFrame2: {
+            WaitForFrameOperands w;
+            if (!(code == actioncode::WaitForFrame ? ReadWaitForFrame(operands, w) : ReadWaitForFrame2(operands, w)))
+                break;
+            b.kind = ActionBranch::Kind::Skip;
+            b.skip = w.skip;
+            break;
+        }
+        default: break;
+    }
+    return b;
+}
+
+ActionRecord MakeActionRecord(uint8_t code, std::vector<uint8_t> operands, uint32_t position) {
+    ActionRecord r;
+    r.code = code;
+    r.length = static_cast<uint16_t>(operands.size());
+    r.operands = std::move(operands);
+    r.position = position;
+    r.branch = DecodeActionBranch(code, r.operands, r.Next());
+    return r;
+}
 
 size_t ActionList::BlockLength() const {
     size_t n = hasEnd ? 1 : 0;
@@ -22,6 +84,7 @@ bool ViewAt(std::span<const uint8_t> bytes, size_t pos, ActionView& v) {
     v.length = static_cast<uint16_t>(bytes[pos + 1] | (bytes[pos + 2] << 8));
     if (bytes.size() - pos - 3 < v.length) return false;
     v.operands = bytes.subspan(pos + 3, v.length);
+    v.branch = DecodeActionBranch(v.code, v.operands, v.Next());
     return true;
 }
 
@@ -47,6 +110,7 @@ bool ReadActionList(std::span<const uint8_t> bytes, ActionList& out, std::string
         r.length = v.length;
         r.operands.assign(v.operands.begin(), v.operands.end());
         r.position = v.position;
+        r.branch = v.branch;
         out.records.push_back(std::move(r));
         pos = v.Next();
     }
@@ -86,4 +150,4 @@ bool ScanActions(std::span<const uint8_t> bytes, std::vector<ActionView>& out, u
     return true;
 }
 
-} // namespace tarnel::as2
+} // namespace tarnel

@@ -7,18 +7,69 @@
 #include <string>
 #include <vector>
 
-namespace tarnel::as2 {
+namespace tarnel {
+
+// The codes of the actions that carry operands the core decodes.
+namespace actioncode {
+enum : uint8_t {
+    GotoFrame = 0x81,
+    GetUrl = 0x83,
+    StoreRegister = 0x87,
+    ConstantPool = 0x88,
+    WaitForFrame = 0x8A,
+    SetTarget = 0x8B,
+    GotoLabel = 0x8C,
+    WaitForFrame2 = 0x8D,
+    DefineFunction2 = 0x8E,
+    Try = 0x8F,
+    With = 0x94,
+    Push = 0x96,
+    Jump = 0x99,
+    GetUrl2 = 0x9A,
+    DefineFunction = 0x9B,
+    If = 0x9D,
+    GotoFrame2 = 0x9F,
+};
+} // namespace actioncode
+
+// Where an action can send control, decoded once from its operands. Offsets
+// count from the start of the list, as positions do; a damaged movie can put
+// them outside the list, so users still check them.
+struct ActionBranch {
+    enum class Kind : uint8_t {
+        None,   // control falls through (or the operands could not be read)
+        Offset, // if, jump: to `target`
+        Body,   // defineFunction, defineFunction2, with: the body is [next, bodyEnd)
+        Try,    // try: [next, tryEnd), catch [tryEnd, catchEnd), finally [catchEnd, finallyEnd)
+        Skip,   // waitForFrame, waitForFrame2: `skip` actions (not bytes) when the frame is missing
+    };
+    Kind kind = Kind::None;
+    int64_t target = 0;
+    uint32_t bodyEnd = 0;
+    uint32_t tryEnd = 0, catchEnd = 0, finallyEnd = 0;
+    uint8_t skip = 0;
+    bool operator==(const ActionBranch&) const = default;
+};
+
+// The branch of the action `code` with these operands whose next action starts at `next`.
+ActionBranch DecodeActionBranch(uint8_t code, std::span<const uint8_t> operands, uint32_t next);
 
 struct ActionRecord {
     uint8_t code = 0;
     uint16_t length = 0;           // operand bytes; 0 below 0x80
     std::vector<uint8_t> operands; // owned copy, `length` bytes
     uint32_t position = 0;         // offset of the code from the start of the list
+    ActionBranch branch;           // decoded on reading
 
     // A record takes 1 byte below 0x80 and 3 + length bytes from 0x80 up.
     uint32_t Size() const { return code >= 0x80 ? 3u + length : 1u; }
     uint32_t Next() const { return position + Size(); }
+    bool operator==(const ActionRecord&) const = default;
 };
+
+// A record from its code and operand bytes (at most 65535), its length and
+// branch filled in (position: where it starts in its list).
+ActionRecord MakeActionRecord(uint8_t code, std::vector<uint8_t> operands, uint32_t position = 0);
 
 struct ActionList {
     std::vector<ActionRecord> records; // up to (not including) the first end action
@@ -46,6 +97,7 @@ struct ActionView {
     uint16_t length = 0;
     uint32_t position = 0;
     std::span<const uint8_t> operands;
+    ActionBranch branch;
     uint32_t Next() const { return position + (code >= 0x80 ? 3u + length : 1u); }
 };
 
@@ -53,4 +105,4 @@ struct ActionView {
 // out or a record would run past them (then false, and `stop` is its position).
 bool ScanActions(std::span<const uint8_t> bytes, std::vector<ActionView>& out, uint32_t& stop);
 
-} // namespace tarnel::as2
+} // namespace tarnel
