@@ -1,13 +1,16 @@
 // Throughput of tarnel scan over an even sample of the corpus (every
 // movie/ folder order, TARNEL_SCAN_BENCH_SAMPLE movies, default 300) into
 // a fresh index, with 1 and 2 reader processes: movies and megabytes of
-// movie files read per second, and the speed-up of 2 jobs over 1.
+// movie files read per second, the speed-up of 2 jobs over 1, and the
+// processor time of a run (the scan and its readers, user and system): on
+// a shared machine the wall time says little, the processor time more.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "support/test_support.h"
@@ -35,6 +38,14 @@ std::vector<std::string> Sample(double* megabytes) {
 
 double secondsOneJob = 0;
 
+// Processor seconds of the children waited for so far (with theirs).
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void BM_ScanCorpusSample(benchmark::State& state) {
     double megabytes = 0;
     const std::vector<std::string> sample = Sample(&megabytes);
@@ -44,6 +55,7 @@ void BM_ScanCorpusSample(benchmark::State& state) {
     }
     const std::string jobs = std::to_string(state.range(0));
     double total = 0;
+    const double cpuBefore = ChildrenCpuSeconds();
     for (auto _ : state) {
         test::TempDir dir;
         std::vector<std::string> args = {test::TarnelBinary().string(), "scan", "--jobs", jobs, "--db",
@@ -63,6 +75,7 @@ void BM_ScanCorpusSample(benchmark::State& state) {
     state.counters["movies"] = double(sample.size());
     state.counters["movies_per_s"] = double(sample.size()) / perRun;
     state.counters["MB_per_s"] = megabytes / perRun;
+    state.counters["cpu_s"] = (ChildrenCpuSeconds() - cpuBefore) / double(state.iterations());
     if (state.range(0) == 1) secondsOneJob = perRun;
     else if (secondsOneJob > 0) state.counters["speedup_over_1_job"] = secondsOneJob / perRun;
 }

@@ -8,8 +8,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <thread>
@@ -66,6 +67,81 @@ private:
     bool closed_ = false;
 };
 
+// Rows from the workers to the one thread that writes them: what has come
+// within a short while goes into one transaction, so the commit and the
+// full-text index's flush are paid once for many movies.
+class RowWriter {
+public:
+    using Written = std::function<void(std::vector<index::IndexDb::Write>&, bool ok, const std::string& error)>;
+    RowWriter(index::IndexDb& db, Written written)
+        : db_(db), written_(std::move(written)), thread_([this] { Run(); }) {}
+    ~RowWriter() { Finish(); }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    void Push(index::IndexDb::Write entry) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(entry));
+        if (queue_.size() == 1 || queue_.size() >= kBatchRows) ready_.notify_one();
+    }
+    // Writes what is queued and ends the thread.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    // A killed scan loses what waits here besides the movies being read:
+    // at most this long's worth of rows.
+    static constexpr auto kBatchTime = std::chrono::milliseconds(250);
+    static constexpr size_t kBatchRows = 64;
+
+    void Run() {
+        std::vector<index::IndexDb::Write> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                const auto until = std::chrono::steady_clock::now() + kBatchTime;
+                ready_.wait_until(lock, until, [&] { return closed_ || queue_.size() >= kBatchRows; });
+                batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+                queue_.clear();
+            }
+            Write(batch);
+            batch.clear();
+        }
+    }
+
+    void Write(std::vector<index::IndexDb::Write>& batch) {
+        std::string error;
+        if (db_.AddBatch(batch, &error)) {
+            written_(batch, true, error);
+            return;
+        }
+        // One bad row must not cost the others: each on its own.
+        for (index::IndexDb::Write& entry : batch) {
+            std::vector<index::IndexDb::Write> one(1);
+            one[0] = std::move(entry);
+            error.clear();
+            const bool ok = db_.AddBatch(one, &error);
+            written_(one, ok, error);
+        }
+    }
+
+    index::IndexDb& db_;
+    Written written_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<index::IndexDb::Write> queue_;
+    bool closed_ = false;
+    std::thread thread_; // last: started once the rest is there
+};
+
 struct Counts {
     std::atomic<uint64_t> read{0}, added{0}, errors{0}, known{0}, skipped{0}, bytesRead{0};
 };
@@ -82,6 +158,7 @@ public:
         for (const std::string& p : settings_.paths) Walk(p);
         queue_.Close();
         for (std::thread& t : workers) t.join();
+        writer_.Finish();
         {
             std::lock_guard lock(doneMutex_);
             done_ = true;
@@ -154,24 +231,46 @@ private:
             return;
         }
         // Copies of one movie met at once are read once: the others wait
-        // for that read and then only add their paths.
+        // for that read, and then only add their paths.
+        index::IndexDb::Write entry;
+        entry.row.sha256 = *hash;
+        entry.row.path = path;
+        entry.row.fileSize = st.st_size;
+        entry.row.mtime = st.st_mtime;
         {
             std::unique_lock lock(flightMutex_);
-            flightCv_.wait(lock, [&] { return inFlight_.count(*hash) == 0; });
-            inFlight_.insert(*hash);
+            flightCv_.wait(lock, [&] {
+                const auto it = flights_.find(*hash);
+                return it == flights_.end() || it->second == Flight::Queued;
+            });
+            if (flights_.count(*hash)) {
+                // Read and on its way into the index: the path follows it.
+                entry.pathOnly = true;
+                writer_.Push(std::move(entry));
+                ++counts_.known;
+                return;
+            }
+            flights_[*hash] = Flight::Reading;
         }
+        bool queued = false;
         struct Landed {
             Scan* scan;
             const std::string& hash;
+            const bool& queued;
             ~Landed() {
+                if (queued) return; // the writer lets go of it once written
                 {
                     std::lock_guard lock(scan->flightMutex_);
-                    scan->inFlight_.erase(hash);
+                    scan->flights_.erase(hash);
                 }
                 scan->flightCv_.notify_all();
             }
-        } landed{this, *hash};
-        if (db_.AddPathIfKnown(*hash, path, st.st_size, st.st_mtime)) {
+        } landed{this, *hash, queued};
+        if (db_.HasMovie(*hash)) {
+            index::IndexDb::Write copy;
+            copy.row = entry.row;
+            copy.pathOnly = true;
+            writer_.Push(std::move(copy));
             ++counts_.known;
             return;
         }
@@ -182,18 +281,41 @@ private:
         row.fileSize = st.st_size;
         row.mtime = st.st_mtime;
         if (row.source.empty()) row.source = "swf";
-        bool added = false;
-        std::string error;
-        if (!db_.AddMovie(row, &added, &error)) {
-            Warn(path + ": the index refused the movie: " + error);
-            failed_ = true;
-            return;
+        entry.row = std::move(row);
+        {
+            // Under the flight lock: a copy that sees the movie queued
+            // queues its path behind it.
+            std::lock_guard lock(flightMutex_);
+            writer_.Push(std::move(entry));
+            flights_[*hash] = Flight::Queued;
+            queued = true;
         }
-        ++counts_.read;
-        counts_.bytesRead += static_cast<uint64_t>(st.st_size);
-        if (row.error) ++counts_.errors;
-        else if (added) ++counts_.added;
-        else ++counts_.known;
+        flightCv_.notify_all();
+    }
+
+    // Called by the writer after each transaction.
+    void Written(std::vector<index::IndexDb::Write>& batch, bool ok, const std::string& error) {
+        for (index::IndexDb::Write& entry : batch) {
+            const index::MovieRow& row = entry.row;
+            if (!ok) {
+                Warn(row.path + ": the index refused the " + (entry.pathOnly ? "path: " : "movie: ") + error);
+                failed_ = true;
+            } else if (!entry.pathOnly) {
+                ++counts_.read;
+                counts_.bytesRead += static_cast<uint64_t>(row.fileSize);
+                if (row.error) ++counts_.errors;
+                else if (entry.added) ++counts_.added;
+                else ++counts_.known;
+            }
+        }
+        {
+            std::lock_guard lock(flightMutex_);
+            for (const index::IndexDb::Write& entry : batch) {
+                const auto it = flights_.find(entry.row.sha256);
+                if (!entry.pathOnly && it != flights_.end() && it->second == Flight::Queued) flights_.erase(it);
+            }
+        }
+        flightCv_.notify_all();
     }
 
     void Warn(const std::string& text) {
@@ -234,9 +356,15 @@ private:
     const bool tty_ = isatty(STDERR_FILENO) == 1;
     std::mutex printMutex_, doneMutex_, flightMutex_;
     std::condition_variable flightCv_;
-    std::set<std::string> inFlight_; // hashes being read now
+    // Movies being read, or read and waiting for the writer, by hash.
+    enum class Flight { Reading, Queued };
+    std::map<std::string, Flight> flights_;
     std::condition_variable doneCv_;
     bool done_ = false;
+    // Last: its thread calls back into the members above.
+    RowWriter writer_{db_, [this](std::vector<index::IndexDb::Write>& batch, bool ok, const std::string& error) {
+                          Written(batch, ok, error);
+                      }};
 };
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "cli/cmd_rebuild.h"
 #include "cli/commands.h"
 #include "cli/scan_commands.h"
-#include "cli/scan_reader_process.h"
 
 int main(int argc, char** argv) {
     using namespace tarnel::cli;

@@ -14,6 +14,8 @@ struct ScanSettings {
 int RunScan(const ScanSettings& settings);
 // Merges rows written as JSON Lines (by tarnel.scan_one) into the index.
 int RunImport(const std::vector<std::string>& files, const std::string& db);
+// tarnel scan-worker, the reader process (see scan_reader_process.h).
+int RunScanWorker();
 
 enum class SearchKind { Scripts, Asset, Calls };
 int RunSearch(const std::string& db, SearchKind kind, const std::string& query, bool json);

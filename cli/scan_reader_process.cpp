@@ -1,5 +1,6 @@
 #include "cli/scan_reader_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
-#include <iostream>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -16,13 +16,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "index/movie_reader.h"
+#include "index/row_wire.h"
 
 extern char** environ;
 
 namespace tarnel::cli {
 
+namespace {
+
+// No row comes near this; a length over it means the answer is garbage.
+constexpr size_t kLargestAnswer = size_t(1) << 31;
+
+// The reader's scratch folder goes where exports cost no disk writes:
+// memory (/dev/shm) when there is one, else the temporary folder.
+std::string ScratchBase() {
+    if (access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+} // namespace
+
 ReaderProcess::~ReaderProcess() {
+    if (parent_ != getpid()) {
+        // A forked copy of the process that started the reader: not ours to end.
+        if (fd_ >= 0) close(fd_);
+        return;
+    }
     // An idle reader ends when its input does; one that does not is killed.
     if (fd_ >= 0) {
         shutdown(fd_, SHUT_WR);
@@ -47,8 +67,7 @@ bool ReaderProcess::Start(std::string* error) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // Exports for the asset hashes go into a folder of ours, removed even
     // when the reader is killed in the middle of one.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnel-reader-XXXXXX";
+    std::string scratch = ScratchBase() + "/tarnel-reader-XXXXXX";
     if (mkdtemp(scratch.data())) scratch_ = scratch;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -57,10 +76,9 @@ bool ReaderProcess::Start(std::string* error) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
     char arg0[] = "tarnel", arg1[] = "scan-worker";
     char* argv[] = {arg0, arg1, nullptr};
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pair[1]);
     if (rc != 0) {
@@ -71,6 +89,7 @@ bool ReaderProcess::Start(std::string* error) {
         return false;
     }
     fd_ = pair[0];
+    parent_ = getpid();
     pending_.clear();
     return true;
 }
@@ -110,6 +129,12 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
     index::MovieRow failed;
     failed.path = path;
     std::string error;
+    if (pid_ >= 0 && parent_ != getpid()) {
+        // Forked since the reader started: that reader belongs to the parent.
+        if (fd_ >= 0) close(fd_);
+        fd_ = pid_ = -1;
+        scratch_.clear();
+    }
     if (pid_ < 0 && !Start(&error)) {
         failed.error = error;
         return failed;
@@ -126,14 +151,20 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
         sent += static_cast<size_t>(n);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
-    std::string line;
+    // The answer: its length in 4 bytes, then the row.
+    size_t want = 4;
+    bool sized = false;
     for (;;) {
-        const size_t eol = pending_.find('\n');
-        if (eol != std::string::npos) {
-            line = pending_.substr(0, eol);
-            pending_.erase(0, eol + 1);
-            break;
+        if (!sized && pending_.size() >= 4) {
+            want = 4 + index::WireLength(pending_);
+            sized = true;
+            if (want > kLargestAnswer) {
+                Stop();
+                failed.error = "the reader's answer was unreadable";
+                return failed;
+            }
         }
+        if (sized && pending_.size() >= want) break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -148,40 +179,25 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
             return failed;
         }
         if (ready <= 0) continue;
-        char buf[1 << 16];
-        const ssize_t n = read(fd_, buf, sizeof buf);
+        const size_t had = pending_.size();
+        // Straight into the buffer, as much as the answer still lacks.
+        pending_.resize(had + std::clamp<size_t>(want > had ? want - had : 0, 1 << 16, 1 << 24));
+        const ssize_t n = read(fd_, pending_.data() + had, pending_.size() - had);
+        pending_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed.error = Ended();
             return failed;
         }
-        pending_.append(buf, static_cast<size_t>(n));
     }
-    try {
-        return index::MovieRowFromJson(nlohmann::json::parse(line));
-    } catch (const std::exception& e) {
+    std::optional<index::MovieRow> row = index::RowFromWire(std::string_view(pending_).substr(4, want - 4));
+    pending_.erase(0, want);
+    if (!row) {
         Stop();
-        failed.error = std::string("the reader's answer was unreadable: ") + e.what();
+        failed.error = "the reader's answer was unreadable";
         return failed;
     }
-}
-
-int RunScanWorker() {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::string path;
-        try {
-            path = nlohmann::json::parse(line).get<std::string>();
-        } catch (const std::exception&) {
-            return 1;
-        }
-        const index::MovieRow row = index::ReadMovieRow(path);
-        const std::string out =
-            index::ToJson(row).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-    }
-    return 0;
+    return std::move(*row);
 }
 
 } // namespace tarnel::cli

@@ -1,7 +1,7 @@
 #pragma once
 // A reader process for tarnel scan: "tarnel scan-worker" started beside the
-// scan, fed one path at a time, answering with the movie's row as a JSON
-// line. A movie that crashes the reader or outlasts the time limit costs
+// scan, fed one path at a time, answering with the movie's row in the wire
+// form (index/row_wire.h). A movie that crashes the reader or outlasts the time limit costs
 // that process only: it is killed and the next movie gets a fresh one.
 #include <string>
 #include <sys/types.h>
@@ -12,7 +12,9 @@ namespace tarnel::cli {
 
 class ReaderProcess {
 public:
-    ReaderProcess() = default;
+    // program: a tarnel to start as "program scan-worker"; this program by
+    // default.
+    explicit ReaderProcess(std::string program = "/proc/self/exe") : program_(std::move(program)) {}
     ~ReaderProcess();
     ReaderProcess(const ReaderProcess&) = delete;
     ReaderProcess& operator=(const ReaderProcess&) = delete;
@@ -27,14 +29,12 @@ private:
     void RemoveScratch();
     std::string Ended(); // why the process ended, after it did
 
+    const std::string program_;
     pid_t pid_ = -1;
+    pid_t parent_ = -1;   // the process that started the reader (a forked copy of it must not end it)
     std::string scratch_; // the reader's TMPDIR: what a killed reader was writing goes with it
     int fd_ = -1;         // our end of the socket pair (the reader's stdin and stdout)
-    std::string pending_; // bytes after the last line read
+    std::string pending_; // the answer as far as it has come
 };
-
-// The reader's side: reads JSON-quoted paths from stdin, writes one row per
-// line to stdout, until stdin ends.
-int RunScanWorker();
 
 } // namespace tarnel::cli

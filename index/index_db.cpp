@@ -35,10 +35,20 @@ CREATE INDEX calls_movie ON calls(movie);
 )sql";
 
 // One prepared statement; values are bound, never spliced into the text.
+// Made for one use, or borrowed from the connection's kept statements (then
+// reset and unbound afterwards instead of finalised).
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
-    ~Stmt() { sqlite3_finalize(stmt_); }
+    explicit Stmt(sqlite3_stmt* kept) : stmt_(kept), ok_(kept != nullptr), kept_(true) {}
+    ~Stmt() {
+        if (!kept_) {
+            sqlite3_finalize(stmt_);
+        } else if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     bool Ok() const { return ok_; }
@@ -71,6 +81,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
+    bool kept_ = false;
 };
 
 std::string Lower(std::string s) {
@@ -108,7 +119,7 @@ std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* err
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<IndexDb> index(new IndexDb(db));
+    std::unique_ptr<IndexDb> index(new IndexDb(db, file));
     sqlite3_busy_timeout(db, 10000);
     // Each movie is its own transaction; the write-ahead log keeps those cheap.
     if (writing && !index->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
@@ -144,7 +155,35 @@ std::unique_ptr<IndexDb> IndexDb::Open(const std::string& file, std::string* err
     return index;
 }
 
-IndexDb::~IndexDb() { sqlite3_close(db_); }
+IndexDb::~IndexDb() {
+    for (auto& [sql, stmt] : lookupPrepared_) sqlite3_finalize(stmt);
+    sqlite3_close(lookup_);
+    for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* IndexDb::Prepared(sqlite3* db, Kept& kept, const char* sql) {
+    if (!db) return nullptr;
+    auto [it, fresh] = kept.try_emplace(sql, nullptr);
+    if (fresh && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(it->second);
+        kept.erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
+sqlite3* IndexDb::Lookup() {
+    if (lookup_) return lookup_;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    lookup_ = db;
+    return lookup_;
+}
 
 bool IndexDb::Exec(const char* sql, std::string* error) {
     char* message = nullptr;
@@ -155,21 +194,28 @@ bool IndexDb::Exec(const char* sql, std::string* error) {
 }
 
 bool IndexDb::KnownPath(const std::string& path, int64_t size, int64_t mtime) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT 1 FROM paths WHERE path = ? AND file_size = ? AND mtime = ?");
+    std::lock_guard lock(lookupMutex_);
+    Stmt s(Prepared(Lookup(), lookupPrepared_, "SELECT 1 FROM paths WHERE path = ? AND file_size = ? AND mtime = ?"));
     s.Bind(1, path).Bind(2, size).Bind(3, mtime);
     return s.Step() == SQLITE_ROW;
 }
 
+bool IndexDb::HasMovie(const std::string& sha256) {
+    std::lock_guard lock(lookupMutex_);
+    Stmt s(Prepared(Lookup(), lookupPrepared_, "SELECT 1 FROM movies WHERE sha256 = ?"));
+    s.Bind(1, sha256);
+    return s.Step() == SQLITE_ROW;
+}
+
 std::optional<int64_t> IndexDb::MovieId(const std::string& sha256) {
-    Stmt s(db_, "SELECT id FROM movies WHERE sha256 = ?");
+    Stmt s(Prepared("SELECT id FROM movies WHERE sha256 = ?"));
     s.Bind(1, sha256);
     if (s.Step() != SQLITE_ROW) return std::nullopt;
     return s.Int(0);
 }
 
 bool IndexDb::InsertPath(int64_t movieId, const MovieRow& row, std::string* error) {
-    Stmt s(db_, "INSERT OR REPLACE INTO paths(path, movie, file_size, mtime) VALUES(?, ?, ?, ?)");
+    Stmt s(Prepared("INSERT OR REPLACE INTO paths(path, movie, file_size, mtime) VALUES(?, ?, ?, ?)"));
     s.Bind(1, row.path).Bind(2, movieId).Bind(3, row.fileSize).Bind(4, row.mtime);
     if (s.Run()) return true;
     *error = sqlite3_errmsg(db_);
@@ -189,9 +235,9 @@ bool IndexDb::AddPathIfKnown(const std::string& sha256, const std::string& path,
 }
 
 bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* error) {
-    Stmt movie(db_,
-               "INSERT INTO movies(sha256, file_size, source, body_size, version, compression, width, height, "
-               "frame_rate, frame_count, as_version, error) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt movie(
+        Prepared("INSERT INTO movies(sha256, file_size, source, body_size, version, compression, width, height, "
+                 "frame_rate, frame_count, as_version, error) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     movie.Bind(1, r.sha256).Bind(2, r.fileSize).Bind(3, r.source).Bind(4, r.bodySize).Bind(5, r.version);
     movie.Bind(6, r.compression).Bind(7, r.width).Bind(8, r.height).Bind(9, r.frameRate).Bind(10, r.frameCount);
     movie.Bind(11, r.asVersion).BindOptional(12, r.error);
@@ -202,7 +248,8 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
     const int64_t id = sqlite3_last_insert_rowid(db_);
     *movieId = id;
     for (const ItemRow& i : r.items) {
-        Stmt one(db_, "INSERT INTO items(movie, kind, id, record, name, size, sha256) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        Stmt one(
+            Prepared("INSERT INTO items(movie, kind, id, record, name, size, sha256) VALUES(?, ?, ?, ?, ?, ?, ?)"));
         one.Bind(1, id).Bind(2, i.kind).Bind(3, i.id).Bind(4, i.record).Bind(5, i.name).Bind(6, i.size);
         one.BindOptional(7, i.sha256.empty() ? std::nullopt : std::optional<std::string>(i.sha256));
         if (!one.Run()) {
@@ -213,16 +260,16 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
     std::vector<int64_t> scriptIds(r.scripts.size(), 0);
     for (size_t k = 0; k < r.scripts.size(); ++k) {
         const ScriptRow& s = r.scripts[k];
-        Stmt script(db_,
-                    "INSERT INTO scripts(movie, list_index, name, owner_type, owner_id, text) "
-                    "VALUES(?, ?, ?, ?, ?, ?)");
+        Stmt script(
+            Prepared("INSERT INTO scripts(movie, list_index, name, owner_type, owner_id, text) "
+                     "VALUES(?, ?, ?, ?, ?, ?)"));
         script.Bind(1, id).Bind(2, s.index).Bind(3, s.name).Bind(4, s.ownerType).Bind(5, s.ownerId).Bind(6, s.text);
         if (!script.Run()) {
             *error = sqlite3_errmsg(db_);
             return false;
         }
         scriptIds[k] = sqlite3_last_insert_rowid(db_);
-        Stmt fts(db_, "INSERT INTO scripts_fts(rowid, text) VALUES(?, ?)");
+        Stmt fts(Prepared("INSERT INTO scripts_fts(rowid, text) VALUES(?, ?)"));
         if (!fts.Bind(1, scriptIds[k]).Bind(2, s.text).Run()) {
             *error = sqlite3_errmsg(db_);
             return false;
@@ -233,7 +280,7 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
         for (size_t k = 0; k < r.scripts.size(); ++k)
             if (r.scripts[k].index == c.script) scriptId = scriptIds[k];
         if (scriptId == 0) continue; // a call of no listed script: nothing to point at
-        Stmt call(db_, "INSERT INTO calls(movie, script, function, argument, line) VALUES(?, ?, ?, ?, ?)");
+        Stmt call(Prepared("INSERT INTO calls(movie, script, function, argument, line) VALUES(?, ?, ?, ?, ?)"));
         call.Bind(1, id).Bind(2, scriptId).Bind(3, c.function).Bind(4, c.argument).Bind(5, c.line);
         if (!call.Run()) {
             *error = sqlite3_errmsg(db_);
@@ -243,25 +290,45 @@ bool IndexDb::InsertMovie(const MovieRow& r, int64_t* movieId, std::string* erro
     return true;
 }
 
-bool IndexDb::AddMovie(const MovieRow& row, bool* added, std::string* error) {
-    std::lock_guard lock(mutex_);
-    *added = false;
-    if (!Exec("BEGIN IMMEDIATE", error)) return false;
+bool IndexDb::AddEntry(Write& entry, std::string* error) {
+    const MovieRow& row = entry.row;
+    entry.added = false;
     std::optional<int64_t> id = MovieId(row.sha256);
-    bool ok = true;
-    if (!id) {
-        int64_t newId = 0;
-        ok = InsertMovie(row, &newId, error);
-        id = newId;
-        *added = ok;
-    }
-    ok = ok && InsertPath(*id, row, error);
-    if (!ok) {
-        Exec("ROLLBACK", nullptr);
-        *added = false;
+    if (!id && entry.pathOnly) {
+        *error = "no movie " + row.sha256 + " for the path " + row.path;
         return false;
     }
-    return Exec("COMMIT", error);
+    if (!id) {
+        int64_t newId = 0;
+        if (!InsertMovie(row, &newId, error)) return false;
+        id = newId;
+        entry.added = true;
+    }
+    return InsertPath(*id, row, error);
+}
+
+bool IndexDb::AddBatch(std::vector<Write>& batch, std::string* error) {
+    std::lock_guard lock(mutex_);
+    if (!Exec("BEGIN IMMEDIATE", error)) return false;
+    for (Write& entry : batch) {
+        if (!AddEntry(entry, error)) {
+            Exec("ROLLBACK", nullptr);
+            for (Write& e : batch) e.added = false;
+            return false;
+        }
+    }
+    if (Exec("COMMIT", error)) return true;
+    Exec("ROLLBACK", nullptr);
+    for (Write& e : batch) e.added = false;
+    return false;
+}
+
+bool IndexDb::AddMovie(const MovieRow& row, bool* added, std::string* error) {
+    std::vector<Write> one(1);
+    one[0].row = row;
+    const bool ok = AddBatch(one, error);
+    *added = one[0].added;
+    return ok;
 }
 
 bool IndexDb::SearchScripts(const std::string& query, std::vector<ScriptHit>* hits, std::string* error) {

@@ -8,11 +8,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "index/movie_row.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tarnel::index {
 
@@ -47,13 +49,30 @@ public:
     IndexDb& operator=(const IndexDb&) = delete;
 
     // Whether this path was indexed with this size and modification time.
+    // This and HasMovie ask a second connection of their own: with the
+    // write-ahead log they see every committed transaction and neither waits
+    // for the writer nor holds it up.
     bool KnownPath(const std::string& path, int64_t size, int64_t mtime);
+    // Whether a movie with these bytes is indexed.
+    bool HasMovie(const std::string& sha256);
     // Whether a movie with these bytes is indexed; if so, records the path
     // (its own transaction) and returns true.
     bool AddPathIfKnown(const std::string& sha256, const std::string& path, int64_t size, int64_t mtime);
     // The movie with its path in one transaction; a movie already there
     // (same bytes) only gains the path. Returns false with *error on failure.
     bool AddMovie(const MovieRow& row, bool* added, std::string* error);
+
+    // One entry of a batch: a movie with its path as AddMovie takes it, or
+    // only a further path of a movie (sha256, path, fileSize and mtime set)
+    // that is either indexed or earlier in the same batch.
+    struct Write {
+        MovieRow row;
+        bool pathOnly = false;
+        bool added = false; // out: the movie was new
+    };
+    // Every entry in one transaction (one commit and one full-text flush for
+    // all); nothing of it is kept when it returns false with *error.
+    bool AddBatch(std::vector<Write>& batch, std::string* error);
 
     // Full-text search of the scripts (FTS5 query syntax); each matching line.
     bool SearchScripts(const std::string& query, std::vector<ScriptHit>* hits, std::string* error);
@@ -65,14 +84,27 @@ public:
     int64_t MovieCount();
 
 private:
-    explicit IndexDb(sqlite3* db) : db_(db) {}
+    IndexDb(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
     bool Exec(const char* sql, std::string* error);
     bool InsertMovie(const MovieRow& row, int64_t* movieId, std::string* error);
     bool InsertPath(int64_t movieId, const MovieRow& row, std::string* error);
+    bool AddEntry(Write& entry, std::string* error);
     std::optional<int64_t> MovieId(const std::string& sha256);
+    using Kept = std::unordered_map<std::string, sqlite3_stmt*>;
+    // The statement of this text, prepared on first use and kept with the
+    // connection (a scan runs the same few thousands of times).
+    static sqlite3_stmt* Prepared(sqlite3* db, Kept& kept, const char* sql);
+    sqlite3_stmt* Prepared(const char* sql) { return Prepared(db_, prepared_, sql); }
+    // The lookup connection, opened on first use; null when it cannot be.
+    sqlite3* Lookup();
 
     sqlite3* db_;
+    const std::string file_;
     std::mutex mutex_;
+    Kept prepared_;
+    std::mutex lookupMutex_;
+    sqlite3* lookup_ = nullptr;
+    Kept lookupPrepared_;
 };
 
 } // namespace tarnel::index

@@ -160,7 +160,10 @@ bool IsMovieFile(cli::EngineClient& engine, const std::string& path) {
 }
 
 MovieSession::MovieSession(const std::string& path, IClassFactory* factory)
-    : engine_(std::make_unique<cli::EngineClient>(factory)), path_(path) {
+    : MovieSession(path, std::make_unique<cli::EngineClient>(factory)) {}
+
+MovieSession::MovieSession(const std::string& path, std::unique_ptr<cli::EngineClient> engine)
+    : engine_(std::move(engine)), path_(path) {
     engine_->ShowProgress(false);
     engine_->Open(path);
 }
@@ -237,15 +240,16 @@ MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory) {
         return row;
     }
     try {
-        // The header alone first: a movie that then fails to open keeps what it says.
-        {
-            cli::EngineClient engine(factory);
-            engine.ShowProgress(false);
-            row.source = engine.MovieKind(path) == 2 ? "projector" : "swf";
-            Bstr bpath = Bstr::FromUtf8(path);
-            if (engine->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(engine, row);
-        }
-        MovieSession session(path, factory);
+        // The header alone first: a movie that then fails to open keeps what
+        // it says. The same engine object opens it (one object per movie, not
+        // two, each with its event thread), without the header's error.
+        auto engine = std::make_unique<cli::EngineClient>(factory);
+        engine->ShowProgress(false);
+        row.source = engine->MovieKind(path) == 2 ? "projector" : "swf";
+        Bstr bpath = Bstr::FromUtf8(path);
+        if ((*engine)->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(*engine, row);
+        else engine->TakeErrors();
+        MovieSession session(path, std::move(engine));
         session.Fill(row, true);
     } catch (const cli::CommandError& e) {
         // "PATH: error N: meaning": the path is the row's own.

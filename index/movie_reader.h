@@ -33,6 +33,8 @@ class MovieSession {
 public:
     // Throws cli::CommandError saying why the movie cannot be opened.
     MovieSession(const std::string& path, IClassFactory* factory);
+    // The same in an engine object the caller made.
+    MovieSession(const std::string& path, std::unique_ptr<cli::EngineClient> engine);
     ~MovieSession();
     MovieSession(const MovieSession&) = delete;
     MovieSession& operator=(const MovieSession&) = delete;

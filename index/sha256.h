@@ -1,26 +1,30 @@
 #pragma once
 // SHA-256 of files and byte strings, as lower-case hex: the identity of a
-// movie and of an exported asset in the collection index.
+// movie and of an exported asset in the collection index. Computed by
+// Debian's libcrypto, which uses the processor's SHA instructions where it
+// has them (several times the speed of portable code; a scan hashes every
+// file and every exported asset).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace tarnel::index {
 
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void Update(const void* data, size_t size);
     // The 64 hex digits; the object is spent afterwards.
     std::string HexDigest();
 
 private:
-    void Block(const uint8_t* p);
-    uint32_t h_[8];
-    uint8_t buffer_[64];
-    size_t buffered_ = 0;
-    uint64_t total_ = 0;
+    EVP_MD_CTX* ctx_;
 };
 
 std::string Sha256Hex(const void* data, size_t size);

@@ -1,5 +1,6 @@
 // The Python module `tarnel`: movies read through the engine object.
-//   tarnel.scan_one(path) -> dict   the movie's index row, as tarnel scan stores it
+//   tarnel.scan_one(path, time_limit=120) -> dict
+//                                   the movie's index row, as tarnel scan stores it
 //   tarnel.open(path) -> Movie      header, item lists, scripts, calls, exports
 // Each call makes its own engine object on the calling thread and releases
 // the interpreter lock while the engine works, so threads read in parallel.
@@ -10,11 +11,15 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "cli/cli_common.h"
+#include "cli/scan_reader_process.h"
 #include "engine/com/tarnel_ids.h"
 #include "index/movie_reader.h"
+#include "index/sha256.h"
 #include "platform/server_exports.h"
 
 namespace py = pybind11;
@@ -26,6 +31,12 @@ namespace {
 // it is looked for beside this module (installed: PREFIX/lib/tarnel), in
 // the build tree's cli/, then through the registration. Loaded once and
 // kept for the life of the process, as the layer keeps every server.
+// The folder it came from, or "" while none was found.
+std::filesystem::path& ServerFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 IClassFactory* ServerFactory() {
     static IClassFactory* factory = [] {
         IClassFactory* found = nullptr;
@@ -40,6 +51,7 @@ IClassFactory* ServerFactory() {
             void* out = nullptr;
             if (get && SUCCEEDED(get(&com::kClsidFlashMain, &IClassFactory::kIid, &out)) && out) {
                 found = static_cast<IClassFactory*>(out);
+                ServerFolder() = candidate.parent_path();
                 break;
             }
         }
@@ -53,11 +65,37 @@ py::object FromJson(const nlohmann::json& j) {
     return py::module_::import("json").attr("loads")(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-py::dict ScanOne(const std::string& path) {
+// With a time limit the movie is read by a tarnel scan-worker process, as
+// tarnel scan reads it: a movie that hangs or crashes costs that process,
+// which is ended, not the caller (a Dask worker). The program is installed
+// beside the server; each thread keeps its reader for the next movie.
+index::MovieRow ReadInReader(const std::string& path, int timeLimitSeconds) {
+    if (!ServerFactory()) throw std::runtime_error("the Tarnel engine (libTarnel.so) was not found");
+    const std::filesystem::path program = ServerFolder() / "tarnel";
+    if (access(program.c_str(), X_OK) != 0)
+        throw std::runtime_error(program.string() + ": the tarnel program is needed for a time limit");
+    thread_local cli::ReaderProcess reader(program.string());
+    index::MovieRow row = reader.Read(path, timeLimitSeconds);
+    // The reader's failure rows carry no identity: the file's is filled in
+    // (not of what is no regular file: a pipe could block the hash).
+    std::error_code ec;
+    row.path = std::filesystem::absolute(path, ec).lexically_normal().string();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        row.fileSize = st.st_size;
+        row.mtime = st.st_mtime;
+        if (row.sha256.empty() && S_ISREG(st.st_mode)) row.sha256 = index::Sha256OfFile(path).value_or("");
+    }
+    if (row.source.empty()) row.source = "swf";
+    return row;
+}
+
+py::dict ScanOne(const std::string& path, int timeLimitSeconds) {
+    if (timeLimitSeconds < 0) throw std::invalid_argument("time_limit must be 0 (none) or more seconds");
     index::MovieRow row;
     {
         py::gil_scoped_release unlocked;
-        row = index::ReadMovieRow(path, ServerFactory());
+        row = timeLimitSeconds > 0 ? ReadInReader(path, timeLimitSeconds) : index::ReadMovieRow(path, ServerFactory());
     }
     return FromJson(index::ToJson(row));
 }
@@ -148,8 +186,10 @@ PYBIND11_MODULE(tarnel, m) {
             }
         },
         py::arg("path"), "Whether the file is a movie by its content (SWF signature or projector trailer)");
-    m.def("scan_one", &ScanOne, py::arg("path"),
-          "The movie's index row as a dict (the rows of tarnel scan; an unreadable movie has its error)");
+    m.def("scan_one", &ScanOne, py::arg("path"), py::arg("time_limit") = 120,
+          "The movie's index row as a dict (the rows of tarnel scan; an unreadable movie has its error). "
+          "Read by a tarnel scan-worker process ended after time_limit seconds (a row with the error then); "
+          "time_limit=0 reads in this process without a limit");
     py::class_<Movie>(m, "Movie")
         .def_property_readonly("header", &Movie::Header, "version, compression, frame size, rate, count, ...")
         .def("items", &Movie::Items, py::arg("kind") = "",

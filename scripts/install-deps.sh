@@ -8,7 +8,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libgif-dev
-  libcli11-dev nlohmann-json3-dev libsqlite3-dev
+  libcli11-dev nlohmann-json3-dev libsqlite3-dev libssl-dev
   python3-dev pybind11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libavcodec-dev libcairo2-dev

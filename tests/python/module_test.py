@@ -1,6 +1,7 @@
 """The Python module on a movie written here: its header, item lists,
 script text, calls and exports through tarnel.open, the row of
-tarnel.scan_one, and errors as exceptions or error rows.
+tarnel.scan_one (with and without its time limit), and errors as
+exceptions or error rows.
 
     module_test.py BUILD_DIR
 """
@@ -71,6 +72,18 @@ class ModuleTest(unittest.TestCase):
             tarnel.open(other)
         self.assertIn("not a movie", tarnel.scan_one(other)["error"])
         self.assertEqual(tarnel.scan_one(os.path.join(self.dir.name, "none.swf"))["error"], "the file cannot be read")
+
+    def test_scan_one_time_limit(self):
+        # Opening a named pipe that no one writes blocks: the reader process
+        # hangs on it, is ended at the limit, and the next movie gets a fresh one.
+        pipe = os.path.join(self.dir.name, "pipe.swf")
+        os.mkfifo(pipe)
+        row = tarnel.scan_one(pipe, time_limit=1)
+        self.assertEqual(row["error"], "over the time limit of 1 s")
+        self.assertEqual(row["path"], pipe)
+        self.assertEqual(tarnel.scan_one(self.path, time_limit=1)["sha256"], hashlib.sha256(movie()).hexdigest())
+        # Without a limit the movie is read in this process, to the same row.
+        self.assertEqual(tarnel.scan_one(self.path, time_limit=0), tarnel.scan_one(self.path))
 
 
 if __name__ == "__main__":
