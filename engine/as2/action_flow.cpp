@@ -150,7 +150,9 @@ uint32_t ActionFlow::Merge(size_t i) {
     if (b < 0) return kNoPosition;
     const tarnel::flow::Block& fb = graph.blocks[static_cast<size_t>(b)];
     int m = PostDominator(fb.loop, b);
-    if (m < 0 && fb.succ.size() == 2) m = tarnel::flow::CommonSuccessor(graph, fb.loop, fb.succ[0], fb.succ[1], steps_);
+    // The walks of all the list's branches together stay within a budget.
+    if (m < 0 && fb.succ.size() == 2 && steps_ < kMaxSteps)
+        m = tarnel::flow::CommonSuccessor(graph, fb.loop, fb.succ[0], fb.succ[1], steps_);
     return Position(m);
 }
 
@@ -195,6 +197,7 @@ uint32_t ActionFlow::SwitchEnd(size_t first, size_t jump, const std::vector<uint
     for (uint32_t a : arms) armBlocks.push_back(graph.BlockAtOffset(a));
     std::unordered_set<int> stopBlocks;
     for (uint32_t t : stops) stopBlocks.insert(graph.BlockAtOffset(t));
+    if (steps_ >= kMaxSteps) return kNoPosition;
     return Position(tarnel::flow::SwitchFollow(
         graph, loop, d, armBlocks, [](int v) { return v; }, stopBlocks, steps_));
 }

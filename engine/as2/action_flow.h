@@ -69,7 +69,7 @@ public:
 private:
     uint32_t Position(int b) const;
     int PostDominator(int loop, int b); // inside the region of loop; -1 for none
-    static constexpr size_t kMaxPostWork = 20'000'000;
+    static constexpr size_t kMaxPostWork = 20'000'000, kMaxSteps = 4'000'000;
     size_t postWork_ = 0;
     std::map<int, std::vector<int>> postDominators_;
     size_t steps_ = 0;

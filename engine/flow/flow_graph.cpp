@@ -423,9 +423,11 @@ std::vector<ChainLink> ShortCircuitChain(const Graph& g, int from, int& taken, i
 
 int RangeFollow(const Graph& g, uint32_t from, uint32_t to, const Resolve& resolve) {
     int best = -1;
-    for (const Block& fb : g.blocks) {
-        if (fb.offset < from || fb.offset >= to) continue;
-        for (int s : fb.succ) {
+    // Blocks are in code order: only those of the range are visited.
+    auto first = std::lower_bound(g.blocks.begin(), g.blocks.end(), from,
+                                  [](const Block& b, uint32_t off) { return b.offset < off; });
+    for (auto fb = first; fb != g.blocks.end() && fb->offset < to; ++fb) {
+        for (int s : fb->succ) {
             const uint32_t off = g.blocks[Z(s)].offset;
             if (off >= from && off < to) continue;
             const int r = resolve(s);
