@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -259,6 +261,27 @@ ExprPtr UrlCall(const GetUrl2Operands& u, ExprPtr url, ExprPtr target) {
     return CallExpr(name, std::move(args));
 }
 
+// A statement that is one expression and nothing else (a loop update).
+bool PlainExpr(const Stmt& st) {
+    return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr && st.head.suffix == ";";
+}
+
+// for (init; ...; update): the statement before the loop initialises what
+// the update changes. Takes it off cur and gives it as the init, else null.
+ExprPtr TakeInit(StmtList& cur, const ExprPtr& update) {
+    const Expr* u = update.get();
+    const bool updates = u && (u->kind == ExprKind::Assign || u->kind == ExprKind::Postfix);
+    if (!updates || cur.empty()) return nullptr;
+    const Stmt& prev = cur.back();
+    if (prev.isBlock || prev.kind != StmtKind::Plain || !prev.head.expr || prev.head.expr->kind != ExprKind::Assign ||
+        prev.head.expr->text != "=" || prev.head.suffix != ";" ||
+        !(prev.head.prefix.empty() || prev.head.prefix == "var ") || !SameExpr(*prev.head.expr->args[0], *u->args[0]))
+        return nullptr;
+    ExprPtr init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
+    cur.pop_back();
+    return init;
+}
+
 class Decoder {
 public:
     Decoder(std::span<const uint8_t> bytes, const DecompileOptions& o) : bytes_(bytes), options_(o) {}
@@ -292,8 +315,7 @@ private:
     DecompileOptions options_;
     std::vector<ActionView> acts_;
     uint32_t endAll_ = 0;
-    ActionFlow flow_;            // blocks and loops of the whole list
-    std::vector<bool> targeted_; // per action: some branch lands on it
+    ActionFlow flow_; // blocks and loops of the whole list
     std::vector<std::string> pool_;
     Registers regs_ = Registers(256);
     bool complete_ = true;
@@ -303,7 +325,6 @@ private:
     std::vector<uint32_t> usedContinues_;
     // Registers that received the names of an enumeration, in order.
     std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
-
     Saved Save() const { return {journal_.size(), complete_, usedContinues_.size()}; }
     void Restore(Saved& s) {
         while (journal_.size() > s.journal) {
@@ -437,15 +458,6 @@ private:
         }
         return kNoIndex;
     }
-    // Whether any branch lands on an action in [from, to).
-    bool Reached(size_t from, size_t to) {
-        for (size_t k = from; k < to && k < targeted_.size(); ++k) {
-            Tick();
-            if (targeted_[k]) return true;
-        }
-        return false;
-    }
-
     uint32_t SplitPoint(size_t from, size_t to);
 
     // Where each value that does something was pushed, so that one no action
@@ -487,8 +499,8 @@ private:
         const ActionView& p = acts_[i + 1];
         const bool pushesRegister =
             p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 && p.operands[1] == value->reg;
-        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end || targeted_[i + 1] ||
-            targeted_[i + 2])
+        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end ||
+            flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
             return i + 1;
         value = value->args[0];
         return i + 3;
@@ -510,10 +522,21 @@ private:
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
     size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
     size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
+    void ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t);
     size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
     size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink);
 
+    // A part of a loop: its break goes to breakTo, its continues to cont.
+    Region LoopPart(const Region& r, uint32_t from, uint32_t to, uint32_t breakTo, uint32_t cont0,
+                    uint32_t cont1 = kNone, uint32_t cont2 = kNone) const {
+        Region n = Inner(r, from, to, to);
+        n.breakTarget = breakTo;
+        n.cont[0] = cont0;
+        n.cont[1] = cont1;
+        n.cont[2] = cont2;
+        return n;
+    }
     Region Inner(const Region& r, uint32_t start, uint32_t end, uint32_t natural) const {
         Region n = r;
         n.start = start;
@@ -622,22 +645,15 @@ void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, cons
 size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink) {
     const ActionView& back = acts_[s];
     const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
+    const uint32_t loopExit = flow_.LoopBreak(head), breakTo = loopExit != kNoPosition ? loopExit : exitPos;
 
     if (back.code == kIf) {
         // do { body } while (cond): the condition is what the body leaves at the branch.
         const uint32_t split = SplitPoint(i, s);
         const uint32_t bodyEnd = split != kNone ? split : bpos;
-        Region br = Inner(r, head, bodyEnd, bodyEnd);
-        br.breakTarget = exitPos;
-        br.cont[0] = bodyEnd;
-        br.cont[1] = br.cont[2] = kNone;
-        StmtList body = Block(br, stack, split != kNone ? 0 : 1);
+        StmtList body = Block(LoopPart(r, head, bodyEnd, breakTo, bodyEnd), stack, split != kNone ? 0 : 1);
         if (split != kNone) {
-            Region cr = Inner(r, split, bpos, bpos);
-            cr.breakTarget = exitPos;
-            cr.cont[0] = split;
-            cr.cont[1] = cr.cont[2] = kNone;
-            StmtList more = Block(cr, stack, 1);
+            StmtList more = Block(LoopPart(r, split, bpos, breakTo, split), stack, 1);
             for (Stmt& m : more) body.push_back(std::move(m));
         }
         ExprPtr cond = Pop(stack);
@@ -657,10 +673,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             leave = t;
             Saved saved = Save();
             Stack cs = Copy(stack);
-            Region cr = Inner(r, head, acts_[j].position, acts_[j].position);
-            cr.breakTarget = kNone;
-            cr.cont[0] = cr.cont[1] = cr.cont[2] = kNone;
-            StmtList pre = Decode(cr, cs);
+            StmtList pre = Decode(LoopPart(r, head, acts_[j].position, kNone, kNone), cs);
             // A for-in condition consumes the enumeration that was on the stack.
             ExprPtr en;
             const bool fits = cs.size() == stack.size() + 1 ||
@@ -683,13 +696,8 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     const uint32_t bodyPos = acts_[bodyStart].position;
     const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
     const size_t mark = usedContinues_.size();
-    Region br = Inner(r, bodyPos, split != kNone ? split : bpos, split != kNone ? split : bpos);
-    br.breakTarget = exitPos;
-    br.cont[0] = head;
-    br.cont[1] = bpos;
-    br.cont[2] = split;
     Stack bs = Copy(stack);
-    StmtList body = Block(br, bs);
+    StmtList body = Block(LoopPart(r, bodyPos, split != kNone ? split : bpos, breakTo, head, bpos, split), bs);
     bool continuedToSplit = false, continuedToHead = false;
     for (size_t k = mark; k < usedContinues_.size(); ++k) {
         if (split != kNone && usedContinues_[k] == split) continuedToSplit = true;
@@ -698,13 +706,8 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     usedContinues_.resize(mark);
     StmtList tail;
     if (split != kNone) {
-        Region tr = Inner(r, split, bpos, bpos);
-        tr.breakTarget = exitPos;
-        tr.cont[0] = head;
-        tr.cont[1] = bpos;
-        tr.cont[2] = kNone;
         Stack ts = Copy(stack);
-        tail = Block(tr, ts);
+        tail = Block(LoopPart(r, split, bpos, breakTo, head, bpos), ts);
         usedContinues_.resize(mark);
     }
 
@@ -747,21 +750,12 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         return IndexFrom(leave);
     }
 
-    auto plainExpr = [](const Stmt& st) {
-        return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
-               st.head.suffix == ";";
-    };
-    auto updates = [](const Expr& e) -> ExprPtr {
-        if (e.kind == ExprKind::Assign || e.kind == ExprKind::Postfix) return e.args[0];
-        return nullptr;
-    };
-
     // for (init; cond; update): the update is the part continue jumps to, or
     // the body's last statement when the statement before the loop
     // initialises what it updates.
     ExprPtr update;
     if (continuedToSplit) {
-        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), plainExpr)) {
+        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), PlainExpr)) {
             std::vector<ExprPtr> ups;
             for (const Stmt& t : tail) ups.push_back(t.head.expr);
             update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
@@ -771,25 +765,14 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         }
     }
     for (Stmt& t : tail) body.push_back(std::move(t));
-    StmtList& cur = sink.Current();
     ExprPtr init;
     if (!infinite && !continuedToHead) {
         ExprPtr candidate = update;
-        if (!candidate && !body.empty() && plainExpr(body.back())) candidate = body.back().head.expr;
-        ExprPtr updated = candidate ? updates(*candidate) : nullptr;
-        if (updated && !cur.empty()) {
-            Stmt& prev = cur.back();
-            const bool initOk = !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
-                                prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" &&
-                                (prev.head.prefix.empty() || prev.head.prefix == "var ") && prev.head.suffix == ";";
-            if (initOk && SameExpr(*prev.head.expr->args[0], *updated)) {
-                init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
-                cur.pop_back();
-                if (!update) {
-                    update = candidate;
-                    body.pop_back();
-                }
-            }
+        if (!candidate && !body.empty() && PlainExpr(body.back())) candidate = body.back().head.expr;
+        init = TakeInit(sink.Current(), candidate);
+        if (init && !update) {
+            update = candidate;
+            body.pop_back();
         }
     }
     if (update) {
@@ -805,18 +788,12 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
 size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink) {
     const ActionView& back = acts_[s];
     const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
-    auto loopRegion = [&](uint32_t from, uint32_t to, uint32_t cont) {
-        Region lr = Inner(r, from, to, to);
-        lr.breakTarget = exitPos;
-        lr.cont[0] = cont;
-        lr.cont[1] = lr.cont[2] = kNone;
-        return lr;
-    };
+    const uint32_t loopExit = flow_.LoopBreak(entry), breakTo = loopExit != kNoPosition ? loopExit : exitPos;
     if (back.code == kIf) {
         // jump to the test; body; test: if (cond) back to the body.
         Stack bs = Copy(stack);
-        StmtList body = Block(loopRegion(head, entry, entry), bs);
-        Region cr = loopRegion(entry, bpos, entry);
+        StmtList body = Block(LoopPart(r, head, entry, breakTo, entry), bs);
+        Region cr = LoopPart(r, entry, bpos, breakTo, entry);
         StmtList more = Block(cr, stack, 1);
         ExprPtr cond = Pop(stack);
         if (!more.empty()) Marker(sink, "// [statements in a loop condition]");
@@ -840,40 +817,23 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
         return i;
     }
     Stack cs = Copy(stack);
-    StmtList pre = Decode(loopRegion(entry, acts_[k].position, kNone), cs);
+    StmtList pre = Decode(LoopPart(r, entry, acts_[k].position, breakTo, kNone), cs);
     ExprPtr cond = cs.size() > stack.size() ? Negate(cs.back()) : BooleanExpr(true);
     if (!pre.empty()) Marker(sink, "// [statements in a loop condition]");
     Stack us = Copy(stack);
-    StmtList update = Block(loopRegion(head, entry, kNone), us);
-    Region br = loopRegion(acts_[k].Next(), bpos, head);
-    br.cont[1] = bpos;
+    StmtList update = Block(LoopPart(r, head, entry, breakTo, kNone), us);
     Stack bs = Copy(stack);
-    StmtList body = Block(br, bs);
+    StmtList body = Block(LoopPart(r, acts_[k].Next(), bpos, breakTo, head, bpos), bs);
     for (Stmt& p : pre) body.insert(body.begin(), std::move(p));
-    const bool plain = std::all_of(update.begin(), update.end(), [](const Stmt& st) {
-        return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr &&
-               st.head.suffix == ";";
-    });
-    if (!plain) {
+    if (!std::all_of(update.begin(), update.end(), PlainExpr)) {
         Marker(sink, "// [loop update is not an expression]");
         for (Stmt& u : update) body.push_back(std::move(u));
         update.clear();
     }
     std::vector<ExprPtr> ups;
     for (const Stmt& u : update) ups.push_back(u.head.expr);
-    ExprPtr init = RawExpr("");
-    StmtList& cur = sink.Current();
-    if (ups.size() == 1 && !cur.empty()) {
-        Stmt& prev = cur.back();
-        const Expr& u = *ups[0];
-        ExprPtr updated = (u.kind == ExprKind::Assign || u.kind == ExprKind::Postfix) ? u.args[0] : nullptr;
-        if (updated && !prev.isBlock && prev.kind == StmtKind::Plain && prev.head.expr &&
-            prev.head.expr->kind == ExprKind::Assign && prev.head.expr->text == "=" && prev.head.suffix == ";" &&
-            (prev.head.prefix.empty() || prev.head.prefix == "var ") && SameExpr(*prev.head.expr->args[0], *updated)) {
-            init = NodeExpr(ExprKind::Prefixed, prev.head.prefix, {prev.head.expr});
-            cur.pop_back();
-        }
-    }
+    ExprPtr init = ups.size() == 1 ? TakeInit(sink.Current(), ups[0]) : nullptr;
+    if (!init) init = RawExpr("");
     ExprPtr update1 = ups.empty() ? RawExpr("") : ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
     ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init, cond, update1});
     sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
@@ -937,30 +897,28 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         if (next != kNoIndex) return next;
     }
 
+    ConditionChain(r, stack, i, cond, t);
+
     // if / else / ?:
+    // An else part runs from t to where the arms meet, when the then part
+    // ends by jumping there. When one arm leaves (break, return) and the
+    // core finds no meeting, the then part's jump says where the other goes on.
     const size_t ti = IndexAt(t);
-    uint32_t thenEnd = t, elseEnd = kNone;
-    if (ti > i + 1 && acts_[ti - 1].code == kJump) {
-        uint32_t t2 = 0;
-        const ActionView& last = acts_[ti - 1];
-        if (Target(last, t2)) {
-            // A then part that only jumps to a loop's continue or break
-            // point reads better as continue/break than as an else.
-            const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
-            if (!jumpStatement) {
-                if (t2 > t && t2 <= r.end) {
-                    elseEnd = t2;
-                    thenEnd = last.position;
-                } else if (r.IsExit(t2) && t2 > t) {
-                    elseEnd = r.end;
-                    thenEnd = last.position;
-                }
-            }
+    uint32_t thenEnd = t, elseEnd = kNone, t2 = 0;
+    if (ti > i + 1 && acts_[ti - 1].code == kJump && Target(acts_[ti - 1], t2) && t2 > t) {
+        const uint32_t merge = flow_.Merge(i);
+        // A then part that only jumps to a loop's continue or break
+        // point reads better as continue/break than as an else.
+        const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
+        if (!jumpStatement && (merge == kNoPosition || merge == t2)) {
+            if (t2 <= r.end) elseEnd = t2;
+            else if (r.IsExit(t2)) elseEnd = r.end;
+            if (elseEnd != kNone) thenEnd = acts_[ti - 1].position;
         }
     }
     Stack ts = Copy(stack);
     uint64_t thenSink = 0, elseSink = 0;
-    StmtList thenBody = Decode(Inner(r, a.Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts, &thenSink);
+    StmtList thenBody = Decode(Inner(r, acts_[i].Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts, &thenSink);
     StmtList elseBody;
     Stack es = Copy(stack);
     if (elseEnd != kNone) elseBody = Decode(Inner(r, t, elseEnd, elseEnd), es, &elseSink);
@@ -994,6 +952,38 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     }
     sink.Emit(std::move(s));
     return resume;
+}
+
+// if (a || b) compiled as tests that each branch to one of the same two
+// places (no value left on the stack): the core finds the chain. It is
+// taken when its last test falls into the code that runs when the whole
+// condition holds; nested ifs, whose tests all skip to their end, keep
+// their shape. Then i is the last test and the branch goes to t when cond
+// holds, as for a single test.
+void Decoder::ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t) {
+    std::map<size_t, ExprPtr> conds;
+    auto isCondition = [&](size_t first, size_t last) {
+        if (acts_[last].code != kIf || acts_[first].position >= r.end) return false;
+        Saved saved = Save();
+        Stack cs = Copy(stack);
+        StmtList pre = Decode(Inner(r, acts_[first].position, acts_[last].position, acts_[last].position), cs);
+        Restore(saved);
+        if (!pre.empty() || cs.size() != stack.size() + 1 || !std::equal(stack.begin(), stack.end(), cs.begin()))
+            return false;
+        conds[first] = cs.back();
+        return true;
+    };
+    uint32_t whenFalse = kNone;
+    const std::vector<ConditionLink> links = flow_.ConditionChain(i, isCondition, whenFalse);
+    if (links.empty() || whenFalse > r.end) return;
+    ExprPtr whole = cond;
+    for (const ConditionLink& l : links) {
+        const ExprPtr& c = conds[l.first];
+        whole = NodeExpr(ExprKind::Binary, l.andJoin ? "&&" : "||", {whole, l.negated ? Negate(c) : c});
+    }
+    cond = Negate(whole);
+    t = whenFalse;
+    i = links.back().last;
 }
 
 // switch (x) { case a: ... }: a chain of strictEquals tests of one subject,
@@ -1057,14 +1047,15 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
         Restore(saved);
         return kNoIndex;
     }
-    uint32_t end = defaultTarget;
-    for (const auto& c : cases) end = std::max(end, c.second);
-    // Breaks of the last cases reach past every case start.
-    for (size_t q = IndexAt(dispatchEnd); q < acts_.size() && acts_[q].position < end; ++q) {
-        Tick();
-        uint32_t tq = 0;
-        if (acts_[q].code == kJump && Target(acts_[q], tq) && tq > end && tq <= r.end && !r.IsContinue(tq)) end = tq;
-    }
+    uint32_t last = defaultTarget;
+    for (const auto& c : cases) last = std::max(last, c.second);
+    // The switch ends where its cases meet again, as the core finds it.
+    std::vector<uint32_t> arms{defaultTarget};
+    for (const auto& c : cases) arms.push_back(c.second);
+    uint32_t end = flow_.SwitchEnd(i, IndexAt(dispatchEnd) - 1, arms, {r.breakTarget, r.cont[0], r.cont[1], r.cont[2]});
+    // A switch at the end of a loop body whose cases continue: the code after
+    // the last case start stays after the switch.
+    if (end < last || end > r.end || r.IsContinue(end)) end = last;
     const bool hasDefault = defaultTarget < end;
     std::vector<uint32_t> starts;
     for (const auto& c : cases) starts.push_back(c.second);
@@ -1194,7 +1185,10 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
         Stack ps = Copy(stack);
         return from < to ? Block(pr, ps) : StmtList{};
     };
-    Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""}, part(p0, p1, p2));
+    // The try part goes on past the catch part, to the finally part or the end.
+    const uint32_t tryFollow = flow_.PartFollow(p0, p1);
+    Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""},
+                       part(p0, p1, tryFollow >= p2 && tryFollow <= p3 ? tryFollow : p2));
     if (op.hasCatch || op.catchSize > 0) {
         ExprPtr name;
         if (op.catchInRegister) {
@@ -1676,7 +1670,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                     return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
             }
             // A jump over code that nothing else reaches: that code never runs.
-            if (t > a.position && t <= r.end && !Reached(i + 1, IndexAt(t))) return IndexAt(t);
+            if (t > a.position && t <= r.end && !flow_.Reachable(i + 1, IndexAt(t))) return IndexAt(t);
             Marker(sink, "// [unstructured branch]");
             return i + 1;
         }
@@ -1694,11 +1688,6 @@ DecompileResult Decoder::Run() {
     // A graph too large for the flow core has no loops: its back branches print as unstructured.
     std::string flowError;
     BuildActionFlow(acts_, endAll_, flow_, flowError);
-    targeted_.assign(acts_.size() + 1, false);
-    for (size_t j = 0; j < acts_.size(); ++j) {
-        uint32_t t = 0;
-        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t)) targeted_[IndexAt(t)] = true;
-    }
     // The script runs to the first end action; code after it counts only
     // when a branch before it leads there.
     auto endFrom = [&](uint32_t pos) {

@@ -238,37 +238,19 @@ private:
     // Only blocks laid out after the test join it: a loop's body above its
     // bottom test stays the body.
     void AbsorbChain(int from, ExprPtr& cond, int& taken, int& fall, const SimState& st) {
-        auto after = [&](int v) { return v > from; };
-        for (int round = 0; round < 64; ++round) {
-            ExprPtr c2;
-            int t2 = -1, f2 = -1;
-            if (after(fall) && ConditionOnly(fall, st, c2, t2, f2)) {
-                from = fall;
-                if (t2 == taken) {
-                    cond = MakeBinary("||", cond, c2, "Boolean");
-                    fall = f2;
-                    continue;
-                }
-                if (f2 == taken) {
-                    cond = MakeBinary("||", cond, Negate(c2), "Boolean");
-                    fall = t2;
-                    continue;
-                }
-            }
-            if (after(taken) && ConditionOnly(taken, st, c2, t2, f2)) {
-                from = taken;
-                if (f2 == fall) {
-                    cond = MakeBinary("&&", cond, c2, "Boolean");
-                    taken = t2;
-                    continue;
-                }
-                if (t2 == fall) {
-                    cond = MakeBinary("&&", cond, Negate(c2), "Boolean");
-                    taken = f2;
-                    continue;
-                }
-            }
-            return;
+        std::map<int, ExprPtr> conds;
+        auto isCondition = [&](int v) {
+            ExprPtr c;
+            int t = -1, f = -1;
+            if (!ConditionOnly(v, st, c, t, f)) return false;
+            conds[v] = c;
+            return true;
+        };
+        const auto chain = tarnel::flow::ShortCircuitChain(
+            g_, from, taken, fall, [this](int v) { return R(v); }, isCondition);
+        for (const tarnel::flow::ChainLink& l : chain) {
+            const ExprPtr& c = conds[l.block];
+            cond = MakeBinary(l.andJoin ? "&&" : "||", cond, l.negated ? Negate(c) : c, "Boolean");
         }
     }
 

@@ -387,11 +387,47 @@ int SwitchFollow(const Graph& g, int loop, int from, const std::vector<int>& arm
     return best;
 }
 
+std::vector<ChainLink> ShortCircuitChain(const Graph& g, int from, int& taken, int& fall, const Resolve& resolve,
+                                         const std::function<bool(int)>& isCondition, size_t limit) {
+    std::vector<ChainLink> chain;
+    // The arms of a condition block v: its taken and fall successors.
+    auto arms = [&](int v, int& t, int& f) {
+        const std::vector<int>& succ = g.blocks[Z(v)].succ;
+        t = resolve(succ.empty() ? -1 : succ[0]);
+        f = resolve(succ.size() < 2 ? -1 : succ[1]);
+    };
+    while (chain.size() < limit) {
+        int t2 = -1, f2 = -1;
+        if (fall > from && isCondition(fall)) {
+            arms(fall, t2, f2);
+            from = fall;
+            if (t2 == taken || f2 == taken) {
+                chain.push_back({fall, false, t2 != taken});
+                fall = t2 == taken ? f2 : t2;
+                continue;
+            }
+        }
+        if (taken > from && isCondition(taken)) {
+            arms(taken, t2, f2);
+            from = taken;
+            if (f2 == fall || t2 == fall) {
+                chain.push_back({taken, true, f2 != fall});
+                taken = f2 == fall ? t2 : f2;
+                continue;
+            }
+        }
+        break;
+    }
+    return chain;
+}
+
 int RangeFollow(const Graph& g, uint32_t from, uint32_t to, const Resolve& resolve) {
     int best = -1;
-    for (const Block& fb : g.blocks) {
-        if (fb.offset < from || fb.offset >= to) continue;
-        for (int s : fb.succ) {
+    // Blocks are in code order: only those of the range are visited.
+    auto first = std::lower_bound(g.blocks.begin(), g.blocks.end(), from,
+                                  [](const Block& b, uint32_t off) { return b.offset < off; });
+    for (auto fb = first; fb != g.blocks.end() && fb->offset < to; ++fb) {
+        for (int s : fb->succ) {
             const uint32_t off = g.blocks[Z(s)].offset;
             if (off >= from && off < to) continue;
             const int r = resolve(s);

@@ -105,6 +105,22 @@ using Resolve = std::function<int(int)>;
 int SwitchFollow(const Graph& graph, int loop, int from, const std::vector<int>& arms, const Resolve& resolve,
                  const std::unordered_set<int>& stops, size_t& steps);
 
+// One condition joined to a short-circuit chain.
+struct ChainLink {
+    int block = -1;       // the block that computes the condition
+    bool andJoin = false; // && (it sits on the taken arm), else || (the fall arm)
+    bool negated = false; // it joins with its arms the other way round: !condition
+};
+
+// && and || chains on the graph: from the branch ending block from with the
+// (resolved) arms taken and fall, an arm laid out after the last link that
+// is itself a branch computing only a condition (isCondition says which
+// blocks do) and going to the other arm's target joins the condition: on
+// the fall arm with ||, on the taken arm with &&. taken and fall become the
+// whole chain's arms. At most limit links.
+std::vector<ChainLink> ShortCircuitChain(const Graph& graph, int from, int& taken, int& fall, const Resolve& resolve,
+                                         const std::function<bool(int)>& isCondition, size_t limit = 64);
+
 // Where code in [from, to) goes on: the first block in code order that a
 // block there branches to outside the range. -1 when none does.
 int RangeFollow(const Graph& graph, uint32_t from, uint32_t to, const Resolve& resolve);

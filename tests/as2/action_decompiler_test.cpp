@@ -360,6 +360,42 @@ TEST(DecompileActions, HandAssembledLists) {
              Get(a, "b").Label("l2").Op(kSetVariable);
          },
          "r = a && b;\ns = a || b;\n"},
+        {"or compiled as branches to the same two places",
+         [](Asm& a) {
+             Get(a, "a").If("then");
+             Get(a, "b").Op(kNot).If("end");
+             a.Label("then").Push({S("x"), I(1)}).Op(kSetVariable);
+             a.Label("end").Op(kStop);
+         },
+         "if (a || b) {\n\tx = 1;\n}\nstop();\n"},
+        {"or of three tests with an else",
+         [](Asm& a) {
+             Get(a, "a").If("then");
+             Get(a, "b").If("then");
+             Get(a, "c").Op(kNot).If("else");
+             a.Label("then").Push({S("x"), I(1)}).Op(kSetVariable).Jump("end");
+             a.Label("else").Push({S("x"), I(2)}).Op(kSetVariable);
+             a.Label("end");
+         },
+         "if (a || b || c) {\n\tx = 1;\n} else {\n\tx = 2;\n}\n"},
+        {"nested ifs skipping to one end stay nested",
+         [](Asm& a) {
+             Get(a, "a").Op(kNot).If("end");
+             Get(a, "b").Op(kNot).If("end");
+             a.Push({S("x"), I(1)}).Op(kSetVariable);
+             a.Label("end");
+         },
+         "if (a) {\n\tif (b) {\n\t\tx = 1;\n\t}\n}\n"},
+        {"switch whose case returns ends where the others meet",
+         [](Asm& a) {
+             Get(a, "x").StoreRegister(0).Push({I(1)}).Op(kStrictEquals).If("c1");
+             a.Push({R(0), I(2)}).Op(kStrictEquals).If("c2");
+             a.Jump("end");
+             a.Label("c1").Push({I(1)}).Op(kReturn);
+             a.Label("c2").Push({S("two")}).Op(kTrace).Jump("end");
+             a.Label("end").Op(kStop);
+         },
+         "switch (x) {\n\tcase 1:\n\t\treturn 1;\n\tcase 2:\n\t\ttrace(\"two\");\n}\nstop();\n"},
         {"conditional expression",
          [](Asm& a) {
              a.Push({S("r")});

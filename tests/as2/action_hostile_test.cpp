@@ -131,6 +131,23 @@ TEST(HostileActions, BackwardBranchStormFinishes) {
     EXPECT_TRUE(BracesBalanced(r.text));
 }
 
+TEST(HostileActions, ManyLoopsAndTryBlocksFinish) {
+    // Each loop is a region of its own whose merge points cost the whole list.
+    Asm a;
+    for (int k = 0; k < 12000; ++k) {
+        const std::string n = std::to_string(k);
+        a.Label("top" + n).Push({B(true)}).If("else" + n).Op(0x06).Jump("end" + n);
+        a.Label("else" + n).Op(0x07).Label("end" + n).Push({B(false)}).If("top" + n);
+    }
+    // And thousands of try blocks, each asking where its code goes on.
+    for (int k = 0; k < 8000; ++k) {
+        const std::string n = std::to_string(k);
+        a.Try("e", false, "t" + n, "c" + n, "c" + n).Op(0x06).Jump("c" + n).Label("t" + n).Op(0x07).Label("c" + n);
+    }
+    DecompileResult r = Decode(a.Bytes());
+    EXPECT_TRUE(BracesBalanced(r.text));
+}
+
 TEST(HostileActions, RandomBytesNeverBreakTheOutput) {
     std::mt19937 rng(1234);
     const uint8_t common[] = {0x96, 0x99, 0x9D, 0x8E, 0x9B, 0x94, 0x8F, 0x87, 0x4C, 0x17, 0x12,

@@ -2,6 +2,7 @@
 // 2, ..., so a target is the index of the instruction it lands on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/flow/flow_graph.h"
@@ -146,6 +147,74 @@ TEST(FlowGraph, SwitchWithAReturningCaseGoesOnWhereTwoCasesMeet) {
     EXPECT_EQ(SwitchFollow(g, -1, 0, {4, 2}, same, {}, steps), -1);
     EXPECT_EQ(RangeFollow(g, 1, 3, same), 5);
     EXPECT_EQ(RangeFollow(g, 0, 8, same), -1);
+}
+
+TEST(FlowGraph, ShortCircuitChainsJoinBranchesToTheSameTargets) {
+    struct ChainCase {
+        const char* name;
+        std::vector<Instruction> code;
+        int from;                               // the first test's block
+        std::vector<int> conditions;            // blocks that compute only a condition
+        std::vector<std::pair<int, int>> links; // block, 0 ||, 1 || !, 2 &&, 3 && !
+        int taken, fall;                        // the chain's arms
+    };
+    const ChainCase cases[] = {
+        {"a || b: the fall arm tests again with the same taken target",
+         {I(Kind::Branch, {3}), I(Kind::Branch, {3}), I(Kind::End), I(Kind::End)},
+         0,
+         {1},
+         {{1, 0}},
+         3,
+         2},
+        {"a && !b: the taken arm tests again, branching to the same fall target",
+         {I(Kind::Branch, {2}), I(Kind::End), I(Kind::Branch, {1}), I(Kind::End)},
+         0,
+         {2},
+         {{2, 3}},
+         3,
+         1},
+        {"a || !b || c",
+         {I(Kind::Branch, {2}), I(Kind::Branch, {4}), I(Kind::End), I(Kind::End), I(Kind::Branch, {2}), I(Kind::End)},
+         0,
+         {1, 4},
+         {{1, 1}, {4, 0}},
+         2,
+         5},
+        {"a block with statements of its own is no condition",
+         {I(Kind::Branch, {3}), I(Kind::Branch, {3}), I(Kind::End), I(Kind::End)},
+         0,
+         {},
+         {},
+         3,
+         1},
+        {"a test before the first in code order (a loop's body) does not join",
+         {I(Kind::Jump, {2}), I(Kind::Branch, {4}), I(Kind::Branch, {1}), I(Kind::End), I(Kind::End)},
+         2,
+         {1},
+         {},
+         1,
+         3},
+    };
+    for (const ChainCase& c : cases) {
+        std::vector<Instruction> code = c.code;
+        for (size_t i = 0; i < code.size(); ++i) code[i].offset = static_cast<uint32_t>(i);
+        Graph g;
+        std::string error;
+        ASSERT_TRUE(BuildGraph(code, {}, g, error)) << c.name;
+        const Block& first = g.blocks[static_cast<size_t>(c.from)];
+        ASSERT_EQ(first.succ.size(), 2u) << c.name;
+        int taken = first.succ[0], fall = first.succ[1];
+        const auto isCondition = [&](int v) {
+            return std::find(c.conditions.begin(), c.conditions.end(), v) != c.conditions.end();
+        };
+        std::vector<std::pair<int, int>> links;
+        for (const ChainLink& l : ShortCircuitChain(
+                 g, c.from, taken, fall, [](int v) { return v; }, isCondition))
+            links.push_back({l.block, (l.andJoin ? 2 : 0) + (l.negated ? 1 : 0)});
+        EXPECT_EQ(links, c.links) << c.name;
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(fall, c.fall) << c.name;
+    }
 }
 
 TEST(FlowGraph, EmptyCodeAndTargetsOutsideTheCode) {
