@@ -14,6 +14,35 @@ namespace {
 constexpr const char* kBuiltinVectorPackage = "__AS3__.vec";
 constexpr int kMaxTypeDepth = 16;
 
+// The player's package-level functions: a call looked up through a namespace
+// set names no package, and a lowercase name is otherwise taken for a variable.
+const char* PlayerFunctionPackage(const std::string& name) {
+    static const struct {
+        const char* name;
+        const char* package;
+    } kFunctions[] = {
+        {"clearInterval", "flash.utils"},
+        {"clearTimeout", "flash.utils"},
+        {"describeType", "flash.utils"},
+        {"escapeMultiByte", "flash.utils"},
+        {"getDefinitionByName", "flash.utils"},
+        {"getQualifiedClassName", "flash.utils"},
+        {"getQualifiedSuperclassName", "flash.utils"},
+        {"getTimer", "flash.utils"},
+        {"setInterval", "flash.utils"},
+        {"setTimeout", "flash.utils"},
+        {"unescapeMultiByte", "flash.utils"},
+        {"navigateToURL", "flash.net"},
+        {"sendToURL", "flash.net"},
+        {"registerClassAlias", "flash.net"},
+        {"getClassByAlias", "flash.net"},
+        {"fscommand", "flash.system"},
+    };
+    for (const auto& f : kFunctions)
+        if (name == f.name) return f.package;
+    return nullptr;
+}
+
 class ImportCollector {
 public:
     ImportCollector(const AbcBlock& abc, std::string ownPackage) : abc_(abc), ownPackage_(std::move(ownPackage)) {}
@@ -120,6 +149,15 @@ private:
     }
 
     void OnlyPackageOfTheSet(const std::string& name, const AbcNamespaceSet& set) {
+        if (const char* pkg = PlayerFunctionPackage(name)) {
+            for (uint32_t n : set.namespaces) {
+                const AbcNamespace& ns = abc_.Namespace(n);
+                if (ns.kind == ns_kind::Package && abc_.String(ns.name) == pkg) {
+                    Add(std::string(pkg) + "." + name);
+                    return;
+                }
+            }
+        }
         const bool className =
             std::isupper(static_cast<unsigned char>(name[0])) &&
             std::any_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });

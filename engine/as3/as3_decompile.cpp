@@ -6,6 +6,7 @@
 #include "engine/as3/abc_reader.h"
 #include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/as3_structure.h"
+#include "engine/as3/as3_translate.h"
 #include "engine/as3/field_initialisers.h"
 #include "engine/as3/register_names.h"
 #include "engine/as3/script_completion.h"
@@ -17,6 +18,7 @@ namespace {
 struct NestState {
     int level = 0;
     std::vector<uint32_t> active; // methods being decompiled, outermost first
+    uint32_t script = kNoIndex;   // whose global object the outermost method sees
 };
 
 std::string Tabs(int depth) { return std::string(static_cast<size_t>(std::max(0, depth)), '\t'); }
@@ -83,6 +85,9 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     BodyContext ctx{abc, *method, *body, graph, {}, {}, {},
                     {},  0,       false, {},    0,  0,  SourceRegisterNames(abc, methodIndex)};
     ctx.stepBudget = 64 * graph.code.size() + 20000;
+    // Nested functions see the global object of the method they were made in.
+    if (nest.active.empty()) nest.script = ScriptOfMethod(abc, *method);
+    ctx.script = nest.script;
     for (const Instruction& ins : graph.code)
         if (ins.opcode == op::Kill) ctx.killedRegisters.insert(ins.args[0]);
     ctx.nestedFunction = [&](uint32_t inner) -> ExprPtr {

@@ -73,7 +73,8 @@ const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) 
     return nullptr;
 }
 
-// The script whose global object a method sees, or kNoIndex when the block does not say.
+} // namespace
+
 uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
     if (m.owner == MethodOwner::Script) return m.ownerIndex;
     if (m.owner != MethodOwner::Instance && m.owner != MethodOwner::Class) return kNoIndex;
@@ -82,8 +83,6 @@ uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
             if (t.Type() == trait_type::Class && t.index == m.ownerIndex) return s;
     return kNoIndex;
 }
-
-} // namespace
 
 // The name part of a member access: "*" for the any-name, "ns::name" for a
 // name of a user namespace source can name, the plain name otherwise.
@@ -160,10 +159,8 @@ const std::vector<AbcTrait>* Translator::SlotTraits(const ExprPtr& obj) const {
         return nullptr;
     }
     if (obj->kind != ExprKind::Leaf) return nullptr;
-    if (obj->role == ExprRole::Implicit && obj->text == "global") {
-        const uint32_t s = ScriptOfMethod(abc_, m);
-        return s < abc_.scripts.size() ? &abc_.scripts[s].traits : nullptr;
-    }
+    if (obj->role == ExprRole::Implicit && obj->text == "global")
+        return ctx_.script < abc_.scripts.size() ? &abc_.scripts[ctx_.script].traits : nullptr;
     if (obj->role != ExprRole::Plain) return nullptr;
     const std::vector<AbcTrait>* found = nullptr;
     for (size_t c = 0; c < abc_.instances.size() && c < abc_.classes.size(); ++c) {
@@ -174,10 +171,27 @@ const std::vector<AbcTrait>* Translator::SlotTraits(const ExprPtr& obj) const {
     return found;
 }
 
+// cls["name"] when cls names a class of this block that has no static of
+// that name: source that reads the name with a dot binds it to a static of
+// the class's own namespace (file-private for a class beside the package),
+// which the player then misses; the code looks it up in the public
+// namespaces, as a quoted name does (toString, found on the class's
+// prototype chain). Null otherwise.
+ExprPtr Translator::QuotedIfNotAStatic(const ExprPtr& cls, uint32_t multiname) const {
+    if (cls->kind != ExprKind::Leaf || cls->role != ExprRole::Plain) return nullptr;
+    const std::string name = NameText(abc_, multiname);
+    if (name.empty() || name == "*" || name == "prototype") return nullptr;
+    const std::vector<AbcTrait>* statics = SlotTraits(cls);
+    if (!statics) return nullptr;
+    for (const AbcTrait& t : *statics)
+        if (NameText(abc_, t.name) == name) return nullptr;
+    return MakeIndex(cls, MakeString(name));
+}
+
 // Slot `slot` of the global object: of the method's script, or of the only
 // script that has such a slot when the method's script is unknown.
 const AbcTrait* Translator::GlobalSlotTrait(uint32_t slot) const {
-    const uint32_t s = ScriptOfMethod(abc_, ctx_.method);
+    const uint32_t s = ctx_.script;
     if (s < abc_.scripts.size()) return TraitOfSlot(abc_.scripts[s].traits, slot);
     const AbcTrait* found = nullptr;
     for (const AbcScript& script : abc_.scripts) {
@@ -203,8 +217,15 @@ ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* typ
         if (obj->number >= 0 && static_cast<size_t>(obj->number) < ex.size())
             return MakeLeaf(NameText(abc_, ex[static_cast<size_t>(obj->number)].varName));
     }
-    if (const std::vector<AbcTrait>* traits = SlotTraits(obj)) {
+    const bool global = obj->role == ExprRole::Implicit && obj->text == "global";
+    if (const std::vector<AbcTrait>* traits = global ? nullptr : SlotTraits(obj)) {
         if (const AbcTrait* t = TraitOfSlot(*traits, slot)) {
+            if (type && t->IsSlotLike() && t->index != 0) *type = TypeText(abc_, t->index);
+            return MakeMember(obj, NameText(abc_, t->name));
+        }
+    }
+    if (global) {
+        if (const AbcTrait* t = GlobalSlotTrait(slot)) {
             if (type && t->IsSlotLike() && t->index != 0) *type = TypeText(abc_, t->index);
             return MakeMember(obj, NameText(abc_, t->name));
         }

@@ -35,6 +35,9 @@ struct BodyContext {
     size_t steps = 0;
     size_t stepBudget = 0;
     std::map<uint32_t, std::string> sourceNames; // register names the block keeps (SourceRegisterNames)
+    // The script whose global object the method sees; a nested function
+    // sees the one of the method it is nested in.
+    uint32_t script = kNoIndex;
 
     void Problem(const std::string& what) {
         incomplete = true;
@@ -68,6 +71,10 @@ struct BlockExit {
 
 // Runs the block's instructions on state, appending statements to out.
 BlockExit TranslateBlock(BodyContext& ctx, int block, SimState& state, StmtList& out);
+
+// The script whose global object a method of a class or script sees, or
+// kNoIndex when its owner does not say (a nested function).
+uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m);
 
 // The variable a statement declares or assigns for a register, for the
 // structurer's for-in and switch recognition.

@@ -60,8 +60,11 @@ private:
         const AbcMultiname& m = abc_.Multiname(n.multiname);
         if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
         if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
+        if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
+            if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;
         return MakeMember(obj, MemberNameText(abc_, n), style);
     }
+    ExprPtr QuotedIfNotAStatic(const ExprPtr& cls, uint32_t multiname) const;
     void Emit(Stmt s);
     void HoistPendingCalls(const Stmt& s);
     static bool CallsSomething(const ExprPtr& e, int depth);

@@ -69,7 +69,9 @@ TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
 // A class name the block does not define, looked up through a set that
 // names one package besides the top level, is a class of that package (the
 // player's Sprite, Dictionary); through a set of several, of one of them
-// (each imported whole); members and CONSTANTS are no class names.
+// (each imported whole); members and CONSTANTS are no class names. The
+// player's package-level functions are imported from their package when the
+// set names it.
 TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
     AbcBuilder b;
     const uint32_t one = b.NamespaceSet({b.Package(""), b.Package("flash.utils"), b.Namespace(ns_kind::Private, "T")});
@@ -81,15 +83,18 @@ TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
     code.Op(0x5D).U30(b.Multiname("MAX_SIZE", one));   // a constant
     code.Op(0x5D).U30(b.Multiname("Sprite", two));     // of one of two packages
     code.Op(0x5D).U30(b.Multiname("Gadget", own));     // the class's own package
-    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
+    const uint32_t utils = b.NamespaceSet({b.Package(""), b.Package("flash.display"), b.Package("flash.utils")});
+    code.Op(0x5D).U30(b.Multiname("describeType", utils)); // the player's function
+    code.Op(0x5D).U30(b.Multiname("navigateToURL", one));  // a set without its package
+    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
     const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
     b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
     b.ScriptForClass(c);
     AbcBlock abc;
     std::string error;
     ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
-    EXPECT_EQ(abc.instances[c].imports,
-              (std::vector<std::string>{"flash.utils.Dictionary", "flash.display.*", "flash.text.*"}));
+    EXPECT_EQ(abc.instances[c].imports, (std::vector<std::string>{"flash.utils.Dictionary", "flash.display.*",
+                                                                  "flash.text.*", "flash.utils.describeType"}));
 }
 
 TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {

@@ -161,6 +161,22 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
         {"slot of the outermost scope",
          [](Fixture&, Asm& a) { a.Op(op::GetOuterScope, 0).Op(op::GetSlot, 3).Op(op::ReturnValue); }, false,
          "return topVar;"},
+        {"global slot read in a function nested in a nested function",
+         [](Fixture& f, Asm& a) {
+             Asm innermost;
+             innermost.Op(op::GetGlobalScope).Op(op::GetSlot, 3).Op(op::ReturnValue);
+             Asm inner;
+             inner.Op(op::NewFunction, test::AddMethod(f.b, {}, innermost)).Op(op::ReturnValue);
+             a.Op(op::NewFunction, test::AddMethod(f.b, {}, inner)).Op(op::ReturnValue);
+         },
+         false, "return topVar;"},
+        {"class of the script read in a nested function",
+         [](Fixture& f, Asm& a) {
+             Asm inner;
+             inner.Op(op::GetOuterScope, 0).Op(op::GetSlot, 1).Op(op::ReturnValue);
+             a.Op(op::NewFunction, test::AddMethod(f.b, {}, inner)).Op(op::ReturnValue);
+         },
+         true, "return Main;"},
         {"slot no trait has", [](Fixture&, Asm& a) { a.Op(op::GetGlobalScope).Op(op::GetSlot, 9).Op(op::ReturnValue); },
          false, "return slot9;"},
     };
@@ -171,6 +187,29 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
         f.Method(code, {}, c.isStatic);
         const std::string text = f.Text();
         EXPECT_TRUE(HasLine(text, c.expected)) << c.what << ": no line " << c.expected << " in\n" << text;
+    }
+}
+
+// A name read through a class of the block that the class has no static of
+// (toString of its prototype chain) is quoted: with a dot the compiler would
+// bind it to a static in the class's own namespace, which the player misses.
+TEST(As3Names, NamesAClassLacksAreQuoted) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"toString", "return Main[\"toString\"]();"},
+        {"VERSION", "return Main.VERSION();"},
+        {"prototype", "return Main.prototype();"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        Asm code;
+        const uint32_t name = f.b.Multiname(c.name, f.b.NamespaceSet({f.b.Package(""), f.b.Package("flash.display")}));
+        code.Op(op::GetLex, f.b.Public("", "Main")).Op(op::CallProperty, name, 0).Op(op::ReturnValue);
+        f.Method(code);
+        const std::string text = f.Text();
+        EXPECT_TRUE(HasLine(text, c.expected)) << c.name << ": no line " << c.expected << " in\n" << text;
     }
 }
 
