@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 #include "engine/export/morph_svg.h"
 #include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
