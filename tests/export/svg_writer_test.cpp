@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "engine/core/shape_edges.h"
 #include "engine/export/svg_writer.h"
 #include "core/shape_test_util.h"
 
