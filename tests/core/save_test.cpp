@@ -220,8 +220,9 @@ TEST(RecordWriters, RichMovieRoundTripsFieldByField) {
     const Catalog& c = doc->parser->catalog;
     EXPECT_EQ(c.genericFallbacks, 0u);
     for (const RecordPtr& r : c.mainTags) EXPECT_TRUE(r->trailing.empty()) << "code " << r->Code();
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     EXPECT_EQ(saved, original); // every writer mirrors its reader byte for byte
     auto again = LoadMovieBytes(saved);
     ASSERT_TRUE(again);
@@ -246,8 +247,9 @@ TEST(RecordWriters, EditedRecordsGetNewLengthsAndOffsets) {
     button->records.push_back(button->records[0]);
     auto* edit = c.mainTags[5]->As<EditTextDef>();
     edit->initialText = "a longer text than before";
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     auto again = LoadMovieBytes(saved);
     ASSERT_TRUE(again);
     const Catalog& c2 = again->parser->catalog;
@@ -274,8 +276,9 @@ TEST(Saving, HeaderAndSettersAreSaved) {
     ASSERT_TRUE(doc);
     SetMovieFrameRate(*doc, 24);
     SetMovieBackground(*doc, 0x00332211);
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     EXPECT_EQ(saved[0], 'F');
     EXPECT_EQ(saved[4] | (saved[5] << 8) | (saved[6] << 16) | (saved[7] << 24), static_cast<int>(saved.size()));
     auto again = LoadMovieBytes(saved);
@@ -333,7 +336,7 @@ TEST(Saving, WorkerReportsFailureAsAnError) {
     ASSERT_TRUE(doc);
     std::atomic<int> outcome{-1};
     StartSaveWorker(*doc, "/nonexistent-folder/x.swf", false, &events,
-                    [&outcome](const SaveStatus& st) { outcome = st ? 1 : 0; });
+                    [&outcome](const Status& st) { outcome = st ? 1 : 0; });
     for (int i = 0; i < 500 && outcome < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(events.last, static_cast<uint32_t>(errc::SaveFailed));
@@ -341,7 +344,7 @@ TEST(Saving, WorkerReportsFailureAsAnError) {
     TempDir tmp;
     outcome = -1;
     StartSaveWorker(*doc, (tmp / "ok.swf").string(), false, &events,
-                    [&outcome](const SaveStatus& st) { outcome = st ? 1 : 0; });
+                    [&outcome](const Status& st) { outcome = st ? 1 : 0; });
     for (int i = 0; i < 500 && outcome < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(outcome, 1);
 }
@@ -352,8 +355,7 @@ TEST(Saving, AnIncompleteWalkIsNotSaved) {
     } stop;
     auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline()), &stop);
     ASSERT_TRUE(doc);
-    Bytes out;
-    EXPECT_FALSE(EncodeSwf(*doc->parser, out));
+    EXPECT_FALSE(EncodeSwf(*doc->parser));
 }
 
 } // namespace
