@@ -120,8 +120,8 @@ void BM_CatalogWalk(benchmark::State& state) {
     for (auto _ : state) {
         auto doc = CreateDocument("bench.swf", SourceKind::Swf);
         MemorySource src(movie.data(), movie.size());
-        LoadStatus st = LoadDocumentFrom(*doc, src);
-        if (!st) state.SkipWithError(st.reason.c_str());
+        Status st = LoadDocumentFrom(*doc, src);
+        if (!st) state.SkipWithError(st.message.c_str());
         benchmark::DoNotOptimize(doc->parser->catalog.frames.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(movie.size() - 8));

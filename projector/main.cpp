@@ -25,22 +25,22 @@ int main(int argc, char** argv) {
     }
     MemorySource src(self.data(), self.size());
     SwfLocation loc;
-    if (LoadStatus st = LocateSwf(src, SourceKind::Projector, loc); !st) {
-        std::fprintf(stderr, "no movie is attached to this program: %s\n", st.reason.c_str());
+    if (Status st = LocateSwf(src, SourceKind::Projector, loc); !st) {
+        std::fprintf(stderr, "no movie is attached to this program: %s\n", st.message.c_str());
         return 1;
     }
     if (extract) {
         std::vector<uint8_t> swf(self.begin() + static_cast<std::ptrdiff_t>(loc.offset),
                                  self.begin() + static_cast<std::ptrdiff_t>(loc.offset + loc.storedSize));
-        if (SaveStatus st = WriteFileReplacing(argv[2], swf); !st) {
-            std::fprintf(stderr, "%s\n", st.reason.c_str());
+        if (Status st = WriteFileReplacing(argv[2], swf); !st) {
+            std::fprintf(stderr, "%s\n", st.message.c_str());
             return 1;
         }
         return 0;
     }
     MovieHeaderInfo info;
-    if (LoadStatus st = ReadHeaderInfo(src, SourceKind::Projector, info); !st) {
-        std::fprintf(stderr, "the attached movie cannot be read: %s\n", st.reason.c_str());
+    if (Status st = ReadHeaderInfo(src, SourceKind::Projector, info); !st) {
+        std::fprintf(stderr, "the attached movie cannot be read: %s\n", st.message.c_str());
         return 1;
     }
     std::printf(

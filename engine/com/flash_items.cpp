@@ -110,7 +110,7 @@ template <class I, class Item>
 HRESULT CharacterObject<I, Item>::ExportSWF(BSTR path) {
     const bool image = ItemKindOfCode(item_->tagCode) == KindImage;
     return ExportSwfTo(doc_, path, !image, [this](const MovieDocument& doc, const std::string& to) {
-        return item_->record ? ExportRecordSwf(doc, *item_->record, to) : SwfExportResult::Fail("no record");
+        return item_->record ? ExportRecordSwf(doc, *item_->record, to) : Status::Fail("no record");
     });
 }
 
@@ -210,7 +210,7 @@ HRESULT ItemOperation(const DocumentRef& doc, Op op, const std::string* checkFol
         PostEvent(target, kMsgErrorEvent, error_code::FolderMissing);
         return S_FALSE;
     }
-    ImageOpResult r = op(*doc);
+    Status r = op(*doc);
     if (!r && r.errorCode != errc::None) PostEvent(target, kMsgErrorEvent, static_cast<uint32_t>(r.errorCode));
     return r ? S_OK : S_FALSE;
 }

@@ -315,11 +315,10 @@ HRESULT FlashMain::StartSave(const std::string& path, bool asProjector, bool cle
     saves->Begin();
     // The worker's last call: the captures keep document and channel alive
     // until it has ended.
-    StartSaveWorker(*doc, path, asProjector, channel.get(),
-                    [doc, saves, channel, clearsModified](const SaveStatus& st) {
-                        if (st && clearsModified) doc->modified.store(false);
-                        saves->End();
-                    });
+    StartSaveWorker(*doc, path, asProjector, channel.get(), [doc, saves, channel, clearsModified](const Status& st) {
+        if (st && clearsModified) doc->modified.store(false);
+        saves->End();
+    });
     return S_OK;
 }
 

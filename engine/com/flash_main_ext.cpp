@@ -94,8 +94,8 @@ HRESULT FlashMainExt::get_FileKindReason(BSTR bpath, BSTR* out) {
     if (kind == 1 || kind == 2) return GiveText(out, "");
     // A file that looks like a movie but is still refused says why.
     MovieImage image;
-    LoadStatus load = LoadMovieImage(path, SourceKind::Swf, image);
-    if (!load && load.reason.find("file length") != std::string::npos) return GiveText(out, load.reason);
+    Status load = LoadMovieImage(path, SourceKind::Swf, image);
+    if (!load && load.message.find("file length") != std::string::npos) return GiveText(out, load.message);
     return GiveText(out, "not a movie (no SWF header and no projector trailer)");
 }
 
@@ -109,10 +109,10 @@ HRESULT FlashMainExt::get_RecordList(BSTR bpath, BSTR* out) {
     }
     MovieImage image;
     FrameHeader fh;
-    LoadStatus st = LoadMovieImage(path, static_cast<SourceKind>(kind), image);
+    Status st = LoadMovieImage(path, static_cast<SourceKind>(kind), image);
     if (st) st = ReadFrameHeader(image, fh);
     if (!st) {
-        *out = SysAllocStringUtf8(st.reason);
+        *out = SysAllocStringUtf8(st.message);
         return S_FALSE;
     }
     return GiveText(out, ListingText(ListRecords(image, fh.firstRecordOffset)));

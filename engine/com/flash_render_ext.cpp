@@ -118,9 +118,10 @@ HRESULT FlashRenderExt::WriteMorphSVG(int32_t characterId, int32_t ratio, BSTR b
         lastError_ = "no character " + std::to_string(characterId);
         return S_FALSE;
     }
-    lastError_.clear();
     const auto at = static_cast<uint16_t>(std::clamp(ratio, 0, 65535));
-    return render::WriteMorphSvg(*rec, at, Utf8FromBstr(bpath), lastError_) ? S_OK : S_FALSE;
+    const Status written = render::WriteMorphSvg(*rec, at, Utf8FromBstr(bpath));
+    lastError_ = written.message;
+    return written ? S_OK : S_FALSE;
 }
 
 HRESULT FlashRenderExt::RenderFrameRGBA(int32_t timelineId, int32_t frame, double scale, int64_t buffer,

@@ -24,8 +24,8 @@ HRESULT FlashScriptEdit::ReplaceScript(int32_t index, BSTR source) {
         lastError_ = "no script item " + std::to_string(index);
         return S_FALSE;
     }
-    const ScriptReplaceResult r = ReplaceScriptSource(*doc, static_cast<size_t>(index), Utf8FromBstr(source));
-    lastError_ = r.ok ? std::string() : r.error;
+    const Status r = ReplaceScriptSource(*doc, static_cast<size_t>(index), Utf8FromBstr(source));
+    lastError_ = r.ok ? std::string() : r.message;
     if (r.ok) main_->ForgetScriptText(static_cast<size_t>(index));
     return r.ok ? S_OK : S_FALSE;
 }

@@ -26,7 +26,7 @@ void RunParseWorker(ParseRequest request) {
     MovieDocument& doc = *request.doc;
     if (!doc.fileExists) {
         channel.Error(error_code::FileMissing);
-    } else if (LoadStatus st = LoadDocument(doc, &channel, as3::ListAbcScriptItems); !st) {
+    } else if (Status st = LoadDocument(doc, &channel, as3::ListAbcScriptItems); !st) {
         // A load stopped by CloseFile is a cancellation, not a failure.
         cancelled = channel.StopRequested();
         if (!cancelled && st.errorCode != 0) channel.Error(static_cast<uint32_t>(st.errorCode));

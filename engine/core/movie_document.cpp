@@ -16,19 +16,18 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
     return doc;
 }
 
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events,
-                            AbcScriptLister abcScripts) {
+Status LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events, AbcScriptLister abcScripts) {
     MovieParser& p = *doc.parser;
-    if (p.loaded) return LoadStatus::Ok();
+    if (p.loaded) return Status::Ok();
     p.Reset();
     LoadLimits limits;
     limits.maxBodyBytes = doc.maxBodyBytes;
     limits.cancel = events;
-    if (LoadStatus st = LoadMovieImage(src, doc.kind, p.image, limits); !st) {
+    if (Status st = LoadMovieImage(src, doc.kind, p.image, limits); !st) {
         p.Reset();
         return st;
     }
-    if (LoadStatus st = ReadFrameHeader(p.image, p.frame); !st) {
+    if (Status st = ReadFrameHeader(p.image, p.frame); !st) {
         p.Reset();
         return st;
     }
@@ -43,13 +42,13 @@ LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChan
     size_t slash = doc.path.find_last_of('/');
     doc.shortName = slash == std::string::npos ? doc.path : doc.path.substr(slash + 1);
     doc.tagCount = p.topLevelTagCount;
-    return LoadStatus::Ok();
+    return Status::Ok();
 }
 
-LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events, AbcScriptLister abcScripts) {
-    if (doc.parser->loaded) return LoadStatus::Ok();
+Status LoadDocument(MovieDocument& doc, EventChannel* events, AbcScriptLister abcScripts) {
+    if (doc.parser->loaded) return Status::Ok();
     auto src = FileSource::Open(doc.path);
-    if (!src) return LoadStatus::Fail("cannot open the file for reading");
+    if (!src) return Status::Fail("cannot open the file for reading");
     return LoadDocumentFrom(doc, *src, events, abcScripts);
 }
 

@@ -53,9 +53,9 @@ std::unique_ptr<MovieDocument> CreateDocument(const std::string& path, SourceKin
 // already loaded succeeds at once.
 // Progress and cancellation travel through `events` when given; DoABC blocks
 // become script items through `abcScripts` when given.
-LoadStatus LoadDocument(MovieDocument& doc, EventChannel* events = nullptr, AbcScriptLister abcScripts = nullptr);
-LoadStatus LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events = nullptr,
-                            AbcScriptLister abcScripts = nullptr);
+Status LoadDocument(MovieDocument& doc, EventChannel* events = nullptr, AbcScriptLister abcScripts = nullptr);
+Status LoadDocumentFrom(MovieDocument& doc, const ByteSource& src, EventChannel* events = nullptr,
+                        AbcScriptLister abcScripts = nullptr);
 // Whether the last walk was stopped by a cancellation.
 inline bool WalkCancelled(const MovieParser& p) { return p.walkStop == WalkStop::Cancelled; }
 

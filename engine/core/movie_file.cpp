@@ -63,24 +63,24 @@ int CheckFileKind(const std::string& path, int* errorCode) {
     return src ? CheckFileKind(*src) : 0;
 }
 
-LoadStatus LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out) {
+Status LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out) {
     const uint64_t size = src.Size();
     if (kind == SourceKind::Swf) {
         out = {0, size};
-        return LoadStatus::Ok();
+        return Status::Ok();
     }
     uint8_t tail[4];
     if (size < 4 || src.ReadAt(size - 4, tail, 4) < 4)
-        return LoadStatus::Fail("the projector trailer cannot be read", errc::BadMovie);
+        return Status::Fail("the projector trailer cannot be read", errc::BadMovie);
     const uint64_t len = ReadLE32(tail);
     if (len <= 8)
-        return LoadStatus::Fail(
+        return Status::Fail(
             "the projector trailer gives a movie length of " + std::to_string(len) + " (must be greater than 8)",
             errc::BadMovie);
     if (len + kProjectorTrailerSize > size)
-        return LoadStatus::Fail("the projector trailer points outside the file", errc::BadMovie);
+        return Status::Fail("the projector trailer points outside the file", errc::BadMovie);
     out = {size - len - kProjectorTrailerSize, len};
-    return LoadStatus::Ok();
+    return Status::Ok();
 }
 
 namespace {
@@ -93,19 +93,18 @@ std::string Megabytes(uint64_t bytes) {
 
 } // namespace
 
-LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
+Status LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
     out = MovieImage{};
     SwfLocation loc;
-    if (LoadStatus st = LocateSwf(src, kind, loc); !st) return st;
+    if (Status st = LocateSwf(src, kind, loc); !st) return st;
 
     uint8_t h[8];
-    if (loc.storedSize < 8 || src.ReadAt(loc.offset, h, 8) < 8)
-        return LoadStatus::Fail("the movie header cannot be read");
+    if (loc.storedSize < 8 || src.ReadAt(loc.offset, h, 8) < 8) return Status::Fail("the movie header cannot be read");
     const uint32_t fileLength = ReadLE32(h + 4);
     if (fileLength < kSmallestFileLength)
-        return LoadStatus::Fail("the header's file length " + std::to_string(fileLength) +
-                                " is below the smallest movie (13 bytes)");
-    if (!HasSignature(h)) return LoadStatus::Fail("not a movie: no \"WS\" signature", errc::BadMovie);
+        return Status::Fail("the header's file length " + std::to_string(fileLength) +
+                            " is below the smallest movie (13 bytes)");
+    if (!HasSignature(h)) return Status::Fail("not a movie: no \"WS\" signature", errc::BadMovie);
 
     const uint64_t bodySize = fileLength - 8ull;
     const uint64_t stored = loc.storedSize - 8;
@@ -115,21 +114,21 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
     // A plain body holds what the file holds; a packed one what it declares.
     const uint64_t holds = packedBody ? wanted : std::min(wanted, stored);
     if (holds > limits.maxBodyBytes)
-        return LoadStatus::Fail(
+        return Status::Fail(
             "the movie's body of " + Megabytes(holds) + " is over the limit of " + Megabytes(limits.maxBodyBytes),
             errc::BodyTooLarge);
     const InflateControl control{limits.cancel, prefix};
     try {
         if (packedBody) {
             if (h[0] == 'C' && !prefix && bodySize > MaxInflatedSize(stored))
-                return LoadStatus::Fail("the compressed body is far too small for the header's file length");
+                return Status::Fail("the compressed body is far too small for the header's file length");
             // The packed bytes in place when the source is memory, else a copy.
             std::vector<uint8_t> copy;
             const uint8_t* packed = src.View(loc.offset + 8, static_cast<size_t>(stored));
             if (!packed) {
                 copy.resize(static_cast<size_t>(stored));
                 if (src.ReadAt(loc.offset + 8, copy.data(), copy.size()) < copy.size())
-                    return LoadStatus::Fail("the compressed body cannot be read whole");
+                    return Status::Fail("the compressed body cannot be read whole");
                 packed = copy.data();
             }
             out.bytes.assign(h, h + 8);
@@ -145,7 +144,7 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
             }
             if (!ok) {
                 out = MovieImage{};
-                return LoadStatus::Fail(why);
+                return Status::Fail(why);
             }
         } else {
             // Stored plain (any signature byte other than 'C' or 'Z').
@@ -159,41 +158,41 @@ LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& ou
         if (prefix) out.shortRead = true;
     } catch (const std::bad_alloc&) {
         out = MovieImage{};
-        return LoadStatus::Fail("not enough memory to hold the movie");
+        return Status::Fail("not enough memory to hold the movie");
     }
     out.signature = static_cast<char>(h[0]);
     out.version = h[3];
     out.fileLength = fileLength;
-    return LoadStatus::Ok();
+    return Status::Ok();
 }
 
-LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
+Status LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits) {
     auto src = FileSource::Open(path);
-    if (!src) return LoadStatus::Fail("cannot open the file for reading");
+    if (!src) return Status::Fail("cannot open the file for reading");
     return LoadMovieImage(*src, kind, out, limits);
 }
 
-LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out) {
+Status ReadFrameHeader(const MovieImage& image, FrameHeader& out) {
     BitReader r(image.Body(), image.BodySize());
     ReadRect(r, out.frameSize);
     out.frameRate = r.UI16();
     out.frameCount = r.UI16();
     r.Align();
-    if (r.Overrun()) return LoadStatus::Fail("the body is too short for the frame header");
+    if (r.Overrun()) return Status::Fail("the body is too short for the frame header");
     out.firstRecordOffset = r.BytePos();
-    return LoadStatus::Ok();
+    return Status::Ok();
 }
 
-LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out) {
+Status ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out) {
     out = MovieHeaderInfo{};
     MovieImage image;
     // The header and the first records are all it reads: the size of the
     // body never matters here.
     LoadLimits limits;
     limits.prefixBytes = kHeaderReadBytes;
-    if (LoadStatus st = LoadMovieImage(src, kind, image, limits); !st) return st;
+    if (Status st = LoadMovieImage(src, kind, image, limits); !st) return st;
     FrameHeader fh;
-    if (LoadStatus st = ReadFrameHeader(image, fh); !st) return st;
+    if (Status st = ReadFrameHeader(image, fh); !st) return st;
 
     out.version = image.version;
     out.signature = image.signature;
@@ -217,12 +216,12 @@ LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInf
             break;
         }
     }
-    return LoadStatus::Ok();
+    return Status::Ok();
 }
 
-LoadStatus ReadHeaderInfo(const std::string& path, SourceKind kind, MovieHeaderInfo& out) {
+Status ReadHeaderInfo(const std::string& path, SourceKind kind, MovieHeaderInfo& out) {
     auto src = FileSource::Open(path);
-    if (!src) return LoadStatus::Fail("cannot open the file for reading");
+    if (!src) return Status::Fail("cannot open the file for reading");
     return ReadHeaderInfo(*src, kind, out);
 }
 

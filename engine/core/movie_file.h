@@ -9,20 +9,9 @@
 #include "engine/core/event_channel.h"
 #include "engine/core/geometry.h"
 #include "engine/core/movie_header.h"
+#include "engine/core/result.h"
 
 namespace tarnel {
-
-// Outcome of a loader step: ok, or a reason a person can read and, when the
-// failure is one clients are told about, the error code to post (0 = none).
-struct LoadStatus {
-    bool ok = true;
-    int errorCode = 0;
-    std::string reason;
-
-    static LoadStatus Ok() { return {}; }
-    static LoadStatus Fail(std::string why, int code = 0) { return {false, code, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
 
 // The folder that should hold path exists (empty folder part = current folder).
 bool PathFolderExists(const std::string& path);
@@ -37,7 +26,7 @@ struct SwfLocation {
     uint64_t offset = 0;
     uint64_t storedSize = 0;
 };
-LoadStatus LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out);
+Status LocateSwf(const ByteSource& src, SourceKind kind, SwfLocation& out);
 
 // The movie as the engine holds it: the 8 header bytes exactly as read (the
 // signature byte is kept), followed by the uncompressed body.
@@ -68,8 +57,8 @@ struct LoadLimits {
     uint64_t prefixBytes = UINT64_MAX;
 };
 
-LoadStatus LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
-LoadStatus LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
+Status LoadMovieImage(const ByteSource& src, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
+Status LoadMovieImage(const std::string& path, SourceKind kind, MovieImage& out, const LoadLimits& limits = {});
 
 // The frame header at the start of the body.
 struct FrameHeader {
@@ -78,11 +67,11 @@ struct FrameHeader {
     uint16_t frameCount = 0;
     size_t firstRecordOffset = 0; // in the body
 };
-LoadStatus ReadFrameHeader(const MovieImage& image, FrameHeader& out);
+Status ReadFrameHeader(const MovieImage& image, FrameHeader& out);
 
 // Header-only read: loads the movie, reads the frame header and walks record
 // headers to the first SetBackgroundColor (or End).
-LoadStatus ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out);
-LoadStatus ReadHeaderInfo(const std::string& path, SourceKind kind, MovieHeaderInfo& out);
+Status ReadHeaderInfo(const ByteSource& src, SourceKind kind, MovieHeaderInfo& out);
+Status ReadHeaderInfo(const std::string& path, SourceKind kind, MovieHeaderInfo& out);
 
 } // namespace tarnel

@@ -33,16 +33,16 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 // Creates a unique file from a template ending in XXXXXX; writes the bytes.
 // mkstemp makes the file private; the finished file gets ordinary permissions.
-SaveStatus WriteTemp(std::string& tmpl, const std::vector<uint8_t>& bytes, mode_t mode) {
+Status WriteTemp(std::string& tmpl, const std::vector<uint8_t>& bytes, mode_t mode) {
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return SaveStatus::Fail("cannot create a temporary file: " + std::string(std::strerror(errno)));
+    if (fd < 0) return Status::Fail("cannot create a temporary file: " + std::string(std::strerror(errno)));
     const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size());
     const int err = errno;
     if (::close(fd) != 0 || !ok) {
         ::unlink(tmpl.c_str());
-        return SaveStatus::Fail("cannot write the temporary file: " + std::string(std::strerror(ok ? errno : err)));
+        return Status::Fail("cannot write the temporary file: " + std::string(std::strerror(ok ? errno : err)));
     }
-    return SaveStatus::Ok();
+    return Status::Ok();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -67,14 +67,14 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
 
 } // namespace
 
-SaveStatus EncodeSwf(const MovieParser& p, std::vector<uint8_t>& out) {
-    if (!p.loaded) return SaveStatus::Fail("no movie is loaded");
+Result<std::vector<uint8_t>> EncodeSwf(const MovieParser& p) {
+    if (!p.loaded) return Status::Fail("no movie is loaded");
     switch (p.catalog.stop) {
         case WalkStop::Cancelled:
         case WalkStop::TooDeep:
         case WalkStop::TooManyRecords:
             // Only part of the movie was read; writing it would lose the rest.
-            return SaveStatus::Fail(std::string("the movie was not read whole: ") + WalkStopText(p.catalog.stop));
+            return Status::Fail(std::string("the movie was not read whole: ") + WalkStopText(p.catalog.stop));
         default: break;
     }
     BitWriter w(p.image.bytes.size() + 64);
@@ -89,10 +89,9 @@ SaveStatus EncodeSwf(const MovieParser& p, std::vector<uint8_t>& out) {
     for (const RecordPtr& rec : p.catalog.mainTags) WriteRecord(w, *rec);
     w.Align();
     const size_t size = w.BytePos();
-    if (size > 0xffffffffull) return SaveStatus::Fail("the movie is larger than a SWF file can be");
+    if (size > 0xffffffffull) return Status::Fail("the movie is larger than a SWF file can be");
     w.PatchUI32(4, static_cast<uint32_t>(size));
-    out = w.Take();
-    return SaveStatus::Ok();
+    return w.Take();
 }
 
 std::vector<uint8_t> WrapProjector(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& swf) {
@@ -122,83 +121,82 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return src->ReadAt(0, out.data(), out.size()) == out.size();
 }
 
-SaveStatus WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, bool executable) {
-    if (!PathFolderExists(path)) return SaveStatus::Fail("the folder of " + path + " does not exist");
+Status WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, bool executable) {
+    if (!PathFolderExists(path)) return Status::Fail("the folder of " + path + " does not exist");
     std::string tmpl = FolderOf(path) + "/.tarnel-XXXXXX";
-    if (SaveStatus st = WriteTemp(tmpl, bytes, executable ? 0755 : 0644); !st) return st;
+    if (Status st = WriteTemp(tmpl, bytes, executable ? 0755 : 0644); !st) return st;
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpl.c_str());
-        return SaveStatus::Fail("cannot replace " + path + ": " + std::strerror(err));
+        return Status::Fail("cannot replace " + path + ": " + std::strerror(err));
     }
-    return SaveStatus::Ok();
+    return Status::Ok();
 }
 
-SaveStatus SaveMovie(const MovieDocument& doc, const std::string& path, bool asProjector,
-                     const std::string& templatePath) {
-    if (!doc.parser || !doc.parser->loaded) return SaveStatus::Fail("no movie is loaded");
-    std::vector<uint8_t> bytes;
-    if (SaveStatus st = EncodeSwf(*doc.parser, bytes); !st) return st;
+Status SaveMovie(const MovieDocument& doc, const std::string& path, bool asProjector, const std::string& templatePath) {
+    if (!doc.parser || !doc.parser->loaded) return Status::Fail("no movie is loaded");
+    Result<std::vector<uint8_t>> encoded = EncodeSwf(*doc.parser);
+    if (!encoded) return encoded.status();
+    std::vector<uint8_t> bytes = std::move(encoded.value());
     if (asProjector) {
         const std::string tpl = templatePath.empty() ? DefaultProjectorTemplate() : templatePath;
         std::vector<uint8_t> stub;
-        if (!ReadWholeFile(tpl, stub)) return SaveStatus::Fail("cannot read the projector template " + tpl);
+        if (!ReadWholeFile(tpl, stub)) return Status::Fail("cannot read the projector template " + tpl);
         bytes = WrapProjector(stub, bytes);
     }
-    if (!PathFolderExists(path)) return SaveStatus::Fail("the folder of " + path + " does not exist");
+    if (!PathFolderExists(path)) return Status::Fail("the folder of " + path + " does not exist");
     // A unique temporary file per save, so that concurrent saves never meet.
     std::string tmpl = TempFolder() + "/tarnel-save-XXXXXX";
-    if (SaveStatus st = WriteTemp(tmpl, bytes, asProjector ? 0755 : 0644); !st) return st;
-    if (::rename(tmpl.c_str(), path.c_str()) == 0) return SaveStatus::Ok();
+    if (Status st = WriteTemp(tmpl, bytes, asProjector ? 0755 : 0644); !st) return st;
+    if (::rename(tmpl.c_str(), path.c_str()) == 0) return Status::Ok();
     // Another file system: write beside the target and rename there.
     ::unlink(tmpl.c_str());
     return WriteFileReplacing(path, bytes, asProjector);
 }
 
 void StartSaveWorker(const MovieDocument& doc, std::string path, bool asProjector, EventChannel* events,
-                     std::function<void(const SaveStatus&)> done) {
+                     std::function<void(const Status&)> done) {
     std::thread([&doc, path = std::move(path), asProjector, events, done = std::move(done)] {
-        SaveStatus st = SaveMovie(doc, path, asProjector);
+        Status st = SaveMovie(doc, path, asProjector);
         if (!st && events) events->Error(errc::SaveFailed);
         if (done) done(st);
     }).detach();
 }
 
-SaveStatus SaveToOwnPath(MovieDocument& doc, const std::string& templatePath) {
+Status SaveToOwnPath(MovieDocument& doc, const std::string& templatePath) {
     bool asProjector;
     if (EndsWithNoCase(doc.path, ".swf")) asProjector = false;
     else if (EndsWithNoCase(doc.path, ".exe")) asProjector = true;
-    else return SaveStatus::Fail("the movie's path ends in neither .swf nor .exe");
-    SaveStatus st = SaveMovie(doc, doc.path, asProjector, templatePath);
+    else return Status::Fail("the movie's path ends in neither .swf nor .exe");
+    Status st = SaveMovie(doc, doc.path, asProjector, templatePath);
     if (st) doc.modified = false;
     return st;
 }
 
-SaveStatus SwfToProjector(const std::string& swfPath, const std::string& exePath, const std::string& templatePath) {
+Status SwfToProjector(const std::string& swfPath, const std::string& exePath, const std::string& templatePath) {
     const std::string tpl = templatePath.empty() ? DefaultProjectorTemplate() : templatePath;
-    if (!PathFolderExists(tpl)) return SaveStatus::Fail("the folder of the projector template does not exist");
-    if (!PathFolderExists(swfPath)) return SaveStatus::Fail("the folder of " + swfPath + " does not exist");
+    if (!PathFolderExists(tpl)) return Status::Fail("the folder of the projector template does not exist");
+    if (!PathFolderExists(swfPath)) return Status::Fail("the folder of " + swfPath + " does not exist");
     std::vector<uint8_t> stub, swf;
-    if (!ReadWholeFile(tpl, stub)) return SaveStatus::Fail("cannot read the projector template " + tpl);
-    if (!ReadWholeFile(swfPath, swf)) return SaveStatus::Fail("cannot read " + swfPath);
-    if (swf.size() > 0xffffffffull) return SaveStatus::Fail("the movie is too large for a projector");
+    if (!ReadWholeFile(tpl, stub)) return Status::Fail("cannot read the projector template " + tpl);
+    if (!ReadWholeFile(swfPath, swf)) return Status::Fail("cannot read " + swfPath);
+    if (swf.size() > 0xffffffffull) return Status::Fail("the movie is too large for a projector");
     return WriteFileReplacing(exePath, WrapProjector(stub, swf), true);
 }
 
-SaveStatus ProjectorToSwf(const std::string& exePath, const std::string& swfPath) {
+Status ProjectorToSwf(const std::string& exePath, const std::string& swfPath) {
     auto src = FileSource::Open(exePath);
-    if (!src) return SaveStatus::Fail("cannot read " + exePath);
+    if (!src) return Status::Fail("cannot read " + exePath);
     const uint64_t size = src->Size();
     uint8_t tail[4];
-    if (size < 4 || src->ReadAt(size - 4, tail, 4) < 4) return SaveStatus::Fail("the projector trailer cannot be read");
+    if (size < 4 || src->ReadAt(size - 4, tail, 4) < 4) return Status::Fail("the projector trailer cannot be read");
     const uint64_t len =
         uint64_t{tail[0]} | (uint64_t{tail[1]} << 8) | (uint64_t{tail[2]} << 16) | (uint64_t{tail[3]} << 24);
-    if (len <= 8) return SaveStatus::Fail("the projector trailer gives a movie length of 8 or less");
-    if (len + kProjectorTrailerSize > size)
-        return SaveStatus::Fail("the projector trailer points before the file start");
+    if (len <= 8) return Status::Fail("the projector trailer gives a movie length of 8 or less");
+    if (len + kProjectorTrailerSize > size) return Status::Fail("the projector trailer points before the file start");
     std::vector<uint8_t> swf(static_cast<size_t>(len));
     if (src->ReadAt(size - len - kProjectorTrailerSize, swf.data(), swf.size()) < swf.size())
-        return SaveStatus::Fail("cannot read the embedded movie");
+        return Status::Fail("cannot read the embedded movie");
     return WriteFileReplacing(swfPath, swf, false);
 }
 

@@ -213,7 +213,7 @@ BatchItemOutcome BatchExporter::Character(uint16_t, uint32_t id) {
     std::vector<uint8_t> swf;
     auto asSwf = [&](const char* folder) -> Outcome {
         const std::string name = std::string(folder) + std::to_string(id) + ".swf";
-        if (SwfExportResult r = BuildRecordSwf(parser_, *rec, swf); !r)
+        if (Status r = BuildRecordSwf(parser_, *rec, swf); !r)
             return Failed(std::string(folder) + "/" + name, r.message);
         return WriteFile(folder, name, swf);
     };
@@ -235,12 +235,12 @@ BatchItemOutcome BatchExporter::Image(uint32_t id, const Record& rec) {
     const std::string stem = "image" + std::to_string(id);
     std::vector<uint8_t> bytes;
     if (codes_.image != 2) {
-        if (SwfExportResult r = BuildImageSwf(parser_, static_cast<uint16_t>(id), bytes); !r)
+        if (Status r = BuildImageSwf(parser_, static_cast<uint16_t>(id), bytes); !r)
             return Failed("image/" + stem + ".swf", r.message);
         return WriteFile("image", stem + ".swf", bytes);
     }
     EncodedImage enc;
-    if (ImageOpResult r = EncodeImageRecord(rec, parser_.catalog.jpegTables, options_.losslessImageFormat, enc); !r)
+    if (Status r = EncodeImageRecord(rec, parser_.catalog.jpegTables, options_.losslessImageFormat, enc); !r)
         return Failed("image/" + stem, r.message);
     // Named by what the bytes are: JPEG data may hold a PNG or GIF.
     return WriteFile("image", stem + "." + ImageFileExtension(enc.type), enc.bytes);
@@ -265,7 +265,7 @@ BatchItemOutcome BatchExporter::Shape(uint32_t id, const Record& rec) {
         return o;
     }
     std::vector<uint8_t> bytes;
-    if (SwfExportResult r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("shape/" + stem + ".swf", r.message);
+    if (Status r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("shape/" + stem + ".swf", r.message);
     return WriteFile("shape", stem + ".swf", bytes);
 }
 
@@ -275,7 +275,7 @@ BatchItemOutcome BatchExporter::Sound(uint32_t id, const Record& rec) {
     if (codes_.sound == 4 && sound)
         return WriteFile("sound", stem + "." + SoundFileExtension(sound->format, true), EncodeEventSound(*sound));
     std::vector<uint8_t> bytes;
-    if (SwfExportResult r = BuildSoundSwf(parser_, tag::DefineSound, static_cast<uint16_t>(id), bytes); !r)
+    if (Status r = BuildSoundSwf(parser_, tag::DefineSound, static_cast<uint16_t>(id), bytes); !r)
         return Failed("sound/" + stem + ".swf", r.message);
     return WriteFile("sound", stem + ".swf", bytes);
 }
@@ -291,7 +291,7 @@ BatchItemOutcome BatchExporter::StreamSound() {
             return Failed("sound/" + name, "the main timeline has no stream sound");
         return WriteFile("sound", name, bytes);
     }
-    if (SwfExportResult r = BuildSoundSwf(parser_, tag::SoundStreamBlock, 0, bytes); !r)
+    if (Status r = BuildSoundSwf(parser_, tag::SoundStreamBlock, 0, bytes); !r)
         return Failed("sound/sound0.swf", r.message);
     return WriteFile("sound", "sound0.swf", bytes);
 }
@@ -305,7 +305,7 @@ BatchItemOutcome BatchExporter::Text(uint32_t id, const Record& rec) {
         return Failed("text/" + stem + ".txt", "the text record could not be read");
     }
     std::vector<uint8_t> bytes;
-    if (SwfExportResult r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("text/" + stem + ".swf", r.message);
+    if (Status r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("text/" + stem + ".swf", r.message);
     return WriteFile("text", stem + ".swf", bytes);
 }
 
@@ -316,7 +316,7 @@ BatchItemOutcome BatchExporter::Video(uint32_t id, const Record& rec) {
         if (!EncodeFlv(parser_, id, bytes)) return Failed("video/" + stem + ".flv", "not a video stream");
         return WriteFile("video", stem + ".flv", bytes);
     }
-    if (SwfExportResult r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("video/" + stem + ".swf", r.message);
+    if (Status r = BuildRecordSwf(parser_, rec, bytes); !r) return Failed("video/" + stem + ".swf", r.message);
     return WriteFile("video", stem + ".swf", bytes);
 }
 
@@ -402,14 +402,14 @@ BatchItemOutcome BatchExporter::AbcClass(uint32_t index) {
 BatchItemOutcome BatchExporter::Frame(uint32_t number) {
     std::vector<uint8_t> bytes;
     const std::string name = "frame" + std::to_string(number) + ".swf";
-    if (SwfExportResult r = BuildMainFrameSwf(parser_, number, bytes); !r) return Failed("frame/" + name, r.message);
+    if (Status r = BuildMainFrameSwf(parser_, number, bytes); !r) return Failed("frame/" + name, r.message);
     return WriteFile("frame", name, bytes);
 }
 
 BatchItemOutcome BatchExporter::Other(uint32_t index) {
     std::vector<uint8_t> bytes;
     const std::string name = "export assets" + std::to_string(index) + ".swf";
-    if (SwfExportResult r = BuildOtherSwf(parser_, index, bytes); !r) return Failed("other/" + name, r.message);
+    if (Status r = BuildOtherSwf(parser_, index, bytes); !r) return Failed("other/" + name, r.message);
     return WriteFile("other", name, bytes);
 }
 

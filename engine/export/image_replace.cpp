@@ -61,56 +61,54 @@ bool FitPictureToFrame(int32_t width, int32_t height, int32_t limitW, int32_t li
     return true;
 }
 
-ImageOpResult PictureToJpeg(const std::string& picturePath, int32_t limitW, int32_t limitH,
-                            std::vector<uint8_t>& jpeg) {
+Status PictureToJpeg(const std::string& picturePath, int32_t limitW, int32_t limitH, std::vector<uint8_t>& jpeg) {
     jpeg.clear();
-    if (!PathFolderExists(picturePath)) return ImageOpResult::Fail(picturePath + ": its folder does not exist");
+    if (!PathFolderExists(picturePath)) return Status::Fail(picturePath + ": its folder does not exist");
     const ImageType type = ImageTypeFromExtension(picturePath);
     if (type == ImageType::Unknown)
-        return ImageOpResult::Fail(picturePath + ": pictures must be bmp, jpg, jpeg, gif or png", errc::BadPictureType);
+        return Status::Fail(picturePath + ": pictures must be bmp, jpg, jpeg, gif or png", errc::BadPictureType);
     std::vector<uint8_t> file;
-    if (!ReadPictureFile(picturePath, file)) return ImageOpResult::Fail(picturePath + ": cannot read the picture");
+    if (!ReadPictureFile(picturePath, file)) return Status::Fail(picturePath + ": cannot read the picture");
     RgbaImage picture;
-    if (ImageStatus st = DecodeImage(file, type, picture); !st)
-        return ImageOpResult::Fail(picturePath + ": " + st.error);
+    if (ImageStatus st = DecodeImage(file, type, picture); !st) return Status::Fail(picturePath + ": " + st.error);
     int32_t w = 0, h = 0;
     if (!FitPictureToFrame(picture.width, picture.height, limitW, limitH, w, h))
-        return ImageOpResult::Fail(picturePath + ": the picture cannot be fitted to the movie's frame");
+        return Status::Fail(picturePath + ": the picture cannot be fitted to the movie's frame");
     if (w != picture.width || h != picture.height) {
         RgbaImage resized;
         if (ImageStatus st = ResampleNearest(picture, w, h, resized); !st)
-            return ImageOpResult::Fail(picturePath + ": " + st.error);
+            return Status::Fail(picturePath + ": " + st.error);
         picture = std::move(resized);
     } else if (type == ImageType::Jpeg) {
         jpeg = std::move(file);
-        return ImageOpResult::Ok();
+        return Status::Ok();
     }
     if (ImageStatus st = EncodeImage(picture, ImageType::Jpeg, jpeg, kDefaultJpegQuality); !st)
-        return ImageOpResult::Fail(picturePath + ": " + st.error);
-    return ImageOpResult::Ok();
+        return Status::Fail(picturePath + ": " + st.error);
+    return Status::Ok();
 }
 
-ImageOpResult ReplaceImage(MovieDocument& doc, const std::string& picturePath, uint32_t id) {
+Status ReplaceImage(MovieDocument& doc, const std::string& picturePath, uint32_t id) {
     if (id == 0 || picturePath.empty() || !doc.parser || !doc.parser->loaded)
-        return ImageOpResult::Fail("no movie, picture or image to replace");
+        return Status::Fail("no movie, picture or image to replace");
     MovieParser& parser = *doc.parser;
     Catalog& catalog = parser.catalog;
     const Record* current = catalog.Lookup(id);
     Record* rec = current && IsImageCode(current->Code()) ? FindOwned(catalog.mainTags, current) : nullptr;
-    if (!rec) return ImageOpResult::Fail("no image with id " + std::to_string(id));
+    if (!rec) return Status::Fail("no image with id " + std::to_string(id));
 
     const Rect& frame = parser.frame.frameSize;
     const int32_t limitW = int32_t((int64_t(frame.xmax) - frame.xmin) / 20);
     const int32_t limitH = int32_t((int64_t(frame.ymax) - frame.ymin) / 20);
     std::vector<uint8_t> jpeg;
-    if (ImageOpResult r = PictureToJpeg(picturePath, limitW, limitH, jpeg); !r) return r;
+    if (Status r = PictureToJpeg(picturePath, limitW, limitH, jpeg); !r) return r;
 
     const uint16_t code = rec->Code() == tag::DefineBitsJPEG3 ? tag::DefineBitsJPEG3 : tag::DefineBitsJPEG2;
     Record fresh;
     fresh.header.code = code;
     fresh.body = JpegImageDef{static_cast<uint16_t>(id), std::move(jpeg), {}};
     const size_t length = EncodeRecordBody(fresh).size();
-    if (length > 0x7fffffff) return ImageOpResult::Fail("the picture is too large for a record");
+    if (length > 0x7fffffff) return Status::Fail("the picture is too large for a record");
     fresh.header.length = static_cast<uint32_t>(length);
     fresh.header.headerSize = static_cast<uint8_t>(TagHeaderSize(code, fresh.header.length));
     fresh.header.raw = static_cast<uint16_t>(code << 6 | (fresh.header.headerSize == 2 ? length : 0x3F));
@@ -128,7 +126,7 @@ ImageOpResult ReplaceImage(MovieDocument& doc, const std::string& picturePath, u
         item.bounds = Rect{}; // measured from the new picture on request
     }
     doc.modified = true;
-    return ImageOpResult::Ok();
+    return Status::Ok();
 }
 
 } // namespace tarnel

@@ -25,11 +25,11 @@ bool FitPictureToFrame(int32_t width, int32_t height, int32_t limitW, int32_t li
 // copied unchanged; everything else is encoded at quality 75, resampled
 // first when it does not fit. Fails without an event when the picture's
 // folder does not exist or it cannot be decoded.
-ImageOpResult PictureToJpeg(const std::string& picturePath, int32_t limitW, int32_t limitH, std::vector<uint8_t>& jpeg);
+Status PictureToJpeg(const std::string& picturePath, int32_t limitW, int32_t limitH, std::vector<uint8_t>& jpeg);
 
 // ReplaceImage: the record of id is replaced in place (catalog items of it
 // follow: tag code and name, format 1, bounds measured anew) and the document
 // is marked modified. Any failure leaves the movie unchanged.
-ImageOpResult ReplaceImage(MovieDocument& doc, const std::string& picturePath, uint32_t id);
+Status ReplaceImage(MovieDocument& doc, const std::string& picturePath, uint32_t id);
 
 } // namespace tarnel

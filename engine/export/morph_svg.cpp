@@ -5,20 +5,14 @@
 
 namespace tarnel::render {
 
-bool WriteMorphSvg(const Record& rec, uint16_t ratio, const std::string& path, std::string& error) {
+Status WriteMorphSvg(const Record& rec, uint16_t ratio, const std::string& path) {
     std::optional<LoadedShape> at = LoadMorph(rec, ratio);
-    if (!at) {
-        error = "not a morph shape";
-        return false;
-    }
+    if (!at) return Status::Fail("not a morph shape");
     // The loaded records are in the morph's own coordinates; its bounds make the view box.
     at->shape.bounds = at->bounds;
     const SvgStatus st = WriteShapeSvgFile(at->shape, path, [](uint16_t) { return std::optional<SvgBitmap>(); });
-    if (st != SvgStatus::Ok) {
-        error = SvgStatusText(st);
-        return false;
-    }
-    return true;
+    if (st != SvgStatus::Ok) return Status::Fail(SvgStatusText(st));
+    return Status::Ok();
 }
 
 } // namespace tarnel::render

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "engine/core/movie_document.h"
+#include "engine/core/result.h"
 
 namespace tarnel::render {
 
-// Writes the SVG of morph `rec` at `ratio` to path; false with the reason
+// Writes the SVG of morph `rec` at `ratio` to path; fails with the reason
 // when the record is no morph or the file cannot be written. Bitmap fills
 // are left out (no bitmap files are written beside it).
-bool WriteMorphSvg(const Record& rec, uint16_t ratio, const std::string& path, std::string& error);
+Status WriteMorphSvg(const Record& rec, uint16_t ratio, const std::string& path);
 
 } // namespace tarnel::render

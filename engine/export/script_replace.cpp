@@ -183,29 +183,25 @@ void SetRecordBytes(MovieParser& parser, Record& rec, ByteVec bytes) {
 
 } // namespace
 
-ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, std::string_view source) {
-    ScriptReplaceResult result;
+Status ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, std::string_view source) {
     if (!doc.parser || !doc.parser->loaded) {
-        result.error = "no movie is open";
-        return result;
+        return Status::Fail("no movie is open");
     }
     MovieParser& parser = *doc.parser;
     Catalog& catalog = parser.catalog;
     if (itemIndex >= catalog.scripts.size()) {
-        result.error = "no script item " + std::to_string(itemIndex);
-        return result;
+        return Status::Fail("no script item " + std::to_string(itemIndex));
     }
     const ScriptItem& item = catalog.scripts[itemIndex];
     if (item.ownerKind == 13 || item.abcRecord) {
-        result.error = "script item " + std::to_string(itemIndex) + " is ActionScript 3, which is not compiled here";
-        return result;
+        return Status::Fail("script item " + std::to_string(itemIndex) +
+                            " is ActionScript 3, which is not compiled here");
     }
     const uint8_t version = parser.image.version;
     std::vector<CompiledPart> parts;
     as2::compile::CompileError cerror;
     if (!as2::compile::CompileScript(source, {.swfVersion = version}, parts, cerror)) {
-        result.error = cerror.Text();
-        return result;
+        return Status::Fail(cerror.Text());
     }
     std::vector<Slot> slots = ItemSlots(catalog, item, version);
 
@@ -223,15 +219,14 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
     const SourcePos start{1, 1};
     if (frames.size() != frameSlots) {
         const SourcePos pos = frames.size() > frameSlots ? frames[frameSlots]->pos : start;
-        result.error = At(pos, "the script has " + std::to_string(frames.size()) +
-                                   " frame scripts where the item has " + std::to_string(frameSlots));
-        return result;
+        return Status::Fail(At(pos, "the script has " + std::to_string(frames.size()) +
+                                        " frame scripts where the item has " + std::to_string(frameSlots)));
     }
     if (handlers.size() != handlerSlots) {
         const SourcePos pos = handlers.size() > handlerSlots ? handlers[handlerSlots]->pos : start;
-        result.error = At(pos, "the script has " + std::to_string(handlers.size()) + " handlers where the item has " +
-                                   std::to_string(handlerSlots) + "; handlers can change but not come or go");
-        return result;
+        return Status::Fail(At(pos, "the script has " + std::to_string(handlers.size()) +
+                                        " handlers where the item has " + std::to_string(handlerSlots) +
+                                        "; handlers can change but not come or go"));
     }
 
     std::vector<Change> changes;
@@ -240,9 +235,8 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
         if (s.kind == Slot::Kind::Frame) {
             const CompiledPart& p = *frames[nextFrame++];
             if (p.kind == CompiledPart::Kind::Frame && (p.frame != s.frame || p.init != s.init)) {
-                result.error = At(p.pos, "expected the header of frame " + std::to_string(s.frame) +
-                                             (s.init ? " (DOINITACTION)" : " (DOACTION)") + " here");
-                return result;
+                return Status::Fail(At(p.pos, "expected the header of frame " + std::to_string(s.frame) +
+                                                  (s.init ? " (DOINITACTION)" : " (DOACTION)") + " here"));
             }
             changes.push_back({s.record, p.actions});
             continue;
@@ -255,8 +249,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
                 // A DefineButton has one list, run on release.
                 const CompiledPart& h = *mine[0];
                 if (h.handler.clipEvent || h.handler.events != std::vector<std::string>{"release"}) {
-                    result.error = At(h.pos, "this button runs its script on release only: on (release)");
-                    return result;
+                    return Status::Fail(At(h.pos, "this button runs its script on release only: on (release)"));
                 }
                 changes.push_back({s.record, h.actions});
                 continue;
@@ -264,7 +257,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
             std::vector<as2::ButtonCondition> conds;
             for (const CompiledPart* h : mine) {
                 as2::ButtonCondition c;
-                if (!ConditionOf(*h, c, result.error)) return result;
+                if (std::string why; !ConditionOf(*h, c, why)) return Status::Fail(why);
                 conds.push_back(c);
             }
             changes.push_back({s.record, as2::WriteButtonConditions(conds)});
@@ -286,8 +279,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
             uint32_t bits = 0;
             for (const std::string& e : h->handler.events) bits |= ClipEventBit(e);
             if (version < 6 && (bits & 0xFFFF)) {
-                result.error = At(h->pos, "construct, keyPress and dragOut need a movie of version 6 or later");
-                return result;
+                return Status::Fail(At(h->pos, "construct, keyPress and dragOut need a movie of version 6 or later"));
             }
             auto same = [&](const ClipEvent& e) {
                 return std::equal(e.actions.begin(), e.actions.end(), h->actions.begin(), h->actions.end());
@@ -306,8 +298,7 @@ ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, st
     }
     for (Change& c : changes) SetRecordBytes(parser, *c.record, std::move(c.bytes));
     doc.modified = true;
-    result.ok = true;
-    return result;
+    return Status::Ok();
 }
 
 } // namespace tarnel

@@ -10,17 +10,14 @@
 #include <string_view>
 
 #include "engine/core/movie_document.h"
+#include "engine/core/result.h"
 
 namespace tarnel {
 
-struct ScriptReplaceResult {
-    bool ok = false;
-    std::string error; // "LINE:COL: message" when the source is at fault, else the reason
-};
-
 // The frame scripts of the source must stand under the same headers as the
 // item's, in the same order, and its handlers must be as many as the item
-// prints; their events may change. Marks the document modified.
-ScriptReplaceResult ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, std::string_view source);
+// prints; their events may change. Marks the document modified. A failure's
+// message is "LINE:COL: message" when the source is at fault.
+Status ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, std::string_view source);
 
 } // namespace tarnel

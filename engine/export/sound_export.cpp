@@ -55,18 +55,18 @@ bool EncodeStreamSound(const Catalog& catalog, uint32_t timelineId, std::vector<
     return any;
 }
 
-ImageOpResult ExportSoundFile(const MovieParser& parser, uint32_t id, const std::string& path) {
+Status ExportSoundFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     const Catalog& catalog = parser.catalog;
     std::vector<uint8_t> bytes;
     const Record* rec = id == 0 ? nullptr : catalog.Lookup(id);
     if (id == 0 || (rec && rec->Code() == tag::DefineSprite)) {
         if (!EncodeStreamSound(catalog, id, bytes))
-            return ImageOpResult::Fail(id == 0 ? std::string("the main timeline has no stream sound")
-                                               : "sprite " + std::to_string(id) + " has no stream sound");
+            return Status::Fail(id == 0 ? std::string("the main timeline has no stream sound")
+                                        : "sprite " + std::to_string(id) + " has no stream sound");
     } else if (const SoundDef* sound = rec ? rec->As<SoundDef>() : nullptr) {
         bytes = EncodeEventSound(*sound);
     } else {
-        return ImageOpResult::Fail("no sound with id " + std::to_string(id));
+        return Status::Fail("no sound with id " + std::to_string(id));
     }
     return WriteExportFile(path, bytes);
 }

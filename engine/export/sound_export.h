@@ -28,6 +28,6 @@ bool EncodeStreamSound(const Catalog& catalog, uint32_t timelineId, std::vector<
 // Export sound (id) to path: 0 is the main timeline's stream, a sprite id
 // that sprite's stream, a DefineSound id the event sound. Any other id, and
 // a timeline without stream blocks, writes nothing and fails.
-ImageOpResult ExportSoundFile(const MovieParser& parser, uint32_t id, const std::string& path);
+Status ExportSoundFile(const MovieParser& parser, uint32_t id, const std::string& path);
 
 } // namespace tarnel

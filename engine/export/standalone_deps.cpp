@@ -1,6 +1,7 @@
 #include "engine/export/standalone_deps.h"
 
 #include "engine/core/bit_reader.h"
+#include "engine/core/morph_records.h"
 #include "engine/core/tag_record.h"
 #include "engine/core/shape_records.h"
 
@@ -20,12 +21,6 @@ void AddLineFillIds(const LineStyleArray& lines, std::vector<uint16_t>& out) {
     for (const LineStyle& l : lines.entries)
         for (const FillStyle& f : l.fill)
             if (fill::IsBitmap(f.type) && f.bitmapId != 0) out.push_back(f.bitmapId);
-}
-
-// MORPHGRADIENT: a count byte (low 4 bits) and that many start/end pairs.
-void SkipMorphGradient(BitReader& r) {
-    const unsigned n = r.UI8() & 0x0F;
-    r.Skip(n * 10u);
 }
 
 } // namespace
@@ -52,28 +47,10 @@ std::vector<uint16_t> MorphBitmapIds(const Record& morph) {
     std::vector<uint16_t> ids;
     const auto* def = morph.As<MorphShapeDef>();
     if (!def) return ids;
-    BitReader r(def->morphData.data(), def->morphData.size());
-    uint32_t count = r.UI8();
-    if (count == 0xFF) count = r.UI16();
-    Matrix m;
-    for (uint32_t i = 0; i < count && !r.Overrun(); ++i) {
-        const uint8_t type = r.UI8();
-        if (type == fill::Solid) {
-            r.Skip(8); // start and end RGBA
-        } else if (fill::IsGradient(type)) {
-            ReadMatrix(r, m);
-            ReadMatrix(r, m);
-            SkipMorphGradient(r);
-            if (type == fill::FocalRadialGradient) r.Skip(4); // start and end focal points
-        } else if (fill::IsBitmap(type)) {
-            const uint16_t id = r.UI16();
-            ReadMatrix(r, m);
-            ReadMatrix(r, m);
-            if (!r.Overrun() && id != 0) ids.push_back(id);
-        } else {
-            break; // an unknown type: the rest cannot be measured
-        }
-    }
+    DefineMorphShapeRecord m;
+    ParseMorphShape(morph.Code(), *def, m); // the fills read before an unknown type or the end still count
+    for (const MorphFillStyle& f : m.fills.entries)
+        if (fill::IsBitmap(f.start.type) && f.start.bitmapId != 0) ids.push_back(f.start.bitmapId);
     return ids;
 }
 

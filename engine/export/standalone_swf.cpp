@@ -16,7 +16,7 @@ constexpr uint8_t kPlaceClipped = place::HasClipDepth | kPlaceCharacter;        
 constexpr uint8_t kPlaceWithRatio = place::HasClipDepth | place::HasRatio | kPlaceCharacter; // 0x56
 constexpr uint8_t kMoveRatio = place::HasClipDepth | place::HasRatio | place::Move;          // 0x51
 
-SwfExportResult NotLoaded() { return SwfExportResult::Fail("no movie is loaded"); }
+Status NotLoaded() { return Status::Fail("no movie is loaded"); }
 
 // A movie whose header carries the open movie's version and frame rate;
 // callers change what their kind needs.
@@ -47,10 +47,10 @@ void Place(StandaloneMovie& m, uint8_t flags, uint16_t id, int32_t x = 0, int32_
 
 void ShowFrame(StandaloneMovie& m) { m.Append(MakeShowFrameRecord()); }
 
-SwfExportResult Finish(StandaloneMovie& m, std::vector<uint8_t>& out) {
+Status Finish(StandaloneMovie& m, std::vector<uint8_t>& out) {
     m.Append(MakeEndRecord());
-    if (!m.Encode(out)) return SwfExportResult::Fail("the file would be larger than a SWF file can be");
-    return SwfExportResult::Ok();
+    if (!m.Encode(out)) return Status::Fail("the file would be larger than a SWF file can be");
+    return Status::Ok();
 }
 
 uint16_t Saturated16(uint64_t v) { return static_cast<uint16_t>(std::min<uint64_t>(v, 0xffff)); }
@@ -118,11 +118,11 @@ const Item* ItemAt(const std::vector<Item>& list, size_t index) {
 
 } // namespace
 
-SwfExportResult BuildImageSwf(const MovieParser& p, uint16_t imageId, std::vector<uint8_t>& out) {
+Status BuildImageSwf(const MovieParser& p, uint16_t imageId, std::vector<uint8_t>& out) {
     const Catalog& c = p.catalog;
     const Record* rec = c.Lookup(imageId);
     if (!rec || ItemKindOfCode(rec->Code()) != KindImage)
-        return SwfExportResult::Fail("no image with id " + std::to_string(imageId));
+        return Status::Fail("no image with id " + std::to_string(imageId));
     int32_t width = 0, height = 0;
     ImageSize(p, *rec, width, height);
     StandaloneMovie m;
@@ -137,9 +137,9 @@ SwfExportResult BuildImageSwf(const MovieParser& p, uint16_t imageId, std::vecto
     return Finish(m, out);
 }
 
-SwfExportResult BuildShapeSwf(const MovieParser& p, const Record& shape, std::vector<uint8_t>& out) {
+Status BuildShapeSwf(const MovieParser& p, const Record& shape, std::vector<uint8_t>& out) {
     const auto* def = shape.As<ShapeDef>();
-    if (!def || ItemKindOfCode(shape.Code()) != KindShape) return SwfExportResult::Fail("not a shape");
+    if (!def || ItemKindOfCode(shape.Code()) != KindShape) return Status::Fail("not a shape");
     StandaloneMovie m;
     const Rect& b = def->bounds;
     Start(m, p, Rect{0, b.xmax - b.xmin, 0, b.ymax - b.ymin});
@@ -153,9 +153,9 @@ SwfExportResult BuildShapeSwf(const MovieParser& p, const Record& shape, std::ve
     return Finish(m, out);
 }
 
-SwfExportResult BuildMorphSwf(const MovieParser& p, const Record& morph, std::vector<uint8_t>& out) {
+Status BuildMorphSwf(const MovieParser& p, const Record& morph, std::vector<uint8_t>& out) {
     const auto* def = morph.As<MorphShapeDef>();
-    if (!def) return SwfExportResult::Fail("not a morph shape");
+    if (!def) return Status::Fail("not a morph shape");
     StandaloneMovie m;
     Start(m, p, MorphFrame(*def));
     if (morph.Code() == tag::DefineMorphShape) m.version = 6;
@@ -176,9 +176,9 @@ SwfExportResult BuildMorphSwf(const MovieParser& p, const Record& morph, std::ve
     return Finish(m, out);
 }
 
-SwfExportResult BuildButtonSwf(const MovieParser& p, const Record& button, std::vector<uint8_t>& out) {
+Status BuildButtonSwf(const MovieParser& p, const Record& button, std::vector<uint8_t>& out) {
     const auto* def = button.As<ButtonDef>();
-    if (!def) return SwfExportResult::Fail("not a button");
+    if (!def) return Status::Fail("not a button");
     const int32_t w = MovieWidth(p), h = MovieHeight(p);
     StandaloneMovie m;
     Start(m, p, Rect{-(w / 2), w / 2, -(h / 2), h / 2});
@@ -198,9 +198,9 @@ SwfExportResult BuildButtonSwf(const MovieParser& p, const Record& button, std::
     return Finish(m, out);
 }
 
-SwfExportResult BuildFontSwf(const MovieParser& p, const Record& font, std::vector<uint8_t>& out) {
+Status BuildFontSwf(const MovieParser& p, const Record& font, std::vector<uint8_t>& out) {
     const auto* def = font.As<FontDef>();
-    if (!def) return SwfExportResult::Fail("not a font");
+    if (!def) return Status::Fail("not a font");
     const size_t glyphs = std::min<size_t>(def->GlyphCount(), 0xffff);
     StandaloneMovie m;
     Start(m, p, Rect{0, 1600, 0, 1600});
@@ -225,7 +225,7 @@ SwfExportResult BuildFontSwf(const MovieParser& p, const Record& font, std::vect
     return Finish(m, out);
 }
 
-SwfExportResult BuildTextSwf(const MovieParser& p, const Record& text, std::vector<uint8_t>& out) {
+Status BuildTextSwf(const MovieParser& p, const Record& text, std::vector<uint8_t>& out) {
     StandaloneMovie m;
     DependencyWalker deps(p.catalog, m);
     uint16_t id = 0;
@@ -242,7 +242,7 @@ SwfExportResult BuildTextSwf(const MovieParser& p, const Record& text, std::vect
         MovieBackground(m, p.catalog);
         if (e->Has(editflag::HasFont)) deps.Font(e->fontId);
     } else {
-        return SwfExportResult::Fail("not a text");
+        return Status::Fail("not a text");
     }
     m.Append(&text);
     Place(m, kPlaceCharacter, id);
@@ -250,10 +250,9 @@ SwfExportResult BuildTextSwf(const MovieParser& p, const Record& text, std::vect
     return Finish(m, out);
 }
 
-SwfExportResult BuildSpriteSwf(const MovieParser& p, const Record& sprite, uint32_t frameNumber,
-                               std::vector<uint8_t>& out) {
+Status BuildSpriteSwf(const MovieParser& p, const Record& sprite, uint32_t frameNumber, std::vector<uint8_t>& out) {
     const auto* def = sprite.As<SpriteDef>();
-    if (!def) return SwfExportResult::Fail("not a sprite");
+    if (!def) return Status::Fail("not a sprite");
     StandaloneMovie m;
     Start(m, p, Normalized(def->measuredBounds));
     m.frameCount = frameNumber == 0 ? def->frameCount : 1;
@@ -276,8 +275,8 @@ SwfExportResult BuildSpriteSwf(const MovieParser& p, const Record& sprite, uint3
     return Finish(m, out);
 }
 
-SwfExportResult BuildMainFrameSwf(const MovieParser& p, uint32_t frameNumber, std::vector<uint8_t>& out) {
-    if (frameNumber == 0) return SwfExportResult::Fail("frame numbers start at 1");
+Status BuildMainFrameSwf(const MovieParser& p, uint32_t frameNumber, std::vector<uint8_t>& out) {
+    if (frameNumber == 0) return Status::Fail("frame numbers start at 1");
     const Catalog& c = p.catalog;
     StandaloneMovie m;
     Start(m, p, p.frame.frameSize);
@@ -294,9 +293,9 @@ SwfExportResult BuildMainFrameSwf(const MovieParser& p, uint32_t frameNumber, st
     return Finish(m, out);
 }
 
-SwfExportResult BuildVideoSwf(const MovieParser& p, const Record& video, std::vector<uint8_t>& out) {
+Status BuildVideoSwf(const MovieParser& p, const Record& video, std::vector<uint8_t>& out) {
     const auto* def = video.As<VideoStreamDef>();
-    if (!def) return SwfExportResult::Fail("not a video");
+    if (!def) return Status::Fail("not a video");
     StandaloneMovie m;
     Start(m, p, Rect{0, def->width * 20 + 100, 0, def->height * 20 + 100});
     m.version = 6;
@@ -333,14 +332,13 @@ SwfExportResult BuildVideoSwf(const MovieParser& p, const Record& video, std::ve
     return Finish(m, out);
 }
 
-SwfExportResult BuildSoundSwf(const MovieParser& p, uint16_t tagCode, uint16_t id, std::vector<uint8_t>& out) {
+Status BuildSoundSwf(const MovieParser& p, uint16_t tagCode, uint16_t id, std::vector<uint8_t>& out) {
     const Catalog& c = p.catalog;
     StandaloneMovie m;
     Start(m, p, Rect{0, 5000, 0, 2000});
     if (tagCode == tag::DefineSound) {
         const Record* rec = c.Lookup(id);
-        if (!rec || rec->Code() != tag::DefineSound)
-            return SwfExportResult::Fail("no sound with id " + std::to_string(id));
+        if (!rec || rec->Code() != tag::DefineSound) return Status::Fail("no sound with id " + std::to_string(id));
         GreyBackground(m);
         m.Append(c.lastStreamHead);
         m.Append(rec);
@@ -349,10 +347,10 @@ SwfExportResult BuildSoundSwf(const MovieParser& p, uint16_t tagCode, uint16_t i
         return Finish(m, out);
     }
     if (tagCode != tag::SoundStreamBlock && tagCode != tag::SoundStreamHead && tagCode != tag::SoundStreamHead2)
-        return SwfExportResult::Fail("not a sound tag code: " + std::to_string(tagCode));
+        return Status::Fail("not a sound tag code: " + std::to_string(tagCode));
     const auto* timeline = c.KindOf(id) == KindSprite ? c.TimelineOf(id) : &c.mainTags;
     if (!timeline || !c.HasSoundStreamBlock(c.KindOf(id) == KindSprite ? id : 0))
-        return SwfExportResult::Fail("the timeline holds no sound stream blocks");
+        return Status::Fail("the timeline holds no sound stream blocks");
     GreyBackground(m);
     m.Append(c.lastStreamHead);
     uint64_t blocks = 0;
@@ -367,9 +365,9 @@ SwfExportResult BuildSoundSwf(const MovieParser& p, uint16_t tagCode, uint16_t i
     return Finish(m, out);
 }
 
-SwfExportResult BuildOtherSwf(const MovieParser& p, size_t index, std::vector<uint8_t>& out) {
+Status BuildOtherSwf(const MovieParser& p, size_t index, std::vector<uint8_t>& out) {
     const CatalogItem* item = ItemAt(p.catalog.others, index);
-    if (!item || !item->record) return SwfExportResult::Fail("no other item at index " + std::to_string(index));
+    if (!item || !item->record) return Status::Fail("no other item at index " + std::to_string(index));
     StandaloneMovie m;
     Start(m, p, p.frame.frameSize);
     MovieBackground(m, p.catalog);
@@ -377,17 +375,16 @@ SwfExportResult BuildOtherSwf(const MovieParser& p, size_t index, std::vector<ui
     return Finish(m, out);
 }
 
-SwfExportResult BuildFrameSwf(const MovieParser& p, uint16_t ownerId, uint32_t frameNumber, std::vector<uint8_t>& out) {
+Status BuildFrameSwf(const MovieParser& p, uint16_t ownerId, uint32_t frameNumber, std::vector<uint8_t>& out) {
     if (!p.loaded) return NotLoaded();
-    if (frameNumber == 0) return SwfExportResult::Fail("frame numbers start at 1");
+    if (frameNumber == 0) return Status::Fail("frame numbers start at 1");
     if (ownerId == 0) return BuildMainFrameSwf(p, frameNumber, out);
     const Record* sprite = p.catalog.Lookup(ownerId);
-    if (!sprite || !sprite->As<SpriteDef>())
-        return SwfExportResult::Fail("no sprite with id " + std::to_string(ownerId));
+    if (!sprite || !sprite->As<SpriteDef>()) return Status::Fail("no sprite with id " + std::to_string(ownerId));
     return BuildSpriteSwf(p, *sprite, frameNumber, out);
 }
 
-SwfExportResult BuildRecordSwf(const MovieParser& p, const Record& rec, std::vector<uint8_t>& out) {
+Status BuildRecordSwf(const MovieParser& p, const Record& rec, std::vector<uint8_t>& out) {
     if (!p.loaded) return NotLoaded();
     switch (ItemKindOfCode(rec.Code())) {
         case KindImage: return BuildImageSwf(p, CharacterIdOf(rec), out);
@@ -399,11 +396,11 @@ SwfExportResult BuildRecordSwf(const MovieParser& p, const Record& rec, std::vec
         case KindText: return BuildTextSwf(p, rec, out);
         case KindButton: return BuildButtonSwf(p, rec, out);
         case KindSprite: return BuildSpriteSwf(p, rec, 0, out);
-        default: return SwfExportResult::Fail("no single-item SWF for tag code " + std::to_string(rec.Code()));
+        default: return Status::Fail("no single-item SWF for tag code " + std::to_string(rec.Code()));
     }
 }
 
-SwfExportResult BuildItemSwf(const MovieParser& p, int list, size_t index, std::vector<uint8_t>& out) {
+Status BuildItemSwf(const MovieParser& p, int list, size_t index, std::vector<uint8_t>& out) {
     if (!p.loaded) return NotLoaded();
     const Catalog& c = p.catalog;
     const std::string missing = "no item at index " + std::to_string(index);
@@ -416,78 +413,77 @@ SwfExportResult BuildItemSwf(const MovieParser& p, int list, size_t index, std::
         case KindImage:
             if (const ImageItem* item = ItemAt(c.images, index))
                 return BuildImageSwf(p, static_cast<uint16_t>(item->characterId), out);
-            return SwfExportResult::Fail(missing);
+            return Status::Fail(missing);
         case KindShape:
-            if (!(rec = recordOf(c.shapes))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.shapes))) return Status::Fail(missing);
             return BuildShapeSwf(p, *rec, out);
         case KindMorph:
-            if (!(rec = recordOf(c.morphs))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.morphs))) return Status::Fail(missing);
             return BuildMorphSwf(p, *rec, out);
         case KindSound:
             if (const SoundItem* item = ItemAt(c.sounds, index))
                 return item->isStreamSound
                            ? BuildSoundSwf(p, tag::SoundStreamBlock, 0, out)
                            : BuildSoundSwf(p, tag::DefineSound, static_cast<uint16_t>(item->characterId), out);
-            return SwfExportResult::Fail(missing);
+            return Status::Fail(missing);
         case KindVideo:
-            if (!(rec = recordOf(c.videos))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.videos))) return Status::Fail(missing);
             return BuildVideoSwf(p, *rec, out);
         case KindFont:
-            if (!(rec = recordOf(c.fonts))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.fonts))) return Status::Fail(missing);
             return BuildFontSwf(p, *rec, out);
         case KindText:
-            if (!(rec = recordOf(c.texts))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.texts))) return Status::Fail(missing);
             return BuildTextSwf(p, *rec, out);
         case KindButton:
-            if (!(rec = recordOf(c.buttons))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.buttons))) return Status::Fail(missing);
             return BuildButtonSwf(p, *rec, out);
         case KindSprite:
-            if (!(rec = recordOf(c.sprites))) return SwfExportResult::Fail(missing);
+            if (!(rec = recordOf(c.sprites))) return Status::Fail(missing);
             return BuildSpriteSwf(p, *rec, 0, out);
         case kSwfFrameList:
             if (const FrameItem* f = ItemAt(c.frames, index)) return BuildFrameSwf(p, f->ownerId, f->index + 1, out);
-            return SwfExportResult::Fail(missing);
+            return Status::Fail(missing);
         case kSwfOtherList: return BuildOtherSwf(p, index, out);
-        default: return SwfExportResult::Fail("no single-item SWF for list " + std::to_string(list));
+        default: return Status::Fail("no single-item SWF for list " + std::to_string(list));
     }
 }
 
-SwfExportResult WriteSwfFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    ImageOpResult written = WriteExportFile(path, bytes);
-    return written ? SwfExportResult::Ok() : SwfExportResult::Fail(written.message);
+Status WriteSwfFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    Status written = WriteExportFile(path, bytes);
+    return written ? Status::Ok() : Status::Fail(written.message);
 }
 
 namespace {
 
 template <class Build>
-SwfExportResult BuildAndWrite(const MovieDocument& doc, const std::string& path, Build build) {
+Status BuildAndWrite(const MovieDocument& doc, const std::string& path, Build build) {
     if (!doc.parser || !doc.parser->loaded) return NotLoaded();
-    if (path.empty()) return SwfExportResult::Fail("no output path");
+    if (path.empty()) return Status::Fail("no output path");
     std::vector<uint8_t> bytes;
-    if (SwfExportResult r = build(*doc.parser, bytes); !r) return r;
+    if (Status r = build(*doc.parser, bytes); !r) return r;
     return WriteSwfFile(path, bytes);
 }
 
 } // namespace
 
-SwfExportResult ExportItemSwf(const MovieDocument& doc, int list, size_t index, const std::string& path) {
+Status ExportItemSwf(const MovieDocument& doc, int list, size_t index, const std::string& path) {
     return BuildAndWrite(
         doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildItemSwf(p, list, index, out); });
 }
 
-SwfExportResult ExportRecordSwf(const MovieDocument& doc, const Record& rec, const std::string& path) {
+Status ExportRecordSwf(const MovieDocument& doc, const Record& rec, const std::string& path) {
     return BuildAndWrite(doc, path,
                          [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildRecordSwf(p, rec, out); });
 }
 
-SwfExportResult ExportFrameSwf(const MovieDocument& doc, uint16_t ownerId, uint32_t frameNumber,
-                               const std::string& path) {
+Status ExportFrameSwf(const MovieDocument& doc, uint16_t ownerId, uint32_t frameNumber, const std::string& path) {
     return BuildAndWrite(doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) {
         return BuildFrameSwf(p, ownerId, frameNumber, out);
     });
 }
 
-SwfExportResult ExportSoundSwf(const MovieDocument& doc, uint16_t tagCode, uint16_t id, const std::string& path) {
+Status ExportSoundSwf(const MovieDocument& doc, uint16_t tagCode, uint16_t id, const std::string& path) {
     return BuildAndWrite(
         doc, path, [&](const MovieParser& p, std::vector<uint8_t>& out) { return BuildSoundSwf(p, tagCode, id, out); });
 }

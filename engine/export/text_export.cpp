@@ -187,12 +187,12 @@ std::string StaticTextString(const Catalog& catalog, const StaticTextDef& text) 
     return out;
 }
 
-ImageOpResult ExportTextFile(const MovieParser& parser, uint32_t id, const std::string& path) {
+Status ExportTextFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     const Record* rec = parser.catalog.Lookup(id);
     if (const auto* t = rec ? rec->As<StaticTextDef>() : nullptr)
         return WriteExportFile(path, EncodeStaticTextFile(parser.catalog, *t));
     if (const auto* e = rec ? rec->As<EditTextDef>() : nullptr) return WriteExportFile(path, EncodeEditTextFile(*e));
-    return ImageOpResult::Fail("no text with id " + std::to_string(id));
+    return Status::Fail("no text with id " + std::to_string(id));
 }
 
 } // namespace tarnel

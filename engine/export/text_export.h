@@ -28,6 +28,6 @@ std::vector<uint8_t> EncodeEditTextFile(const EditTextDef& text);
 std::string StaticTextString(const Catalog& catalog, const StaticTextDef& text);
 
 // Writes the text file of the text with this id to path.
-ImageOpResult ExportTextFile(const MovieParser& parser, uint32_t id, const std::string& path);
+Status ExportTextFile(const MovieParser& parser, uint32_t id, const std::string& path);
 
 } // namespace tarnel

@@ -20,17 +20,17 @@ Record* FindOwnedRecord(std::vector<RecordPtr>& records, const Record* target) {
 
 } // namespace
 
-ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t id, Rgba color) {
-    if (!doc.parser || !doc.parser->loaded) return ImageOpResult::Fail("no movie is open");
-    if (id == 0) return ImageOpResult::Fail("no text id");
+Status ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t id, Rgba color) {
+    if (!doc.parser || !doc.parser->loaded) return Status::Fail("no movie is open");
+    if (id == 0) return Status::Fail("no text id");
     MovieParser& parser = *doc.parser;
     Catalog& catalog = parser.catalog;
     const Record* found = catalog.Lookup(id);
-    if (!found) return ImageOpResult::Fail("no record with id " + std::to_string(id));
+    if (!found) return Status::Fail("no record with id " + std::to_string(id));
     if (found->Code() != tag::DefineEditText || !found->As<EditTextDef>())
-        return ImageOpResult::Ok(); // static texts and the rest keep their records
+        return Status::Ok(); // static texts and the rest keep their records
     Record* rec = FindOwnedRecord(catalog.mainTags, found);
-    if (!rec) return ImageOpResult::Fail("edit text " + std::to_string(id) + " is not part of the movie");
+    if (!rec) return Status::Fail("edit text " + std::to_string(id) + " is not part of the movie");
     EditTextDef& edit = *rec->As<EditTextDef>();
 
     // The stored text cannot hold a NUL: it ends the string.
@@ -70,7 +70,7 @@ ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t
         item.dataSize = rec->DataSize();
     }
     doc.modified = true;
-    return ImageOpResult::Ok();
+    return Status::Ok();
 }
 
 } // namespace tarnel

@@ -17,6 +17,6 @@ namespace tarnel {
 // follows the record (colour and text), and the document is marked modified.
 // Any other record changes nothing and still succeeds. Fails without a
 // loaded movie, for id 0, and for an id without a record.
-ImageOpResult ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t id, Rgba color);
+Status ReplaceText(MovieDocument& doc, std::string_view newText, uint32_t id, Rgba color);
 
 } // namespace tarnel

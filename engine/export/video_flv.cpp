@@ -93,9 +93,9 @@ bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>
     return true;
 }
 
-ImageOpResult ExportFlvFile(const MovieParser& parser, uint32_t id, const std::string& path) {
+Status ExportFlvFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!EncodeFlv(parser, id, bytes)) return ImageOpResult::Fail("no video stream with id " + std::to_string(id));
+    if (!EncodeFlv(parser, id, bytes)) return Status::Fail("no video stream with id " + std::to_string(id));
     return WriteExportFile(path, bytes);
 }
 

@@ -26,6 +26,6 @@ uint32_t FlvTimestamp(uint32_t frame, uint16_t frameRate88);
 bool EncodeFlv(const MovieParser& parser, uint32_t videoId, std::vector<uint8_t>& out);
 
 // Writes the FLV of the video stream with this id to path.
-ImageOpResult ExportFlvFile(const MovieParser& parser, uint32_t id, const std::string& path);
+Status ExportFlvFile(const MovieParser& parser, uint32_t id, const std::string& path);
 
 } // namespace tarnel

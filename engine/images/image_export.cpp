@@ -20,7 +20,7 @@ const Record* ImageRecordOf(const MovieParser& parser, uint32_t id) {
     return rec && IsImageCode(rec->Code()) ? rec : nullptr;
 }
 
-ImageOpResult NoImage(uint32_t id) { return ImageOpResult::Fail("no image with id " + std::to_string(id)); }
+Status NoImage(uint32_t id) { return Status::Fail("no image with id " + std::to_string(id)); }
 
 // The bitmap's pixels as straight-alpha RGBA, top row first.
 RgbaImage ToRgba(const DibImage& dib) {
@@ -73,8 +73,7 @@ const char* ImageFileExtension(ImageType type) {
     }
 }
 
-ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat,
-                                EncodedImage& out) {
+Status EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat, EncodedImage& out) {
     out = EncodedImage{};
     const uint16_t code = rec.Code();
     if (const auto* j = rec.As<JpegImageDef>(); j && IsJpegImageCode(code)) {
@@ -87,51 +86,51 @@ ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uin
             const ImageType found = DetectImageType(out.bytes.data(), out.bytes.size());
             out.type = found == ImageType::Png || found == ImageType::Gif ? found : ImageType::Jpeg;
         }
-        return ImageOpResult::Ok();
+        return Status::Ok();
     }
     if (const auto* img = rec.As<LosslessImageDef>()) {
         DibImage dib;
         std::string why;
         if (!DecodeLossless(code, *img, dib, why))
-            return ImageOpResult::Fail("bitmap " + std::to_string(img->id) + ": " + why);
+            return Status::Fail("bitmap " + std::to_string(img->id) + ": " + why);
         if (losslessFormat == kLosslessAsPng) {
             if (!EncodeDibPng(dib, out.bytes))
-                return ImageOpResult::Fail("bitmap " + std::to_string(img->id) + ": PNG encoding failed");
+                return Status::Fail("bitmap " + std::to_string(img->id) + ": PNG encoding failed");
             out.type = ImageType::Png;
         } else {
             out.bytes = EncodeDibBmp(dib);
             out.type = ImageType::Bmp;
         }
-        return ImageOpResult::Ok();
+        return Status::Ok();
     }
-    return ImageOpResult::Fail("record " + std::to_string(code) + " is not an image");
+    return Status::Fail("record " + std::to_string(code) + " is not an image");
 }
 
-ImageOpResult EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out) {
+Status EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out) {
     out = EncodedImage{};
     const Record* rec = ImageRecordOf(parser, id);
     if (!rec) return NoImage(id);
     return EncodeImageRecord(*rec, parser.catalog.jpegTables, parser.losslessImageFormat, out);
 }
 
-ImageOpResult WriteExportFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty()) return ImageOpResult::Fail("no output path");
-    if (!CreateMissingFolders(path)) return ImageOpResult::Fail(path + ": cannot create its folder");
+Status WriteExportFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path.empty()) return Status::Fail("no output path");
+    if (!CreateMissingFolders(path)) return Status::Fail(path + ": cannot create its folder");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return ImageOpResult::Fail(path + ": " + std::strerror(errno));
+    if (!f) return Status::Fail(path + ": " + std::strerror(errno));
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) return ImageOpResult::Fail(path + ": the write came up short");
-    return ImageOpResult::Ok();
+    if (!written || !closed) return Status::Fail(path + ": the write came up short");
+    return Status::Ok();
 }
 
-ImageOpResult ExportImageFile(const MovieParser& parser, uint32_t id, const std::string& path) {
+Status ExportImageFile(const MovieParser& parser, uint32_t id, const std::string& path) {
     EncodedImage img;
-    if (ImageOpResult r = EncodeImageOf(parser, id, img); !r) return r;
+    if (Status r = EncodeImageOf(parser, id, img); !r) return r;
     return WriteExportFile(path, img.bytes);
 }
 
-ImageOpResult DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& out) {
+Status DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& out) {
     out = RgbaImage{};
     const Record* rec = ImageRecordOf(parser, id);
     if (!rec) return NoImage(id);
@@ -139,22 +138,22 @@ ImageOpResult DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& o
         DibImage dib;
         std::string why;
         if (!DecodeLossless(rec->Code(), *img, dib, why))
-            return ImageOpResult::Fail("bitmap " + std::to_string(id) + ": " + why);
+            return Status::Fail("bitmap " + std::to_string(id) + ": " + why);
         out = ToRgba(dib);
-        return ImageOpResult::Ok();
+        return Status::Ok();
     }
     EncodedImage native;
-    if (ImageOpResult r = EncodeImageRecord(*rec, parser.catalog.jpegTables, kLosslessAsBmp, native); !r) return r;
+    if (Status r = EncodeImageRecord(*rec, parser.catalog.jpegTables, kLosslessAsBmp, native); !r) return r;
     if (ImageStatus st = DecodeImage(native.bytes, native.type, out); !st)
-        return ImageOpResult::Fail("image " + std::to_string(id) + ": " + st.error);
-    return ImageOpResult::Ok();
+        return Status::Fail("image " + std::to_string(id) + ": " + st.error);
+    return Status::Ok();
 }
 
-ImageOpResult ExportBitmapFile(const MovieParser& parser, uint32_t id, const std::string& path) {
-    if (id == 0 || path.empty()) return ImageOpResult::Fail("no image or no path");
-    if (!PathFolderExists(path)) return ImageOpResult::Fail(path + ": its folder does not exist");
+Status ExportBitmapFile(const MovieParser& parser, uint32_t id, const std::string& path) {
+    if (id == 0 || path.empty()) return Status::Fail("no image or no path");
+    if (!PathFolderExists(path)) return Status::Fail(path + ": its folder does not exist");
     RgbaImage pixels;
-    if (ImageOpResult decoded = DecodeImageOf(parser, id, pixels); !decoded) {
+    if (Status decoded = DecodeImageOf(parser, id, pixels); !decoded) {
         // What cannot be decoded is still written as it is stored.
         EncodedImage native;
         if (EncodeImageOf(parser, id, native)) WriteExportFile(path, native.bytes);
@@ -162,7 +161,7 @@ ImageOpResult ExportBitmapFile(const MovieParser& parser, uint32_t id, const std
     }
     std::vector<uint8_t> bmp;
     if (ImageStatus st = EncodeImage(pixels, ImageType::Bmp, bmp); !st)
-        return ImageOpResult::Fail("image " + std::to_string(id) + ": " + st.error);
+        return Status::Fail("image " + std::to_string(id) + ": " + st.error);
     return WriteExportFile(path, bmp);
 }
 

@@ -10,20 +10,10 @@
 #include "engine/core/catalog.h"
 #include "engine/core/error_codes.h"
 #include "engine/core/movie_document.h"
+#include "engine/core/result.h"
 #include "platform/image_codec.h"
 
 namespace tarnel {
-
-// Outcome of an image operation: ok, or a reason a person can read and the
-// error code a client is told (errc::None when the failure posts nothing).
-struct ImageOpResult {
-    bool ok = true;
-    int errorCode = errc::None;
-    std::string message;
-    static ImageOpResult Ok() { return {}; }
-    static ImageOpResult Fail(std::string why, int code = errc::None) { return {false, code, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
 
 // A picture file in memory and the format its bytes are in.
 struct EncodedImage {
@@ -43,25 +33,25 @@ const char* ImageFileExtension(ImageType type);
 // (DefineBits joined with the tables, DefineBitsJPEG2/3 repaired, never the
 // alpha plane); JPEG2/3 data that holds a PNG or GIF gives it unchanged.
 // Lossless tags give a BMP, or a PNG when losslessFormat is kLosslessAsPng.
-ImageOpResult EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat, EncodedImage& out);
+Status EncodeImageRecord(const Record& rec, const Record* jpegTables, uint8_t losslessFormat, EncodedImage& out);
 // The same for the record that defines a character id in the movie.
-ImageOpResult EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out);
+Status EncodeImageOf(const MovieParser& parser, uint32_t id, EncodedImage& out);
 
 // Writes bytes to path, creating missing folders first. The name is used as
 // given: no extension is added or changed.
-ImageOpResult WriteExportFile(const std::string& path, const std::vector<uint8_t>& bytes);
+Status WriteExportFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // ExportImage: the native export of the id written to path.
-ImageOpResult ExportImageFile(const MovieParser& parser, uint32_t id, const std::string& path);
+Status ExportImageFile(const MovieParser& parser, uint32_t id, const std::string& path);
 
 // ExportBitmap: the image decoded and written to path as a BMP (24-bit when
 // opaque, else 32-bit with straight alpha). Fails without writing when the
 // folder of path does not exist. An image that cannot be decoded leaves its
 // native export at path and fails.
-ImageOpResult ExportBitmapFile(const MovieParser& parser, uint32_t id, const std::string& path);
+Status ExportBitmapFile(const MovieParser& parser, uint32_t id, const std::string& path);
 
 // The image as straight-alpha RGBA pixels (JPEG tags: the JPEG decoded).
-ImageOpResult DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& out);
+Status DecodeImageOf(const MovieParser& parser, uint32_t id, RgbaImage& out);
 
 // Fills the bounds of a JPEG image item (width and height in twips) from its
 // picture when they are still 0. False when the picture gives no size; the

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/morph_records.h"
+
 namespace tarnel::render {
 
 std::optional<LoadedShape> LoadShape(const Record& rec) {
@@ -36,75 +38,6 @@ std::optional<DefineShapeRecord> LoadGlyph(const FontDef& font, size_t index, co
 }
 
 namespace {
-
-size_t ReadCount(BitReader& r) {
-    size_t n = r.UI8();
-    if (n == 0xFF) n = r.UI16();
-    return n;
-}
-
-struct MorphFill {
-    FillStyle a, b;
-};
-struct MorphLine {
-    LineStyle a, b;
-};
-
-bool ReadMorphFill(BitReader& r, MorphFill& out) {
-    out.a.type = out.b.type = r.UI8();
-    const uint8_t t = out.a.type;
-    if (t == fill::Solid) {
-        out.a.color = ReadRgba(r);
-        out.b.color = ReadRgba(r);
-    } else if (fill::IsGradient(t)) {
-        ReadMatrix(r, out.a.matrix);
-        ReadMatrix(r, out.b.matrix);
-        const uint8_t header = r.UI8();
-        out.a.gradient.header = out.b.gradient.header = header;
-        for (unsigned i = 0; i < (header & 15u); ++i) {
-            GradientRecord ga, gb;
-            ga.ratio = r.UI8();
-            ga.color = ReadRgba(r);
-            gb.ratio = r.UI8();
-            gb.color = ReadRgba(r);
-            out.a.gradient.records.push_back(ga);
-            out.b.gradient.records.push_back(gb);
-        }
-        if (t == fill::FocalRadialGradient) {
-            out.a.gradient.focalPoint = r.SI16();
-            out.b.gradient.focalPoint = r.SI16();
-        }
-    } else if (fill::IsBitmap(t)) {
-        out.a.bitmapId = out.b.bitmapId = r.UI16();
-        ReadMatrix(r, out.a.matrix);
-        ReadMatrix(r, out.b.matrix);
-    } else {
-        return false;
-    }
-    return !r.Overrun();
-}
-
-bool ReadMorphLine(BitReader& r, bool form2, MorphLine& out) {
-    out.a.width = r.UI16();
-    out.b.width = r.UI16();
-    if (!form2) {
-        out.a.color = ReadRgba(r);
-        out.b.color = ReadRgba(r);
-        return !r.Overrun();
-    }
-    out.a.flags = out.b.flags = static_cast<uint16_t>(r.UB(16));
-    if (out.a.JoinStyle() == 2) out.a.miterLimit = out.b.miterLimit = r.UI16();
-    if (out.a.HasFill()) {
-        MorphFill f;
-        if (!ReadMorphFill(r, f)) return false;
-        out.a.fill.push_back(f.a);
-        out.b.fill.push_back(f.b);
-    } else {
-        out.a.color = ReadRgba(r);
-        out.b.color = ReadRgba(r);
-    }
-    return !r.Overrun();
-}
 
 struct Lerp {
     double t;
@@ -159,46 +92,30 @@ void EdgePoints(const ShapeRecord& rec, const Pen& pen, Pen& control, Pen& ancho
 std::optional<LoadedShape> LoadMorph(const Record& rec, uint16_t ratio) {
     const auto* def = rec.As<MorphShapeDef>();
     if (!def) return std::nullopt;
-    const bool form2 = rec.Code() == tag::DefineMorphShape2;
+    DefineMorphShapeRecord morph;
+    const MorphReadResult read = ParseMorphShape(rec.Code(), *def, morph);
+    if (!read.styles) return std::nullopt;
     const Lerp lerp{ratio / 65535.0};
-    BitReader r(def->morphData.data(), def->morphData.size());
 
     LoadedShape out;
-    out.shape.code = form2 ? tag::DefineShape4 : tag::DefineShape3;
+    out.shape.code = rec.Code() == tag::DefineMorphShape2 ? tag::DefineShape4 : tag::DefineShape3;
     out.shape.characterId = def->id;
     out.bounds = {
         lerp.I(def->startBounds.xmin, def->endBounds.xmin), lerp.I(def->startBounds.xmax, def->endBounds.xmax),
         lerp.I(def->startBounds.ymin, def->endBounds.ymin), lerp.I(def->startBounds.ymax, def->endBounds.ymax)};
-    const size_t fills = ReadCount(r);
-    for (size_t i = 0; i < fills && !r.Overrun(); ++i) {
-        MorphFill f;
-        if (!ReadMorphFill(r, f)) return std::nullopt;
-        out.shape.shape.fills.entries.push_back(lerp.F(f.a, f.b));
-    }
-    const size_t lines = ReadCount(r);
-    for (size_t i = 0; i < lines && !r.Overrun(); ++i) {
-        MorphLine l;
-        if (!ReadMorphLine(r, form2, l)) return std::nullopt;
-        LineStyle ls = l.a;
-        ls.width = static_cast<uint16_t>(lerp.I(l.a.width, l.b.width));
-        ls.color = lerp.C(l.a.color, l.b.color);
-        if (!ls.fill.empty() && !l.b.fill.empty()) ls.fill.front() = lerp.F(l.a.fill.front(), l.b.fill.front());
+    for (const MorphFillStyle& f : morph.fills.entries) out.shape.shape.fills.entries.push_back(lerp.F(f.start, f.end));
+    for (const MorphLineStyle& l : morph.lines.entries) {
+        LineStyle ls = l.start;
+        ls.width = static_cast<uint16_t>(lerp.I(l.start.width, l.end.width));
+        ls.color = lerp.C(l.start.color, l.end.color);
+        if (!ls.fill.empty() && !l.end.fill.empty()) ls.fill.front() = lerp.F(l.start.fill.front(), l.end.fill.front());
         out.shape.shape.lines.entries.push_back(ls);
     }
-    if (r.Overrun()) return std::nullopt;
-
-    const ShapeFormat fmt = ShapeFormat::For(tag::DefineShape);
-    r.Align();
-    const auto startBits = static_cast<uint8_t>(r.UI8());
-    std::vector<ShapeRecord> start, end;
-    out.complete = ReadShapeRecords(r, fmt, startBits >> 4, startBits & 15, start).ok();
-    // The end edges sit where the stored offset says, when it says something sensible.
-    if (def->endEdgesOffset >= r.BytePos() && def->endEdgesOffset < def->morphData.size())
-        r.SeekByte(def->endEdgesOffset);
-    const auto endBits = static_cast<uint8_t>(r.UI8());
-    if (!ReadShapeRecords(r, fmt, endBits >> 4, endBits & 15, end).ok()) out.complete = false;
-    out.shape.shape.numFillBits = startBits >> 4;
-    out.shape.shape.numLineBits = startBits & 15;
+    out.complete = read.edgesComplete();
+    out.shape.shape.numFillBits = morph.startEdges.numFillBits;
+    out.shape.shape.numLineBits = morph.startEdges.numLineBits;
+    const std::vector<ShapeRecord>& start = morph.startEdges.records;
+    const std::vector<ShapeRecord>& end = morph.endEdges.records;
 
     // Walk both edge lists side by side; style changes come from the start
     // shape, moves from both.

@@ -77,9 +77,9 @@ bool OraclesRequired() {
 std::vector<std::vector<uint8_t>> AbcBlocksOf(const fs::path& movie, std::string& error) {
     std::vector<std::vector<uint8_t>> blocks;
     auto doc = CreateDocument(movie.string(), SourceKind::Swf);
-    LoadStatus st = LoadDocument(*doc);
+    Status st = LoadDocument(*doc);
     if (!st) {
-        error = movie.string() + ": " + st.reason;
+        error = movie.string() + ": " + st.message;
         return blocks;
     }
     for (const RecordPtr& rec : doc->parser->catalog.mainTags) {

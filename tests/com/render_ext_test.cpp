@@ -6,7 +6,7 @@
 
 #include "engine/com/render_interfaces.h"
 #include "engine/core/shape_records.h"
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 #include "platform/image_codec.h"
 
 namespace tarnel::test {

@@ -19,7 +19,7 @@ Bytes ZeroMovie(size_t bodyBytes, Compression c) {
     return BuildMovie(MovieLayout{}, {test::Rec(tag::DefineBinaryData, Bytes(bodyBytes, 0)), test::Rec(tag::End)}, c);
 }
 
-LoadStatus Load(const Bytes& movie, MovieImage& image, const LoadLimits& limits) {
+Status Load(const Bytes& movie, MovieImage& image, const LoadLimits& limits) {
     MemorySource src(movie.data(), movie.size());
     return LoadMovieImage(src, SourceKind::Swf, image, limits);
 }
@@ -44,10 +44,10 @@ TEST(BodyLimit, BodiesOverTheLimitFailBeforeInflating) {
         MovieImage image;
         LoadLimits limits;
         limits.maxBodyBytes = c.limit;
-        const LoadStatus st = Load(c.movie, image, limits);
+        const Status st = Load(c.movie, image, limits);
         ASSERT_FALSE(st);
         EXPECT_EQ(st.errorCode, errc::BodyTooLarge);
-        EXPECT_NE(st.reason.find("over the limit"), std::string::npos) << st.reason;
+        EXPECT_NE(st.message.find("over the limit"), std::string::npos) << st.message;
         EXPECT_EQ(image.bytes.capacity(), 0u); // nothing was allocated for the body
     }
     // Under the limit the same movies load as ever.
@@ -75,9 +75,9 @@ TEST(BodyLimit, AStopRequestEndsALongInflate) {
         LoadLimits limits;
         limits.cancel = &stop;
         MovieImage image;
-        const LoadStatus st = Load(movie, image, limits);
+        const Status st = Load(movie, image, limits);
         ASSERT_FALSE(st);
-        EXPECT_EQ(st.reason, "cancelled");
+        EXPECT_EQ(st.message, "cancelled");
         EXPECT_TRUE(image.bytes.empty());
     }
 }
@@ -92,8 +92,8 @@ TEST(BodyLimit, HeaderReadsTakeOnlyTheStartOfTheBody) {
         for (const Bytes& m : {movie, test::WithFileLength(movie, 0xFFFFFFF0u)}) {
             MemorySource src(m.data(), m.size());
             MovieHeaderInfo info;
-            const LoadStatus st = ReadHeaderInfo(src, SourceKind::Swf, info);
-            ASSERT_TRUE(st) << st.reason;
+            const Status st = ReadHeaderInfo(src, SourceKind::Swf, info);
+            ASSERT_TRUE(st) << st.message;
             EXPECT_TRUE(info.isCompressed);
             EXPECT_EQ(info.backgroundR, 1);
             EXPECT_EQ(info.backgroundB, 3);

@@ -28,12 +28,13 @@ TEST(CatalogCorpus, EveryMovieSavesAndReadsBackTheSame) {
         if (std::getenv("TARNEL_CORPUS_VERBOSE"))
             std::printf("%s stop=%d generic=%zu records=%zu\n", path.string().c_str(), static_cast<int>(cat.stop),
                         cat.genericFallbacks, cat.recordCount);
-        std::vector<uint8_t> first;
-        if (!EncodeSwf(*doc->parser, first)) {
+        Result<std::vector<uint8_t>> encoded = EncodeSwf(*doc->parser);
+        if (!encoded) {
             if (cat.stop == WalkStop::End || cat.stop == WalkStop::NoEnd || cat.stop == WalkStop::Truncated)
                 failures.push_back(path.string() + ": save refused");
             continue;
         }
+        const std::vector<uint8_t>& first = encoded.value();
         auto again = LoadMovieBytes(first);
         if (!again) {
             failures.push_back(path.string() + ": saved movie does not load");
@@ -47,8 +48,9 @@ TEST(CatalogCorpus, EveryMovieSavesAndReadsBackTheSame) {
             failures.push_back(path.string() + ": items: " + d);
             continue;
         }
-        std::vector<uint8_t> second;
-        ASSERT_TRUE(EncodeSwf(*again->parser, second));
+        Result<std::vector<uint8_t>> savedAgain = EncodeSwf(*again->parser);
+        ASSERT_TRUE(savedAgain);
+        const std::vector<uint8_t>& second = savedAgain.value();
         if (second != first) {
             failures.push_back(path.string() + ": saving the saved movie changed bytes");
             continue;

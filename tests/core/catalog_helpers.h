@@ -17,7 +17,7 @@ inline std::unique_ptr<MovieDocument> LoadMovieBytes(const std::vector<uint8_t>&
                                                      EventChannel* events = nullptr) {
     auto doc = CreateDocument("memory.swf", SourceKind::Swf);
     MemorySource src(bytes.data(), bytes.size());
-    LoadStatus st = LoadDocumentFrom(*doc, src, events);
+    Status st = LoadDocumentFrom(*doc, src, events);
     if (!st) return nullptr;
     return doc;
 }

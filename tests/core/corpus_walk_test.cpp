@@ -83,9 +83,9 @@ TEST(CorpusWalk, EveryMovieReadsAndListsCompletely) {
             continue;
         }
         MovieHeaderInfo info;
-        LoadStatus hs = ReadHeaderInfo(src, SourceKind::Swf, info);
+        Status hs = ReadHeaderInfo(src, SourceKind::Swf, info);
         MovieImage image;
-        LoadStatus ls = LoadMovieImage(src, SourceKind::Swf, image);
+        Status ls = LoadMovieImage(src, SourceKind::Swf, image);
         if (expect == Expect::Rejected) {
             if (hs || ls) fault("expected the loader to refuse it");
             seenBroken[rel] = expect;
@@ -96,19 +96,19 @@ TEST(CorpusWalk, EveryMovieReadsAndListsCompletely) {
             continue;
         }
         if (!hs) {
-            fault("header-only read: " + hs.reason);
+            fault("header-only read: " + hs.message);
             continue;
         }
         if (!ls) {
-            fault("load: " + ls.reason);
+            fault("load: " + ls.message);
             continue;
         }
         if (info.fileLength != image.fileLength) fault("header-only read and load disagree on the length");
         if (!image.shortRead && image.bytes.size() != image.fileLength) fault("image size is not the file length");
 
         FrameHeader fh;
-        if (LoadStatus st = ReadFrameHeader(image, fh); !st) {
-            fault(st.reason);
+        if (Status st = ReadFrameHeader(image, fh); !st) {
+            fault(st.message);
             continue;
         }
         const RecordListing l = ListRecords(image, fh.firstRecordOffset);

@@ -43,9 +43,9 @@ TEST(HostileCatalog, CountsAndOffsetsPastTheirBodyKeepTheRecordWhole) {
         EXPECT_EQ(cat.stop, WalkStop::End);
         ASSERT_EQ(cat.mainTags.size(), 3u);
         // Whatever was understood, saving gives the record back unchanged.
-        Bytes saved;
-        ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
-        EXPECT_EQ(saved, movie);
+        Result<Bytes> saved = EncodeSwf(*doc->parser);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved.value(), movie);
         if (const auto* img = cat.mainTags[0]->As<LosslessImageDef>()) {
             EXPECT_LT(InflateLosslessData(*img, true).size(), 1u << 20);
         }
@@ -69,8 +69,7 @@ TEST(HostileCatalog, DeepSpriteNestingStopsCleanly) {
     auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, inner));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->parser->catalog.stop, WalkStop::TooDeep);
-    Bytes out;
-    EXPECT_FALSE(EncodeSwf(*doc->parser, out)); // a partial movie is never saved
+    EXPECT_FALSE(EncodeSwf(*doc->parser)); // a partial movie is never saved
 }
 
 TEST(HostileCatalog, DuplicateIdsAndSelfReferences) {

@@ -39,13 +39,13 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
     EXPECT_TRUE(fileKind >= 0 && fileKind <= 2);
 
     MovieHeaderInfo info;
-    LoadStatus hs = ReadHeaderInfo(src, kind, info);
+    Status hs = ReadHeaderInfo(src, kind, info);
     if (!hs) {
-        EXPECT_FALSE(hs.reason.empty());
+        EXPECT_FALSE(hs.message.empty());
     }
 
     Outcome out;
-    LoadStatus ls = LoadMovieImage(src, kind, out.image);
+    Status ls = LoadMovieImage(src, kind, out.image);
     // A header read takes only the start of the body: whatever loads whole
     // has a header, and a movie without a readable header never loads.
     const bool loadsWithHeader = static_cast<bool>(ls) && [&] {
@@ -53,13 +53,13 @@ Outcome Survive(const Bytes& input, SourceKind kind, const std::string& what) {
         return static_cast<bool>(ReadFrameHeader(out.image, fh));
     }();
     if (loadsWithHeader) {
-        EXPECT_TRUE(hs) << hs.reason;
+        EXPECT_TRUE(hs) << hs.message;
     }
     if (!hs) {
         EXPECT_FALSE(loadsWithHeader);
     }
     if (!ls) {
-        EXPECT_FALSE(ls.reason.empty());
+        EXPECT_FALSE(ls.message.empty());
         EXPECT_TRUE(ls.errorCode == errc::None || ls.errorCode == errc::BadMovie || ls.errorCode == errc::BodyTooLarge);
         EXPECT_TRUE(out.image.bytes.empty());
         return out;
@@ -197,7 +197,7 @@ TEST(HostileInput, ProjectorTrailerPointingOutsideTheFile) {
         MemorySource src(b.data(), b.size());
         EXPECT_EQ(CheckFileKind(src), 0) << len;
         MovieImage image;
-        LoadStatus st = LoadMovieImage(src, SourceKind::Projector, image);
+        Status st = LoadMovieImage(src, SourceKind::Projector, image);
         EXPECT_FALSE(st);
         EXPECT_EQ(st.errorCode, errc::BadMovie) << len;
         Survive(b, SourceKind::Projector, "trailer " + std::to_string(len));
@@ -224,10 +224,10 @@ TEST(HostileInput, CompressedBodiesThatDoNotMatchTheirLength) {
     for (const Case& k : cases) {
         MemorySource src(k.file.data(), k.file.size());
         MovieImage image;
-        LoadStatus st = LoadMovieImage(src, SourceKind::Swf, image);
+        Status st = LoadMovieImage(src, SourceKind::Swf, image);
         EXPECT_FALSE(st) << k.name;
         EXPECT_EQ(st.errorCode, errc::None) << k.name;
-        EXPECT_FALSE(st.reason.empty()) << k.name;
+        EXPECT_FALSE(st.message.empty()) << k.name;
     }
 }
 
@@ -271,14 +271,14 @@ TEST(HostileInput, HugeDeclaredLengthDoesNotAllocateIt) {
     const Bytes big = test::WithFileLength(BuildMovie(MovieLayout{}, recs, Compression::Zlib), 0xFFFFFFFF);
     MemorySource src(big.data(), big.size());
     MovieImage image;
-    LoadStatus st = LoadMovieImage(src, SourceKind::Swf, image);
-    EXPECT_EQ(st.errorCode, errc::BodyTooLarge) << st.reason;
+    Status st = LoadMovieImage(src, SourceKind::Swf, image);
+    EXPECT_EQ(st.errorCode, errc::BodyTooLarge) << st.message;
     // With no limit, the body still grows only as the data arrives.
     LoadLimits unlimited;
     unlimited.maxBodyBytes = UINT64_MAX;
     st = LoadMovieImage(src, SourceKind::Swf, image, unlimited);
     EXPECT_FALSE(st);
-    EXPECT_NE(st.reason.find("fewer"), std::string::npos) << st.reason;
+    EXPECT_NE(st.message.find("fewer"), std::string::npos) << st.message;
 
     EXPECT_LT(MaxRssKb() - before, 400 * 1024) << "KB of peak memory growth";
 }

@@ -18,8 +18,8 @@ using test::Bytes;
 std::unique_ptr<MovieDocument> Loaded(const Bytes& movie) {
     auto doc = CreateDocument("memory.swf", SourceKind::Swf);
     MemorySource src(movie.data(), movie.size());
-    LoadStatus st = LoadDocumentFrom(*doc, src);
-    EXPECT_TRUE(st) << st.reason;
+    Status st = LoadDocumentFrom(*doc, src);
+    EXPECT_TRUE(st) << st.message;
     return doc;
 }
 
@@ -117,9 +117,9 @@ TEST(MovieDocumentLoad, CreateReadsNothingAndShortRelativePathsLoad) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     auto doc = CreateDocument("m", SourceKind::Swf);
-    LoadStatus st = LoadDocument(*doc);
+    Status st = LoadDocument(*doc);
     std::filesystem::current_path(before);
-    ASSERT_TRUE(st) << st.reason;
+    ASSERT_TRUE(st) << st.message;
     EXPECT_TRUE(doc->fileExists);
     EXPECT_EQ(doc->tagCount, 5);
     EXPECT_EQ(doc->shortName, "m");

@@ -17,7 +17,7 @@ namespace {
 
 using test::Bytes;
 
-LoadStatus LoadBytes(const Bytes& b, MovieImage& image, SourceKind kind = SourceKind::Swf) {
+Status LoadBytes(const Bytes& b, MovieImage& image, SourceKind kind = SourceKind::Swf) {
     MemorySource src(b.data(), b.size());
     return LoadMovieImage(src, kind, image);
 }
@@ -54,8 +54,8 @@ TEST_P(StorageForms, ImageIsTheSignatureThenTheUncompressedMovie) {
     if (c.projector) stored = BuildProjector(Stub(), stored);
 
     MovieImage image;
-    LoadStatus st = LoadBytes(stored, image, kind);
-    ASSERT_TRUE(st) << st.reason;
+    Status st = LoadBytes(stored, image, kind);
+    ASSERT_TRUE(st) << st.message;
     ASSERT_EQ(image.bytes.size(), plain.size());
     EXPECT_EQ(image.bytes[0], static_cast<uint8_t>(c.signature));
     EXPECT_TRUE(std::equal(plain.begin() + 1, plain.end(), image.bytes.begin() + 1));
@@ -135,15 +135,15 @@ class LoadFailures : public ::testing::TestWithParam<FailCase> {};
 TEST_P(LoadFailures, FailWithAReasonAndTheRightCode) {
     const FailCase& c = GetParam();
     MovieImage image;
-    LoadStatus st = LoadBytes(c.file, image, c.kind);
+    Status st = LoadBytes(c.file, image, c.kind);
     EXPECT_FALSE(st);
-    EXPECT_FALSE(st.reason.empty());
-    EXPECT_EQ(st.errorCode, c.errorCode) << st.reason;
+    EXPECT_FALSE(st.message.empty());
+    EXPECT_EQ(st.errorCode, c.errorCode) << st.message;
     EXPECT_TRUE(image.bytes.empty());
 
     MemorySource src(c.file.data(), c.file.size());
     MovieHeaderInfo info;
-    LoadStatus hs = ReadHeaderInfo(src, c.kind, info);
+    Status hs = ReadHeaderInfo(src, c.kind, info);
     EXPECT_FALSE(hs);
     EXPECT_EQ(hs.errorCode, c.errorCode);
 }
@@ -181,8 +181,8 @@ TEST(MovieLoading, TinyWellFormedMoviesLoad) {
             SCOPED_TRACE(c.name);
             const Bytes movie = TinyMovie(c.records, comp);
             MovieImage image;
-            LoadStatus st = LoadBytes(movie, image);
-            ASSERT_TRUE(st) << st.reason;
+            Status st = LoadBytes(movie, image);
+            ASSERT_TRUE(st) << st.message;
             EXPECT_EQ(image.fileLength, 13 + c.records.size());
             EXPECT_EQ(ListBytes(image).stop, c.stop);
         }
@@ -207,13 +207,13 @@ TEST(MovieLoading, ShorterOrInconsistentTinyMoviesFail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MovieImage image;
-        LoadStatus st = LoadBytes(c.file, image);
+        Status st = LoadBytes(c.file, image);
         if (st) {
             FrameHeader fh;
             st = ReadFrameHeader(image, fh);
         }
         ASSERT_FALSE(st);
-        EXPECT_NE(st.reason.find(c.says), std::string::npos) << st.reason;
+        EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
     }
 }
 
@@ -225,8 +225,8 @@ TEST(MovieLoading, HighlyCompressibleBodiesLoad) {
     for (Compression c : {Compression::Zlib, Compression::Lzma}) {
         const Bytes movie = BuildMovie(MovieLayout{}, recs, c);
         MovieImage image;
-        LoadStatus st = LoadBytes(movie, image);
-        ASSERT_TRUE(st) << st.reason;
+        Status st = LoadBytes(movie, image);
+        ASSERT_TRUE(st) << st.message;
         EXPECT_EQ(image.bytes.size(), (size_t{2} << 20) + 8 + 13 + 6 + 2);
     }
 }
@@ -287,8 +287,8 @@ TEST_P(HeaderOnlyRead, FillsTheHeaderInfo) {
     movie[0] = static_cast<uint8_t>(c.signature);
     MemorySource src(movie.data(), movie.size());
     MovieHeaderInfo h;
-    LoadStatus st = ReadHeaderInfo(src, SourceKind::Swf, h);
-    ASSERT_TRUE(st) << st.reason;
+    Status st = ReadHeaderInfo(src, SourceKind::Swf, h);
+    ASSERT_TRUE(st) << st.message;
     EXPECT_EQ(h.version, 8);
     if (c.compressed >= 0) {
         EXPECT_EQ(h.isCompressed, c.compressed == 1);

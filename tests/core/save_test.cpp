@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/catalog_helpers.h"
+#include "core/pin_bits.h"
 #include "engine/core/error_codes.h"
 #include "engine/core/movie_save.h"
 #include "support/test_support.h"
@@ -17,20 +18,23 @@ using Bytes = std::vector<uint8_t>;
 
 RawRecord R(uint16_t code, Bytes body = {}) { return {code, std::move(body)}; }
 
+// The geometry fields of the records below, written out by hand bit field by
+// bit field (never with the writers the round trip checks), each in the
+// smallest width the format's writers choose.
+// MATRIX: scale (-1, 1.5) in 18 bits, rotate (0.25, 0) in 16, translate (-300, 0) in 10.
+const char* const kMatrix =
+    "b1 b10010 b110000000000000000 b011000000000000000 "
+    "b1 b10000 b0100000000000000 b0000000000000000 "
+    "b01010 b1011010100 b0000000000 |";
+// CXFORMWITHALPHA: add and mult terms in 10 bits; mult (0.5, 1, 1, 1), add (0, 0, -40, 0).
+const char* const kCxForm =
+    "b1 b1 b1010 b0010000000 b0100000000 b0100000000 b0100000000 "
+    "b0000000000 b0000000000 b1111011000 b0000000000 |";
+const char* const kIdentity = "b0 b0 b00000 |";
+
 // One record of most parsed kinds, each with its optional fields present.
 std::vector<RawRecord> RichTimeline() {
-    Matrix m;
-    m.hasScale = true;
-    m.scaleX = -0x10000;
-    m.scaleY = 0x18000;
-    m.hasRotate = true;
-    m.rotateSkew0 = 0x4000;
-    m.translateX = -300;
-    CxForm cx;
-    cx.hasAlpha = true;
-    cx.hasMult = cx.hasAdd = true;
-    cx.multR = 128;
-    cx.addB = -40;
+    const Bytes m = PinBytes(kMatrix), cx = PinBytes(kCxForm);
     auto font2 = Body([](BitWriter& w) {
         w.UI16(3);
         w.UI8(fontflag::HasLayout | fontflag::WideCodes);
@@ -49,8 +53,9 @@ std::vector<RawRecord> RichTimeline() {
         w.SI16(10);
         w.SI16(500);
         w.SI16(600);
-        WriteRect(w, {0, 10, 0, 10});
-        WriteRect(w, {-5, 5, -5, 5});
+        w.Bytes(
+            PinBytes("b00101 b00000 b01010 b00000 b01010 | " // (0, 10, 0, 10)
+                     "b00100 b1011 b0101 b1011 b0101 |"));   // (-5, 5, -5, 5)
         w.UI16(1);
         w.UI16('a');
         w.UI16(0x263a);
@@ -58,8 +63,8 @@ std::vector<RawRecord> RichTimeline() {
     });
     auto text = Body([&](BitWriter& w) {
         w.UI16(4);
-        WriteRect(w, {0, 1000, 0, 200});
-        WriteMatrix(w, Matrix{});
+        w.Bytes(PinBytes("b01011 b00000000000 b01111101000 b00000000000 b00011001000 |")); // (0, 1000, 0, 200)
+        w.Bytes(PinBytes(kIdentity));
         w.UI8(2); // glyph bits
         w.UI8(7); // advance bits
         w.UI8(0x8f);
@@ -69,11 +74,7 @@ std::vector<RawRecord> RichTimeline() {
         w.SI16(-15);
         w.UI16(240);
         w.UI8(2);
-        w.UB(1, 2);
-        w.SB(40, 7);
-        w.UB(0, 2);
-        w.SB(-3, 7);
-        w.Align();
+        w.Bytes(PinBytes("b01 b0101000 b00 b1111101 |")); // glyph 1 advance 40, glyph 0 advance -3
         w.UI8(0);
     });
     auto button2 = Body([&](BitWriter& w) {
@@ -83,8 +84,8 @@ std::vector<RawRecord> RichTimeline() {
         w.UI8(buttonstate::Up | buttonstate::HitTest | buttonstate::HasBlendMode);
         w.UI16(4);
         w.UI16(1);
-        WriteMatrix(w, m);
-        WriteCxForm(w, cx);
+        w.Bytes(m);
+        w.Bytes(cx);
         w.UI8(3); // blend mode
         w.UI8(0);
         w.Bytes(Bytes{0, 0, 0x07, 0x00}); // one condition action record
@@ -97,8 +98,8 @@ std::vector<RawRecord> RichTimeline() {
         w.UI16(9);
         w.String("Cls");
         w.UI16(4);
-        WriteMatrix(w, m);
-        WriteCxForm(w, cx);
+        w.Bytes(m);
+        w.Bytes(cx);
         w.UI16(77);
         w.String("n");
         w.UI16(12);
@@ -110,8 +111,8 @@ std::vector<RawRecord> RichTimeline() {
     });
     auto edit = Body([](BitWriter& w) {
         w.UI16(6);
-        WriteRect(w, {0, 100, 0, 100});
-        w.UI16(0xffff); // every flag
+        w.Bytes(PinBytes("b01000 b00000000 b01100100 b00000000 b01100100 |")); // (0, 100, 0, 100)
+        w.UI16(0xffff);                                                        // every flag
         w.UI16(3);
         w.String("FontClass");
         w.UI16(200);
@@ -157,18 +158,18 @@ std::vector<RawRecord> RichTimeline() {
     });
     auto morph2 = Body([](BitWriter& w) {
         w.UI16(11);
-        for (int i = 0; i < 4; ++i) WriteRect(w, {i, 10 + i, -i, 20});
+        // (i, 10 + i, -i, 20) for i = 0 to 3
+        w.Bytes(
+            PinBytes("b00110 b000000 b001010 b000000 b010100 | b00110 b000001 b001011 b111111 b010100 | "
+                     "b00110 b000010 b001100 b111110 b010100 | b00110 b000011 b001101 b111101 b010100 |"));
         w.UI8(1);
         w.UI32(2);
         w.Bytes(Bytes{0, 0, 0, 0});
     });
-    auto sprite = EncodeSpriteBody(12, 1,
-                                   {R(tag::PlaceObject2, Body([](BitWriter& w) {
-                                          w.UI8(place::HasCharacter);
-                                          w.UI16(1);
-                                          w.UI16(4);
-                                      })),
-                                    R(tag::ShowFrame), R(tag::End)});
+    const Bytes sprite = PinBytes(
+        "0C 00 01 00 "
+        "85 06 02 01 00 04 00 " // PlaceObject2 (26, 5 bytes): character 4 at depth 1
+        "40 00 00 00");         // ShowFrame, End
     return {
         R(tag::FileAttributes, {0x08, 0, 0, 0}),
         R(tag::SetBackgroundColor, {1, 2, 3}),
@@ -190,15 +191,38 @@ std::vector<RawRecord> RichTimeline() {
     };
 }
 
+// The file the round trip starts from, put together here: header, frame
+// and record headers by plain arithmetic, so that a fault the writers share
+// with the movie builder cannot hide.
+Bytes HandMadeMovie(const std::vector<RawRecord>& records) {
+    Bytes out = PinBytes(
+        "46 57 53 0A 00 00 00 00 "
+        "b01111 b000000000000000 b010101011111000 b000000000000000 b001111101000000 | " // 550 x 400 px
+        "00 0C 01 00");                                                                 // 12 frames a second, one frame
+    for (const RawRecord& r : records) {
+        const auto length = static_cast<uint32_t>(r.body.size());
+        const bool longForm = length > 62 || r.code == tag::DefineSprite;
+        const unsigned first = (r.code << 6) | (longForm ? 0x3fu : length);
+        out.push_back(static_cast<uint8_t>(first));
+        out.push_back(static_cast<uint8_t>(first >> 8));
+        if (longForm)
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        out.insert(out.end(), r.body.begin(), r.body.end());
+    }
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(out.size() >> (8 * i));
+    return out;
+}
+
 TEST(RecordWriters, RichMovieRoundTripsFieldByField) {
-    const Bytes original = BuildMovie(MovieLayout{}, RichTimeline());
+    const Bytes original = HandMadeMovie(RichTimeline());
     auto doc = LoadMovieBytes(original);
     ASSERT_TRUE(doc);
     const Catalog& c = doc->parser->catalog;
     EXPECT_EQ(c.genericFallbacks, 0u);
     for (const RecordPtr& r : c.mainTags) EXPECT_TRUE(r->trailing.empty()) << "code " << r->Code();
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     EXPECT_EQ(saved, original); // every writer mirrors its reader byte for byte
     auto again = LoadMovieBytes(saved);
     ASSERT_TRUE(again);
@@ -223,8 +247,9 @@ TEST(RecordWriters, EditedRecordsGetNewLengthsAndOffsets) {
     button->records.push_back(button->records[0]);
     auto* edit = c.mainTags[5]->As<EditTextDef>();
     edit->initialText = "a longer text than before";
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     auto again = LoadMovieBytes(saved);
     ASSERT_TRUE(again);
     const Catalog& c2 = again->parser->catalog;
@@ -251,8 +276,9 @@ TEST(Saving, HeaderAndSettersAreSaved) {
     ASSERT_TRUE(doc);
     SetMovieFrameRate(*doc, 24);
     SetMovieBackground(*doc, 0x00332211);
-    Bytes saved;
-    ASSERT_TRUE(EncodeSwf(*doc->parser, saved));
+    Result<Bytes> encoded = EncodeSwf(*doc->parser);
+    ASSERT_TRUE(encoded) << encoded.status().message;
+    const Bytes& saved = encoded.value();
     EXPECT_EQ(saved[0], 'F');
     EXPECT_EQ(saved[4] | (saved[5] << 8) | (saved[6] << 16) | (saved[7] << 24), static_cast<int>(saved.size()));
     auto again = LoadMovieBytes(saved);
@@ -310,7 +336,7 @@ TEST(Saving, WorkerReportsFailureAsAnError) {
     ASSERT_TRUE(doc);
     std::atomic<int> outcome{-1};
     StartSaveWorker(*doc, "/nonexistent-folder/x.swf", false, &events,
-                    [&outcome](const SaveStatus& st) { outcome = st ? 1 : 0; });
+                    [&outcome](const Status& st) { outcome = st ? 1 : 0; });
     for (int i = 0; i < 500 && outcome < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(events.last, static_cast<uint32_t>(errc::SaveFailed));
@@ -318,7 +344,7 @@ TEST(Saving, WorkerReportsFailureAsAnError) {
     TempDir tmp;
     outcome = -1;
     StartSaveWorker(*doc, (tmp / "ok.swf").string(), false, &events,
-                    [&outcome](const SaveStatus& st) { outcome = st ? 1 : 0; });
+                    [&outcome](const Status& st) { outcome = st ? 1 : 0; });
     for (int i = 0; i < 500 && outcome < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(outcome, 1);
 }
@@ -329,8 +355,7 @@ TEST(Saving, AnIncompleteWalkIsNotSaved) {
     } stop;
     auto doc = LoadMovieBytes(BuildMovie(MovieLayout{}, RichTimeline()), &stop);
     ASSERT_TRUE(doc);
-    Bytes out;
-    EXPECT_FALSE(EncodeSwf(*doc->parser, out));
+    EXPECT_FALSE(EncodeSwf(*doc->parser));
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST(ImageCorpus, EveryImageExports) {
             const std::string where =
                 path.lexically_relative(test::CorpusDir()).string() + " image " + std::to_string(item.characterId);
             EncodedImage img;
-            ImageOpResult r = EncodeImageOf(parser, item.characterId, img);
+            Status r = EncodeImageOf(parser, item.characterId, img);
             const Record* rec = parser.catalog.Lookup(item.characterId);
             ASSERT_TRUE(rec) << where;
             if (const auto* lo = rec->As<LosslessImageDef>()) {

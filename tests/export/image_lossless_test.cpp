@@ -179,7 +179,7 @@ TEST(ImageLossless, UnusableRecordsFailWithoutAllocating) {
             {test::LosslessRecord(tag::DefineBitsLossless2, 3, c.format, c.width, c.height, 0, Bytes(16, 1))});
         ASSERT_TRUE(doc) << c.name;
         EncodedImage img;
-        ImageOpResult r = EncodeImageOf(*doc->parser, 3, img);
+        Status r = EncodeImageOf(*doc->parser, 3, img);
         EXPECT_FALSE(r) << c.name;
         EXPECT_FALSE(r.message.empty()) << c.name;
         EXPECT_TRUE(img.bytes.empty()) << c.name;

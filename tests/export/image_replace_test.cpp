@@ -64,9 +64,9 @@ protected:
                 test::LosslessRecord(tag::DefineBitsLossless2, 5, 5, 3, 2, 0, Bytes(24, 7))};
     }
     Bytes Saved(const MovieDocument& doc) {
-        Bytes out;
-        EXPECT_TRUE(EncodeSwf(*doc.parser, out));
-        return out;
+        Result<Bytes> out = EncodeSwf(*doc.parser);
+        EXPECT_TRUE(out);
+        return out ? out.value() : Bytes{};
     }
     const ImageItem& Item(const MovieDocument& doc, uint32_t id) {
         for (const ImageItem& it : doc.parser->catalog.images)
@@ -99,7 +99,7 @@ TEST_F(ImageReplace, EveryPictureTypeIntoEveryImageTag) {
             ASSERT_TRUE(doc);
             const uint16_t oldCode = Item(*doc, id).tagCode;
             const uint16_t newCode = oldCode == tag::DefineBitsJPEG3 ? tag::DefineBitsJPEG3 : tag::DefineBitsJPEG2;
-            ImageOpResult r = ReplaceImage(*doc, file.string(), id);
+            Status r = ReplaceImage(*doc, file.string(), id);
             ASSERT_TRUE(r) << pic.file << " into " << id << ": " << r.message;
             EXPECT_TRUE(doc->modified);
             const ImageItem& item = Item(*doc, id);
@@ -163,7 +163,7 @@ TEST_F(ImageReplace, FailuresLeaveTheMovieUnchanged) {
         ASSERT_TRUE(doc);
         const Bytes before = Saved(*doc);
         const uint32_t lengthBefore = doc->parser->image.fileLength;
-        ImageOpResult r = ReplaceImage(*doc, c.path, c.id);
+        Status r = ReplaceImage(*doc, c.path, c.id);
         EXPECT_FALSE(r) << c.name;
         EXPECT_EQ(r.errorCode, c.errorCode) << c.name;
         EXPECT_FALSE(doc->modified) << c.name;

@@ -51,8 +51,8 @@ TEST(ReplaceScriptSource, TheShownTextCompilesBackInPlace) {
     ASSERT_TRUE(doc);
     const std::string text = MainText(*doc);
     ASSERT_NE(text.find("onClipEvent (enterFrame)"), std::string::npos) << text;
-    const ScriptReplaceResult r = ReplaceScriptSource(*doc, 0, text);
-    ASSERT_TRUE(r.ok) << r.error;
+    const Status r = ReplaceScriptSource(*doc, 0, text);
+    ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(MainText(*doc), text);
     EXPECT_TRUE(doc->modified.load());
     // The two handlers with one list went back into one clip event record.
@@ -73,8 +73,8 @@ TEST(ReplaceScriptSource, ChangesReachTheRecordsAndTheSavedMovie) {
         "onClipEvent (load)\n{\n\ttrace(\"loaded\");\n}\n"
         "on (press, keyPress \"<Left>\")\n{\n\tn++;\n}\n"
         "//frame 2 (DOACTION)\nif (n > 2) {\n\tgotoAndStop(1);\n}\n";
-    const ScriptReplaceResult r = ReplaceScriptSource(*doc, 0, source);
-    ASSERT_TRUE(r.ok) << r.error;
+    const Status r = ReplaceScriptSource(*doc, 0, source);
+    ASSERT_TRUE(r.ok) << r.message;
     const std::string expected =
         "\n//frame 1 (DOACTION)\n\nvar n = 0;\n"
         "\nonClipEvent (load)\n{\n\ttrace(\"loaded\");\n}\n"
@@ -105,10 +105,10 @@ TEST(ReplaceScriptSource, TheBlocksEventSummaryStaysUnlessTheEventsChange) {
     ASSERT_TRUE(doc);
     ASSERT_TRUE(ReplaceScriptSource(*doc, 0, MainText(*doc)).ok);
     EXPECT_EQ(summary(*doc), 0u);
-    const ScriptReplaceResult r = ReplaceScriptSource(
+    const Status r = ReplaceScriptSource(
         *doc, 0,
         "//frame 1 (DOACTION)\nonClipEvent (load)\n{\n}\nonClipEvent (mouseDown)\n{\n}\n//frame 2 (DOACTION)\n");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(summary(*doc), clipevent::Load | clipevent::MouseDown);
 }
 
@@ -131,9 +131,9 @@ TEST(ReplaceScriptSource, SourceThatDoesNotFitChangesNothing) {
         auto doc = test::LoadMovieBytes(Movie());
         ASSERT_TRUE(doc);
         const std::string before = MainText(*doc);
-        const ScriptReplaceResult r = ReplaceScriptSource(*doc, 0, c.source);
+        const Status r = ReplaceScriptSource(*doc, 0, c.source);
         EXPECT_FALSE(r.ok) << c.source;
-        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+        EXPECT_EQ(r.message.rfind(c.error, 0), 0u) << r.message;
         EXPECT_EQ(MainText(*doc), before);
         EXPECT_FALSE(doc->modified.load());
     }

@@ -31,7 +31,7 @@ std::unique_ptr<MovieDocument> Load(const std::vector<RawRecord>& records) {
 Bytes Export(const MovieParser& parser, uint32_t id, bool expectOk = true) {
     test::TempDir dir;
     const auto path = dir / "out.bin";
-    const ImageOpResult r = ExportSoundFile(parser, id, path.string());
+    const Status r = ExportSoundFile(parser, id, path.string());
     EXPECT_EQ(bool(r), expectOk) << r.message;
     if (!std::filesystem::exists(path)) return {};
     return test::ReadFileBytes(path);

@@ -90,7 +90,7 @@ TEST(StandaloneCorpus, EveryItemAndFrameBecomesAWholeSwf) {
         for (const auto& l : lists) {
             for (size_t i = 0; i < l.count; ++i) {
                 const std::string where = name + " list " + std::to_string(l.list) + " #" + std::to_string(i);
-                if (SwfExportResult r = BuildItemSwf(p, l.list, i, bytes); !r) {
+                if (Status r = BuildItemSwf(p, l.list, i, bytes); !r) {
                     t.Fail(where + ": " + r.message);
                     continue;
                 }
@@ -100,7 +100,7 @@ TEST(StandaloneCorpus, EveryItemAndFrameBecomesAWholeSwf) {
         }
         for (uint32_t n : FramesToTry(static_cast<uint32_t>(c.frames.size()), p.image.bytes.size())) {
             const std::string where = name + " frame " + std::to_string(n);
-            if (SwfExportResult r = BuildFrameSwf(p, 0, n, bytes); !r) {
+            if (Status r = BuildFrameSwf(p, 0, n, bytes); !r) {
                 t.Fail(where + ": " + r.message);
                 continue;
             }
@@ -111,7 +111,7 @@ TEST(StandaloneCorpus, EveryItemAndFrameBecomesAWholeSwf) {
             for (uint32_t n : {1u, static_cast<uint32_t>(std::max<size_t>(s.subFrames.size(), 1))}) {
                 const std::string where =
                     name + " sprite " + std::to_string(s.characterId) + " frame " + std::to_string(n);
-                if (SwfExportResult r = BuildFrameSwf(p, static_cast<uint16_t>(s.characterId), n, bytes); !r) {
+                if (Status r = BuildFrameSwf(p, static_cast<uint16_t>(s.characterId), n, bytes); !r) {
                     t.Fail(where + ": " + r.message);
                     continue;
                 }

@@ -232,7 +232,7 @@ protected:
     // Builds, reads back and checks the layout of its kind.
     static void Export(int list, size_t index, ReadBack& out) {
         std::vector<uint8_t> bytes;
-        SwfExportResult r = BuildItemSwf(P(), list, index, bytes);
+        Status r = BuildItemSwf(P(), list, index, bytes);
         ASSERT_TRUE(r) << r.message;
         ASSERT_EQ(test::Reload(bytes, out), "");
         EXPECT_EQ(test::CheckLayout(out, list, C(), index), "");

@@ -39,7 +39,7 @@ std::string Reload(const std::vector<uint8_t>& bytes, ReadBack& out, bool sprite
         return "length field " + std::to_string(declared) + " but " + std::to_string(bytes.size()) + " bytes";
     out.doc = CreateDocument("single.swf", SourceKind::Swf);
     MemorySource src(out.bytes.data(), out.bytes.size());
-    if (LoadStatus st = LoadDocumentFrom(*out.doc, src); !st) return "does not load: " + st.reason;
+    if (Status st = LoadDocumentFrom(*out.doc, src); !st) return "does not load: " + st.message;
     const Catalog& c = out.Cat();
     if (c.stop != WalkStop::End) return std::string("walk stopped early: ") + WalkStopText(c.stop);
     if (!c.spriteFaults.empty() && !spritesCutShortInSource) return "a sprite inside is cut short";

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/export/svg_writer.h"
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 #include "export/svg_test_tools.h"
 #include "support/test_support.h"
 

@@ -108,7 +108,7 @@ inline Movie LoadMovie(const std::vector<RawRecord>& records, const std::string&
     layout.frameRate = 0x1DF8; // 29.97 frames per second (8.8)
     m.bytes = BuildMovie(layout, records);
     m.doc = CreateDocument(path, SourceKind::Swf);
-    const LoadStatus st = LoadDocumentFrom(*m.doc, MemorySource(m.bytes.data(), m.bytes.size()), nullptr, lister);
+    const Status st = LoadDocumentFrom(*m.doc, MemorySource(m.bytes.data(), m.bytes.size()), nullptr, lister);
     EXPECT_TRUE(st) << "the fixture does not load";
     return m;
 }

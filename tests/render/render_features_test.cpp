@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 #include "engine/export/morph_svg.h"
 #include "engine/render/text_content.h"
 #include "render/render_fixtures.h"
@@ -428,19 +428,21 @@ TEST(RenderMorphSvg, TheShapeAtTheRatio) {
     const Record* morph = doc->parser->catalog.Lookup(1);
     ASSERT_TRUE(morph);
     TempDir dir;
-    std::string why;
     const std::string path = (dir / "m.svg").string();
-    ASSERT_TRUE(render::WriteMorphSvg(*morph, 65535, path, why)) << why;
+    Status st = render::WriteMorphSvg(*morph, 65535, path);
+    ASSERT_TRUE(st) << st.message;
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     const std::string svg(bytes.begin(), bytes.end());
     EXPECT_NE(svg.find("viewBox=\"60.00 60.00 20.00 20.00\""), std::string::npos) << svg;
     EXPECT_NE(svg.find("#0000FF"), std::string::npos) << svg;
-    ASSERT_TRUE(render::WriteMorphSvg(*morph, 0, path, why)) << why;
+    st = render::WriteMorphSvg(*morph, 0, path);
+    ASSERT_TRUE(st) << st.message;
     const std::vector<uint8_t> start = ReadFileBytes(path);
     EXPECT_NE(std::string(start.begin(), start.end()).find("#FF0000"), std::string::npos);
     const Record* placement = doc->parser->catalog.mainTags.at(1).get();
-    EXPECT_FALSE(render::WriteMorphSvg(*placement, 0, (dir / "p.svg").string(), why));
-    EXPECT_EQ(why, "not a morph shape");
+    st = render::WriteMorphSvg(*placement, 0, (dir / "p.svg").string());
+    EXPECT_FALSE(st);
+    EXPECT_EQ(st.message, "not a morph shape");
 }
 
 TEST(RenderText, WordWrapBreaksBetweenWords) {

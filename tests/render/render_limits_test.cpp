@@ -2,7 +2,7 @@
 // or with a clear error, never a hang or an unbounded canvas.
 #include <gtest/gtest.h>
 
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 #include "platform/image_codec.h"
 #include "render/render_fixtures.h"
 #include "support/test_support.h"

@@ -4,11 +4,9 @@
 
 #include <array>
 #include <functional>
-#include <random>
 
 #include "engine/core/shape_records.h"
-#include "engine/export/svg_writer.h"
-#include "export/shape_test_util.h"
+#include "core/shape_test_util.h"
 
 namespace tarnel {
 namespace {
@@ -474,49 +472,6 @@ TEST(ShapeRecords, StoredShape4KeepsItsBytesAndItsStylesRead) {
     // A body too short for its fixed fields.
     BitReader shortReader(body.data(), 3);
     EXPECT_EQ(ReadStoredShape4(shortReader, 3, s4).status, ShapeReadStatus::Overrun);
-}
-
-} // namespace
-} // namespace tarnel
-
-namespace tarnel {
-namespace {
-
-// Damaged bodies: every read stays inside the data and every result can be
-// exported, whatever the bytes say.
-TEST(ShapeRecords, DamagedBodiesReadAndExportSafely) {
-    test::ShapeSketch s(tag::DefineShape3, 2, {-1000, 1000, -1000, 1000});
-    uint32_t a = s.AddFill(test::SolidFill(1, 2, 3, 4));
-    uint32_t g = s.AddFill(test::GradientFill(fill::FocalRadialGradient, test::MakeMatrix(0.1, 0, 0, 0.1, 0, 0),
-                                              {{0, {1, 1, 1, 1}}, {255, {2, 2, 2, 2}}}, 64));
-    uint32_t b = s.AddFill(test::BitmapFill(fill::RepeatingBitmap, 5, test::MakeMatrix(20, 0, 0, 20, 0, 0)));
-    uint32_t l = s.AddLine(test::MakeLine(20, 9, 9, 9, 9));
-    s.Styles(a, g, l).Rectangle(-500, -500, 800, 800).Styles(b, a, 0).Curve(100, 100, 100, -100).Line(-200, 0);
-    BitWriter w;
-    ASSERT_TRUE(WriteDefineShapeBody(w, s.Build()));
-    const std::vector<uint8_t> good = w.Take();
-
-    std::mt19937 rng(99);
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> body = good;
-        const int flips = 1 + static_cast<int>(rng() % 6);
-        for (int i = 0; i < flips; ++i) body[rng() % body.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        if (rng() % 3 == 0) body.resize(rng() % body.size());
-        const uint16_t code =
-            std::array<uint16_t, 3>{tag::DefineShape, tag::DefineShape2, tag::DefineShape3}[rng() % 3];
-        BitReader r(body.data(), body.size());
-        DefineShapeRecord shape;
-        ShapeReadResult res = ReadDefineShape(r, code, shape);
-        ASSERT_LE(res.bytes, body.size());
-        std::string svg;
-        SvgStatus st = ShapeToSvg(
-            shape,
-            [](uint16_t) {
-                return SvgBitmap{"x.png", 1, 1};
-            },
-            svg);
-        ASSERT_EQ(st, SvgStatus::Ok);
-    }
 }
 
 } // namespace
