@@ -79,6 +79,21 @@ std::vector<RecordPin> Pins() {
                     "08 07 00 02 00 b0 b0 b00000 | b0 b0 b0000 | "
                     "00"});
 
+    ButtonDef withConditions;
+    withConditions.id = 5;
+    ButtonCharRecord up;
+    up.flags = buttonstate::HitTest | buttonstate::Down | buttonstate::Over | buttonstate::Up;
+    up.id = 6;
+    up.depth = 1;
+    withConditions.records = {up};
+    withConditions.actions = {0x00, 0x00, 0x08, 0x00, 0x07, 0x00}; // on release: stop, end
+    pins.push_back({"DefineButton2: the action offset counts from its own field to the conditions",
+                    RecordOf(tag::DefineButton2, withConditions),
+                    "05 00 00 0A 00 "
+                    "0F 06 00 01 00 b0 b0 b00000 | b0 b0 b0000 | "
+                    "00 "
+                    "00 00 08 00 07 00"});
+
     ButtonCxformRec cx;
     cx.buttonId = 5;
     cx.colorTransform.hasMult = true;
