@@ -9,19 +9,6 @@ namespace {
 
 using tarnel::flow::Kind;
 
-enum : uint8_t {
-    kEnd = 0x00,
-    kThrow = 0x2A,
-    kReturn = 0x3E,
-    kWaitForFrame = 0x8A,
-    kWaitForFrame2 = 0x8D,
-    kDefineFunction2 = 0x8E,
-    kTry = 0x8F,
-    kJump = 0x99,
-    kDefineFunction = 0x9B,
-    kIf = 0x9D,
-};
-
 // A jump's or if's target, when it is an offset at all.
 bool BranchTarget(const ActionView& a, uint32_t& t) {
     if (a.branch.kind != ActionBranch::Kind::Offset) return false;
@@ -37,32 +24,32 @@ tarnel::flow::Instruction Abstract(const std::vector<ActionView>& acts, size_t i
     tarnel::flow::Instruction out{a.position, a.Next() - a.position, Kind::Fall, {}};
     uint32_t t = 0;
     switch (a.code) {
-        case kEnd:
-        case kThrow:
-        case kReturn: out.kind = Kind::End; break;
-        case kJump:
+        case actioncode::End:
+        case actioncode::Throw:
+        case actioncode::Return: out.kind = Kind::End; break;
+        case actioncode::Jump:
             out.kind = Kind::Jump;
             if (BranchTarget(a, t)) out.targets.push_back(t);
             break;
-        case kIf:
+        case actioncode::If:
             out.kind = Kind::Branch;
             if (BranchTarget(a, t)) out.targets.push_back(t);
             break;
-        case kDefineFunction:
-        case kDefineFunction2:
+        case actioncode::DefineFunction:
+        case actioncode::DefineFunction2:
             // The body runs when called: here it is a branch into it or past it.
             if (b.kind == ActionBranch::Kind::Body && b.bodyEnd > a.Next()) {
                 out.kind = Kind::Branch;
                 out.targets.push_back(b.bodyEnd);
             }
             break;
-        case kTry:
+        case actioncode::Try:
             if (b.kind != ActionBranch::Kind::Try) break;
             if (b.catchEnd > b.tryEnd) handlers.push_back({a.Next(), b.tryEnd, b.tryEnd});
             if (b.finallyEnd > b.catchEnd) handlers.push_back({a.Next(), b.catchEnd, b.catchEnd});
             break;
-        case kWaitForFrame:
-        case kWaitForFrame2: {
+        case actioncode::WaitForFrame:
+        case actioncode::WaitForFrame2: {
             if (b.kind != ActionBranch::Kind::Skip) break;
             const size_t skipTo = i + 1 + b.skip;
             out.kind = Kind::Branch;
@@ -98,7 +85,7 @@ bool BuildActionFlow(const std::vector<ActionView>& acts, uint32_t end, ActionFl
         std::vector<uint32_t>& closes = out.loopCloses[first.first];
         for (int v : l.body) {
             const uint32_t j = g.blocks[static_cast<size_t>(v)].end - 1;
-            if (acts[j].code != kJump && acts[j].code != kIf) continue;
+            if (acts[j].code != actioncode::Jump && acts[j].code != actioncode::If) continue;
             if (!code[j].targets.empty() && code[j].targets[0] == first.offset && j >= first.first) closes.push_back(j);
         }
     }

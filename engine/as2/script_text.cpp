@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 #include "engine/core/clip_actions.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/value_text.h"
@@ -62,15 +62,16 @@ std::string Join(const std::vector<std::string>& parts) {
 
 // Button events of a condition record, in the order handlers list them.
 std::string ButtonEvents(const ButtonCondition& c) {
+    namespace bc = buttoncondition;
     const uint8_t t = c.transitions;
     std::vector<std::string> names;
-    if (t & 0x08) names.push_back("release");
-    if (t & 0x40) names.push_back("releaseOutside");
-    if (t & 0x04) names.push_back("press");
-    if (t & 0xA0) names.push_back("dragOver");
-    if ((t & 0x10) || c.overDownToIdle) names.push_back("dragOut");
-    if (t & 0x01) names.push_back("rollOver");
-    if (t & 0x02) names.push_back("rollOut");
+    if (t & bc::OverDownToOverUp) names.push_back("release");
+    if (t & bc::OutDownToIdle) names.push_back("releaseOutside");
+    if (t & bc::OverUpToOverDown) names.push_back("press");
+    if (t & (bc::IdleToOverDown | bc::OutDownToOverDown)) names.push_back("dragOver");
+    if ((t & bc::OverDownToOutDown) || c.overDownToIdle) names.push_back("dragOut");
+    if (t & bc::IdleToOverUp) names.push_back("rollOver");
+    if (t & bc::OverUpToIdle) names.push_back("rollOut");
     if (c.keyCode != 0) names.push_back("keyPress " + KeyText(c.keyCode));
     return Join(names);
 }

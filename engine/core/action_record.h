@@ -7,30 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+#include "engine/core/action_codes.h"
 
-// The codes of the actions that carry operands the core decodes.
-namespace actioncode {
-enum : uint8_t {
-    GotoFrame = 0x81,
-    GetUrl = 0x83,
-    StoreRegister = 0x87,
-    ConstantPool = 0x88,
-    WaitForFrame = 0x8A,
-    SetTarget = 0x8B,
-    GotoLabel = 0x8C,
-    WaitForFrame2 = 0x8D,
-    DefineFunction2 = 0x8E,
-    Try = 0x8F,
-    With = 0x94,
-    Push = 0x96,
-    Jump = 0x99,
-    GetUrl2 = 0x9A,
-    DefineFunction = 0x9B,
-    If = 0x9D,
-    GotoFrame2 = 0x9F,
-};
-} // namespace actioncode
+namespace tarnel {
 
 // Where an action can send control, decoded once from its operands. Offsets
 // count from the start of the list, as positions do; a damaged movie can put

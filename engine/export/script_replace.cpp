@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 #include "engine/core/clip_actions.h"
 #include "engine/as2/compile/script_compiler.h"
 #include "engine/core/record_write.h"
@@ -87,9 +87,9 @@ std::vector<Slot> ItemSlots(Catalog& catalog, const ScriptItem& item, uint8_t ve
     if (auto* b = owner->As<ButtonDef>()) {
         size_t n = 1;
         if (owner->Code() == tag::DefineButton2) {
-            std::vector<as2::ButtonCondition> conds;
+            std::vector<ButtonCondition> conds;
             std::string error;
-            as2::ReadButtonConditions(b->actions, conds, error);
+            ReadButtonConditions(b->actions, conds, error);
             n = conds.size();
         }
         out.push_back({Slot::Kind::Button, owner, 0, false, n});
@@ -142,16 +142,17 @@ uint32_t ClipEventBit(const std::string& name) {
 }
 
 // The button condition of an on (...) handler.
-bool ConditionOf(const CompiledPart& h, as2::ButtonCondition& out, std::string& error) {
+bool ConditionOf(const CompiledPart& h, ButtonCondition& out, std::string& error) {
+    namespace bc = buttoncondition;
     out = {};
     for (const std::string& e : h.handler.events) {
-        if (e == "release") out.transitions |= 0x08;
-        else if (e == "releaseOutside") out.transitions |= 0x40;
-        else if (e == "press") out.transitions |= 0x04;
-        else if (e == "dragOver") out.transitions |= 0xA0;
-        else if (e == "dragOut") out.transitions |= 0x10, out.overDownToIdle = true;
-        else if (e == "rollOver") out.transitions |= 0x01;
-        else if (e == "rollOut") out.transitions |= 0x02;
+        if (e == "release") out.transitions |= bc::OverDownToOverUp;
+        else if (e == "releaseOutside") out.transitions |= bc::OutDownToIdle;
+        else if (e == "press") out.transitions |= bc::OverUpToOverDown;
+        else if (e == "dragOver") out.transitions |= bc::IdleToOverDown | bc::OutDownToOverDown;
+        else if (e == "dragOut") out.transitions |= bc::OverDownToOutDown, out.overDownToIdle = true;
+        else if (e == "rollOver") out.transitions |= bc::IdleToOverUp;
+        else if (e == "rollOut") out.transitions |= bc::OverUpToIdle;
     }
     out.keyCode = h.handler.keyCode;
     if (h.handler.clipEvent) {
@@ -254,13 +255,13 @@ Status ReplaceScriptSource(MovieDocument& doc, size_t itemIndex, std::string_vie
                 changes.push_back({s.record, h.actions});
                 continue;
             }
-            std::vector<as2::ButtonCondition> conds;
+            std::vector<ButtonCondition> conds;
             for (const CompiledPart* h : mine) {
-                as2::ButtonCondition c;
+                ButtonCondition c;
                 if (std::string why; !ConditionOf(*h, c, why)) return Status::Fail(why);
-                conds.push_back(c);
+                conds.push_back(std::move(c));
             }
-            changes.push_back({s.record, as2::WriteButtonConditions(conds)});
+            changes.push_back({s.record, WriteButtonConditions(conds)});
             continue;
         }
         // A placement: one clip event record per handler, neighbours with the same list merged.

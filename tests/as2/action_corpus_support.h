@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 #include "engine/core/clip_actions.h"
 #include "engine/core/movie_document.h"
 #include "engine/core/records.h"
@@ -44,7 +44,7 @@ inline void ForEachContainer(const std::vector<RecordPtr>& records,
 }
 
 // The action lists of one container (none when it cannot be read), copied
-// out (a clip action record owns its list).
+// out (clip action and button condition records own their lists).
 inline std::vector<std::vector<uint8_t>> ListsOf(const ActionContainer& c, uint8_t version) {
     std::string error;
     std::vector<std::vector<uint8_t>> out;
@@ -54,7 +54,7 @@ inline std::vector<std::vector<uint8_t>> ListsOf(const ActionContainer& c, uint8
         case Container::ButtonConditions: {
             std::vector<ButtonCondition> conds;
             ReadButtonConditions(c.bytes, conds, error);
-            for (const ButtonCondition& b : conds) out.emplace_back(b.actions.begin(), b.actions.end());
+            for (ButtonCondition& b : conds) out.push_back(std::move(b.actions));
             break;
         }
         case Container::ClipActions: {

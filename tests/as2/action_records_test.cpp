@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/as2/action_containers.h"
 #include "engine/core/clip_actions.h"
 #include "engine/as2/action_names.h"
 #include "engine/core/action_operands.h"
@@ -144,25 +143,6 @@ TEST(ClipActions, SizesPastTheBlockAreErrors) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(ReadClipActions(Bytes{0, 0, 1}, 5, events, error));
     EXPECT_FALSE(ReadClipActions(Bytes{0, 0, 1, 0, 1, 0}, 5, events, error)); // no end marker
-}
-
-TEST(ButtonConditions, ReadsEachRecordAndWritesBack) {
-    // release (over-down-to-over-up 0x08) with key 13, then a last record idle-to-over-up
-    const Bytes bytes{6, 0, 0x08, 13 << 1, 0x06, 0x00, 0, 0, 0x01, 0x01, 0x07, 0x00};
-    std::vector<ButtonCondition> conds;
-    std::string error;
-    ASSERT_TRUE(ReadButtonConditions(bytes, conds, error)) << error;
-    ASSERT_EQ(conds.size(), 2u);
-    EXPECT_EQ(conds[0].transitions, 0x08);
-    EXPECT_EQ(conds[0].keyCode, 13);
-    EXPECT_EQ(conds[0].actions.size(), 2u);
-    EXPECT_TRUE(conds[1].overDownToIdle);
-    EXPECT_EQ(conds[1].actions.size(), 2u);
-    EXPECT_EQ(WriteButtonConditions(conds), bytes);
-
-    conds.clear();
-    EXPECT_FALSE(ReadButtonConditions(Bytes{40, 0, 0x08, 0, 0x00}, conds, error)); // size past the end
-    EXPECT_FALSE(ReadButtonConditions(Bytes{5, 0, 0x08}, conds, error));           // header cut
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // version, the rest its bytes: 0 one action list, 1 DefineButton2 conditions,
 // 2 a clip-actions block, 3 a record stream whose scripts are printed as the
 // script items show them.
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 #include "engine/core/clip_actions.h"
 #include "engine/as2/action_decompiler.h"
 #include "engine/as2/script_text.h"
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (mode) {
         case 0: Decompile(bytes, version); break;
         case 1: {
-            std::vector<as2::ButtonCondition> conditions;
-            (void)as2::ReadButtonConditions(bytes, conditions, error);
+            std::vector<ButtonCondition> conditions;
+            (void)ReadButtonConditions(bytes, conditions, error);
             for (const auto& cond : conditions) Decompile(cond.actions, version);
-            (void)as2::WriteButtonConditions(conditions);
+            (void)WriteButtonConditions(conditions);
             break;
         }
         case 2: {

@@ -10,7 +10,7 @@
 
 #include "as2/action_assembler.h"
 #include "as3/abc_builder.h"
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 #include "engine/core/clip_actions.h"
 #include "engine/core/movie_builder.h"
 #include "engine/core/tag_record.h"
@@ -141,12 +141,12 @@ Bytes PlaceWithClipActions() {
 
 Bytes ButtonBody(uint16_t id) {
     const Bytes actions = ActionList();
-    as2::ButtonCondition cond;
+    ButtonCondition cond;
     cond.transitions = 0x08;
     cond.actions = actions;
     // one record: state up+over, character 3 at depth 1, identity matrix, empty colour transform; then the end
     return Cat(
-        {Bytes{uint8_t(id), 0, 0, 0, 0}, Bytes{0x03, 3, 0, 1, 0, 0, 0}, Bytes{0}, as2::WriteButtonConditions({cond})});
+        {Bytes{uint8_t(id), 0, 0, 0, 0}, Bytes{0x03, 3, 0, 1, 0, 0, 0}, Bytes{0}, WriteButtonConditions({cond})});
 }
 
 // Everything above in one record stream.
@@ -196,10 +196,10 @@ void AddBuilt(SeedSets& seeds) {
 
     auto& a = seeds["fuzz_actions"];
     for (uint8_t v : {5, 6, 10}) a.push_back(Cat({One(0), One(v), actions}));
-    as2::ButtonCondition cond;
+    ButtonCondition cond;
     cond.transitions = 0x08;
     cond.actions = actions;
-    a.push_back(Cat({One(1), One(10), as2::WriteButtonConditions({cond, cond})}));
+    a.push_back(Cat({One(1), One(10), WriteButtonConditions({cond, cond})}));
     const Bytes place = PlaceWithClipActions();
     a.push_back(Cat({One(2), One(10), std::span<const uint8_t>(place).subspan(6)}));
     a.push_back(Cat({One(3), input}));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/action_codes.h"
+
 namespace tarnel::as2::compile {
 
 ActionWriter::Label ActionWriter::NewLabel() {
@@ -19,18 +21,18 @@ void ActionWriter::Flush() {
     if (pending_.empty()) return;
     std::vector<uint8_t> ops;
     ops.swap(pending_);
-    Op(0x96, ops);
+    Op(actioncode::Push, ops);
 }
 
 void ActionWriter::Op(uint8_t code) {
-    if (code >= 0x80) return Op(code, std::vector<uint8_t>{});
+    if (code >= 0x80) return Op(code, std::vector<uint8_t>{}); // codes from 0x80 carry a length
     Flush();
     bytes_.push_back(code);
     ++records_;
 }
 
 void ActionWriter::Op(uint8_t code, const std::vector<uint8_t>& operands) {
-    if (code != 0x96) Flush();
+    if (code != actioncode::Push) Flush();
     if (operands.size() > 0xFFFF) {
         SetError("an action's operands exceed 65535 bytes");
         return;
@@ -83,7 +85,7 @@ void ActionWriter::UsePool(const std::vector<std::string>& strings) {
     }
     ops[0] = static_cast<uint8_t>(count);
     ops[1] = static_cast<uint8_t>(count >> 8);
-    if (count > 0) Op(0x88, ops);
+    if (count > 0) Op(actioncode::ConstantPool, ops);
 }
 
 namespace {
@@ -175,7 +177,7 @@ void ActionWriter::CloseBlock(size_t block) {
 }
 
 size_t ActionWriter::OpenTry(const std::vector<uint8_t>& operands) {
-    Op(0x8F, operands);
+    Op(actioncode::Try, operands);
     const size_t opStart = bytes_.size() - operands.size();
     blocks_.push_back({opStart + 1, bytes_.size(), bytes_.size()});
     return blocks_.size() - 1;

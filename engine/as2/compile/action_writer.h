@@ -28,7 +28,7 @@ public:
 
     void Op(uint8_t code);
     void Op(uint8_t code, const std::vector<uint8_t>& operands);
-    void Branch(uint8_t code, Label target); // jump (0x99) or if (0x9D)
+    void Branch(uint8_t code, Label target); // actioncode::Jump or actioncode::If
 
     void PushString(const std::string& utf8);
     void PushNumber(double v);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/as2/compile/action_writer.h"
+#include "engine/core/action_codes.h"
 
 namespace tarnel::as2::compile {
 namespace {
@@ -14,105 +15,6 @@ namespace {
 using Label = ActionWriter::Label;
 
 constexpr int kMaxGenerateDepth = 1000;
-
-enum : uint8_t {
-    kNextFrame = 0x04,
-    kPrevFrame = 0x05,
-    kPlay = 0x06,
-    kStop = 0x07,
-    kToggleQuality = 0x08,
-    kStopSounds = 0x09,
-    kAdd = 0x0A,
-    kSubtract = 0x0B,
-    kMultiply = 0x0C,
-    kDivide = 0x0D,
-    kEquals = 0x0E,
-    kLess = 0x0F,
-    kAnd = 0x10,
-    kOr = 0x11,
-    kNot = 0x12,
-    kStringEquals = 0x13,
-    kStringLength = 0x14,
-    kStringExtract = 0x15,
-    kPop = 0x17,
-    kToInteger = 0x18,
-    kGetVariable = 0x1C,
-    kSetVariable = 0x1D,
-    kSetTarget2 = 0x20,
-    kStringAdd = 0x21,
-    kGetProperty = 0x22,
-    kSetProperty = 0x23,
-    kCloneSprite = 0x24,
-    kRemoveSprite = 0x25,
-    kTrace = 0x26,
-    kStartDrag = 0x27,
-    kStopDrag = 0x28,
-    kStringLess = 0x29,
-    kThrow = 0x2A,
-    kCastOp = 0x2B,
-    kImplementsOp = 0x2C,
-    kRandom = 0x30,
-    kMbLength = 0x31,
-    kOrd = 0x32,
-    kChr = 0x33,
-    kGetTime = 0x34,
-    kMbSubstring = 0x35,
-    kMbOrd = 0x36,
-    kMbChr = 0x37,
-    kDelete = 0x3A,
-    kDelete2 = 0x3B,
-    kDefineLocal = 0x3C,
-    kCallFunction = 0x3D,
-    kReturn = 0x3E,
-    kModulo = 0x3F,
-    kNewObject = 0x40,
-    kDefineLocal2 = 0x41,
-    kInitArray = 0x42,
-    kInitObject = 0x43,
-    kTypeOf = 0x44,
-    kTargetPath = 0x45,
-    kEnumerate = 0x46,
-    kAdd2 = 0x47,
-    kLess2 = 0x48,
-    kEquals2 = 0x49,
-    kToNumber = 0x4A,
-    kPushDuplicate = 0x4C,
-    kStackSwap = 0x4D,
-    kGetMember = 0x4E,
-    kSetMember = 0x4F,
-    kIncrement = 0x50,
-    kDecrement = 0x51,
-    kCallMethod = 0x52,
-    kNewMethod = 0x53,
-    kInstanceOf = 0x54,
-    kEnumerate2 = 0x55,
-    kBitAnd = 0x60,
-    kBitOr = 0x61,
-    kBitXor = 0x62,
-    kShiftLeft = 0x63,
-    kShiftRight = 0x64,
-    kShiftRightU = 0x65,
-    kStrictEquals = 0x66,
-    kGreater = 0x67,
-    kStringGreater = 0x68,
-    kExtends = 0x69,
-    kGotoFrame = 0x81,
-    kGetUrl = 0x83,
-    kStoreRegister = 0x87,
-    kWaitForFrame = 0x8A,
-    kSetTarget = 0x8B,
-    kGotoLabel = 0x8C,
-    kWaitForFrame2 = 0x8D,
-    kDefineFunction2 = 0x8E,
-    kTry = 0x8F,
-    kWith = 0x94,
-    kJump = 0x99,
-    kGetUrl2 = 0x9A,
-    kDefineFunction = 0x9B,
-    kIf = 0x9D,
-    kCall = 0x9E,
-    kGotoFrame2 = 0x9F,
-};
 
 constexpr std::string_view kProperties[] = {
     "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
@@ -284,7 +186,7 @@ private:
     void UseRegister(uint8_t r) { Current().highestRegister = std::max<int>(Current().highestRegister, r); }
     void StoreRegister(uint8_t r) {
         UseRegister(r);
-        w_.Op(kStoreRegister, {r});
+        w_.Op(actioncode::StoreRegister, {r});
     }
     void PushRegister(uint8_t r) {
         UseRegister(r);
@@ -312,12 +214,12 @@ private:
             // _x alone is the property of the clip the script runs in.
             w_.PushString("");
             PushPropertyIndex(prop);
-            w_.Op(kGetProperty);
+            w_.Op(actioncode::GetProperty);
             return;
         }
         (void)pos;
         w_.PushString(name);
-        w_.Op(kGetVariable);
+        w_.Op(actioncode::GetVariable);
     }
     void PushPropertyIndex(int index) {
         if (version_ < 5) w_.PushString(std::to_string(index));
@@ -357,7 +259,7 @@ private:
             case NodeKind::Member:
                 Value(*n.kids[0]);
                 Key(*n.kids[1]);
-                w_.Op(kGetMember);
+                w_.Op(actioncode::GetMember);
                 return;
             case NodeKind::Call: Call(n, true); return;
             case NodeKind::New: New(n); return;
@@ -370,7 +272,7 @@ private:
                 const Label otherwise = w_.NewLabel(), end = w_.NewLabel();
                 BranchUnless(*n.kids[0], otherwise);
                 Value(*n.kids[1]);
-                w_.Branch(kJump, end);
+                w_.Branch(actioncode::Jump, end);
                 w_.Bind(otherwise);
                 Value(*n.kids[2]);
                 w_.Bind(end);
@@ -384,7 +286,7 @@ private:
             case NodeKind::Array:
                 for (size_t i = n.kids.size(); i-- > 0;) Value(*n.kids[i]);
                 w_.PushNumber(static_cast<double>(n.kids.size()));
-                w_.Op(kInitArray);
+                w_.Op(actioncode::InitArray);
                 return;
             case NodeKind::Object:
                 for (size_t i = 0; i + 1 < n.kids.size(); i += 2) {
@@ -392,7 +294,7 @@ private:
                     Value(*n.kids[i + 1]);
                 }
                 w_.PushNumber(static_cast<double>(n.kids.size() / 2));
-                w_.Op(kInitObject);
+                w_.Op(actioncode::InitObject);
                 return;
             case NodeKind::Function: Function(*n.function, false, n.pos); return;
         }
@@ -410,7 +312,7 @@ private:
             case NodeKind::Sequence:
                 for (const NodePtr& k : n.kids) Effect(*k);
                 return;
-            default: Value(n); w_.Op(kPop);
+            default: Value(n); w_.Op(actioncode::Pop);
         }
     }
 
@@ -420,15 +322,15 @@ private:
         const Node& ctor = *n.kids[0];
         if (ctor.kind == NodeKind::Name && RegisterOf(ctor.text) < 0) {
             w_.PushString(ctor.text);
-            w_.Op(kNewObject);
+            w_.Op(actioncode::NewObject);
         } else if (ctor.kind == NodeKind::Member) {
             Value(*ctor.kids[0]);
             Key(*ctor.kids[1]);
-            w_.Op(kNewMethod);
+            w_.Op(actioncode::NewMethod);
         } else {
             Value(ctor);
             w_.PushUndefined();
-            w_.Op(kNewMethod);
+            w_.Op(actioncode::NewMethod);
         }
     }
 
@@ -437,21 +339,21 @@ private:
         const std::string& op = n.text;
         if (op == "!") {
             Value(x);
-            w_.Op(kNot);
+            w_.Op(actioncode::Not);
         } else if (op == "-") {
             w_.PushNumber(0);
             Value(x);
-            w_.Op(kSubtract);
+            w_.Op(actioncode::Subtract);
         } else if (op == "+") {
             Value(x);
-            w_.Op(kToNumber);
+            w_.Op(actioncode::ToNumber);
         } else if (op == "~") {
             Value(x);
             w_.PushNumber(4294967295.0);
-            w_.Op(kBitXor);
+            w_.Op(actioncode::BitXor);
         } else if (op == "typeof") {
             Value(x);
-            w_.Op(kTypeOf);
+            w_.Op(actioncode::TypeOf);
         } else if (op == "void") {
             Effect(x);
             w_.PushUndefined();
@@ -459,15 +361,15 @@ private:
             if (x.kind == NodeKind::Member) {
                 Value(*x.kids[0]);
                 Key(*x.kids[1]);
-                w_.Op(kDelete);
+                w_.Op(actioncode::Delete);
             } else if (IsEvalCall(x)) {
                 Value(*x.kids[1]);
-                w_.Op(kDelete2);
+                w_.Op(actioncode::Delete2);
             } else if (RegisterOf(x.text) >= 0) {
                 w_.PushBoolean(false); // a register cannot be deleted
             } else {
                 w_.PushString(x.text);
-                w_.Op(kDelete2);
+                w_.Op(actioncode::Delete2);
             }
         }
     }
@@ -484,45 +386,45 @@ private:
     BinaryCode BinaryFor(const std::string& op) const {
         const bool v5 = version_ >= 5;
         static constexpr BinaryCode kCodes[] = {
-            {"-", kSubtract, false, false},
-            {"*", kMultiply, false, false},
-            {"/", kDivide, false, false},
-            {"%", kModulo, false, false},
-            {"&", kBitAnd, false, false},
-            {"|", kBitOr, false, false},
-            {"^", kBitXor, false, false},
-            {"<<", kShiftLeft, false, false},
-            {">>", kShiftRight, false, false},
-            {">>>", kShiftRightU, false, false},
-            {"instanceof", kInstanceOf, false, false},
-            {"add", kStringAdd, false, false},
-            {"eq", kStringEquals, false, false},
-            {"ne", kStringEquals, true, false},
-            {"lt", kStringLess, false, false},
-            {"ge", kStringLess, true, false},
-            {"===", kStrictEquals, false, false},
-            {"!==", kStrictEquals, true, false},
-            {">", kGreater, false, false},
-            {"<=", kGreater, true, false},
-            {"gt", kStringGreater, false, false},
-            {"le", kStringGreater, true, false},
-            {"and", kAnd, false, false},
-            {"or", kOr, false, false},
+            {"-", actioncode::Subtract, false, false},
+            {"*", actioncode::Multiply, false, false},
+            {"/", actioncode::Divide, false, false},
+            {"%", actioncode::Modulo, false, false},
+            {"&", actioncode::BitAnd, false, false},
+            {"|", actioncode::BitOr, false, false},
+            {"^", actioncode::BitXor, false, false},
+            {"<<", actioncode::ShiftLeft, false, false},
+            {">>", actioncode::ShiftRight, false, false},
+            {">>>", actioncode::ShiftRightU, false, false},
+            {"instanceof", actioncode::InstanceOf, false, false},
+            {"add", actioncode::StringAdd, false, false},
+            {"eq", actioncode::StringEquals, false, false},
+            {"ne", actioncode::StringEquals, true, false},
+            {"lt", actioncode::StringLess, false, false},
+            {"ge", actioncode::StringLess, true, false},
+            {"===", actioncode::StrictEquals, false, false},
+            {"!==", actioncode::StrictEquals, true, false},
+            {">", actioncode::Greater, false, false},
+            {"<=", actioncode::Greater, true, false},
+            {"gt", actioncode::StringGreater, false, false},
+            {"le", actioncode::StringGreater, true, false},
+            {"and", actioncode::And, false, false},
+            {"or", actioncode::Or, false, false},
         };
         for (const BinaryCode& c : kCodes)
             if (c.op == op) return c;
-        if (op == "+") return {op, v5 ? kAdd2 : kAdd, false, false};
-        if (op == "==") return {op, v5 ? kEquals2 : kEquals, false, false};
-        if (op == "!=") return {op, v5 ? kEquals2 : kEquals, true, false};
-        if (op == "<") return {op, v5 ? kLess2 : kLess, false, false};
-        if (op == ">=") return {op, v5 ? kLess2 : kLess, true, false};
+        if (op == "+") return {op, v5 ? actioncode::Add2 : actioncode::Add, false, false};
+        if (op == "==") return {op, v5 ? actioncode::Equals2 : actioncode::Equals, false, false};
+        if (op == "!=") return {op, v5 ? actioncode::Equals2 : actioncode::Equals, true, false};
+        if (op == "<") return {op, v5 ? actioncode::Less2 : actioncode::Less, false, false};
+        if (op == ">=") return {op, v5 ? actioncode::Less2 : actioncode::Less, true, false};
         return {op, 0, false, false};
     }
 
     void BinaryOperands(const Node& n, const BinaryCode& c) {
         Value(*n.kids[0]);
         Value(*n.kids[1]);
-        if (c.swap) w_.Op(kStackSwap);
+        if (c.swap) w_.Op(actioncode::StackSwap);
         w_.Op(c.code);
     }
 
@@ -531,13 +433,13 @@ private:
             // value as Type: the value itself when it is a Type, else null (the type is pushed first).
             Value(*n.kids[1]);
             Value(*n.kids[0]);
-            w_.Op(kCastOp);
+            w_.Op(actioncode::CastOp);
             return;
         }
         const BinaryCode c = BinaryFor(n.text);
         if (c.code == 0) return Fail(n.pos, "unknown operator '" + n.text + "'");
         BinaryOperands(n, c);
-        if (c.negate) w_.Op(kNot);
+        if (c.negate) w_.Op(actioncode::Not);
     }
 
     void Logical(const Node& n) {
@@ -545,16 +447,16 @@ private:
         if (version_ < 5) {
             Value(*n.kids[0]);
             Value(*n.kids[1]);
-            w_.Op(isAnd ? kAnd : kOr);
+            w_.Op(isAnd ? actioncode::And : actioncode::Or);
             return;
         }
         // The left value decides: kept when it settles the result, else dropped for the right one.
         const Label end = w_.NewLabel();
         Value(*n.kids[0]);
-        w_.Op(kPushDuplicate);
-        if (isAnd) w_.Op(kNot);
-        w_.Branch(kIf, end);
-        w_.Op(kPop);
+        w_.Op(actioncode::PushDuplicate);
+        if (isAnd) w_.Op(actioncode::Not);
+        w_.Branch(actioncode::If, end);
+        w_.Op(actioncode::Pop);
         Value(*n.kids[1]);
         w_.Bind(end);
     }
@@ -563,20 +465,20 @@ private:
     void BranchUnless(const Node& cond, Label label) {
         if (cond.kind == NodeKind::Unary && cond.text == "!") {
             Value(*cond.kids[0]);
-            w_.Branch(kIf, label);
+            w_.Branch(actioncode::If, label);
             return;
         }
         if (cond.kind == NodeKind::Binary) {
             const BinaryCode c = BinaryFor(cond.text);
             if (c.code != 0 && c.negate) {
                 BinaryOperands(cond, c);
-                w_.Branch(kIf, label);
+                w_.Branch(actioncode::If, label);
                 return;
             }
         }
         Value(cond);
-        w_.Op(kNot);
-        w_.Branch(kIf, label);
+        w_.Op(actioncode::Not);
+        w_.Branch(actioncode::If, label);
     }
 
     // ---- assignments
@@ -589,7 +491,7 @@ private:
         const BinaryCode c = BinaryFor(op);
         if (c.code == 0 || c.negate || c.swap) {
             Fail(pos, "unknown operator '" + compound + "'");
-            return kAdd2;
+            return actioncode::Add2;
         }
         return c.code;
     }
@@ -615,7 +517,7 @@ private:
             newValue();
             StoreRegister(r);
             if (keepIn >= 0) StoreRegister(static_cast<uint8_t>(keepIn));
-            if (!wantValue) w_.Op(kPop);
+            if (!wantValue) w_.Op(actioncode::Pop);
             return;
         }
         const bool keep = wantValue || keepIn >= 0;
@@ -631,11 +533,11 @@ private:
                 w_.PushString("");
                 PushPropertyIndex(prop);
                 newValue();
-                finish(kSetProperty);
+                finish(actioncode::SetProperty);
             } else {
                 w_.PushString(target.text);
                 newValue();
-                finish(kSetVariable);
+                finish(actioncode::SetVariable);
             }
             return;
         }
@@ -644,35 +546,35 @@ private:
         const Node& key = *target.kids[1];
         if (compound && !Simple(object)) {
             Value(object);
-            w_.Op(kPushDuplicate);
+            w_.Op(actioncode::PushDuplicate);
             Key(key);
-            w_.Op(kGetMember);
+            w_.Op(actioncode::GetMember);
             Value(value);
             w_.Op(ArithmeticFor(n.text, n.pos));
             Key(key);
-            w_.Op(kStackSwap);
-            finish(kSetMember);
+            w_.Op(actioncode::StackSwap);
+            finish(actioncode::SetMember);
             return;
         }
         Value(object);
         Key(key);
         newValue();
-        finish(kSetMember);
+        finish(actioncode::SetMember);
     }
 
     // ++x, x++, --x, x--.
     void Update(const Node& n, bool wantValue) {
         const Node& target = *n.kids[0];
-        const uint8_t step = n.text == "++" ? kIncrement : kDecrement;
+        const uint8_t step = n.text == "++" ? actioncode::Increment : actioncode::Decrement;
         if (wantValue && n.kind == NodeKind::Postfix && target.kind == NodeKind::Name && RegisterOf(target.text) < 0 &&
             (Shadowed(target.text) || PropertyIndex(target.text) < 0)) {
             // The old value stays on the stack under the new one being stored.
             ReadName(target.text, n.pos);
-            w_.Op(kPushDuplicate);
+            w_.Op(actioncode::PushDuplicate);
             w_.Op(step);
             w_.PushString(target.text);
-            w_.Op(kStackSwap);
-            w_.Op(kSetVariable);
+            w_.Op(actioncode::StackSwap);
+            w_.Op(actioncode::SetVariable);
             return;
         }
         if (wantValue && n.kind == NodeKind::Postfix) {
@@ -687,7 +589,7 @@ private:
             PushRegister(r);
             w_.Op(step);
             StoreRegister(r);
-            if (!wantValue) w_.Op(kPop);
+            if (!wantValue) w_.Op(actioncode::Pop);
             return;
         }
         auto finish = [&](uint8_t setCode) {
@@ -702,12 +604,12 @@ private:
                 PushPropertyIndex(prop);
                 TargetValue(target);
                 w_.Op(step);
-                finish(kSetProperty);
+                finish(actioncode::SetProperty);
             } else {
                 w_.PushString(target.text);
                 TargetValue(target);
                 w_.Op(step);
-                finish(kSetVariable);
+                finish(actioncode::SetVariable);
             }
             return;
         }
@@ -715,20 +617,20 @@ private:
         const Node& key = *target.kids[1];
         if (!Simple(object)) {
             Value(object);
-            w_.Op(kPushDuplicate);
+            w_.Op(actioncode::PushDuplicate);
             Key(key);
-            w_.Op(kGetMember);
+            w_.Op(actioncode::GetMember);
             w_.Op(step);
             Key(key);
-            w_.Op(kStackSwap);
-            finish(kSetMember);
+            w_.Op(actioncode::StackSwap);
+            finish(actioncode::SetMember);
             return;
         }
         Value(object);
         Key(key);
         TargetValue(target);
         w_.Op(step);
-        finish(kSetMember);
+        finish(actioncode::SetMember);
     }
 
     // ---- calls
@@ -741,7 +643,7 @@ private:
             int pushed = BuiltIn(callee.text, n);
             if (failed_) return;
             if (pushed >= 0) {
-                if (pushed == 1 && !wantValue) w_.Op(kPop);
+                if (pushed == 1 && !wantValue) w_.Op(actioncode::Pop);
                 if (pushed == 0 && wantValue) w_.PushUndefined();
                 return;
             }
@@ -750,21 +652,21 @@ private:
         w_.PushNumber(static_cast<double>(argc));
         if (byName && RegisterOf(callee.text) < 0 && callee.text != "super") {
             w_.PushString(callee.text);
-            w_.Op(kCallFunction);
+            w_.Op(actioncode::CallFunction);
         } else if (callee.kind == NodeKind::Member) {
             Value(*callee.kids[0]);
             Key(*callee.kids[1]);
-            w_.Op(kCallMethod);
+            w_.Op(actioncode::CallMethod);
         } else if (IsEvalOfString(callee)) {
             // eval("name")(...): a function by a name that is no identifier.
             w_.PushString(callee.kids[1]->text);
-            w_.Op(kCallFunction);
+            w_.Op(actioncode::CallFunction);
         } else {
             Value(callee);
             w_.PushUndefined();
-            w_.Op(kCallMethod);
+            w_.Op(actioncode::CallMethod);
         }
-        if (!wantValue) w_.Op(kPop);
+        if (!wantValue) w_.Op(actioncode::Pop);
     }
 
     // A string a label action can take as it is: no number, no clip path.
@@ -814,11 +716,12 @@ private:
         }
         w_.PushString("_level");
         Value(level);
-        w_.Op(version_ >= 5 ? kAdd2 : kStringAdd);
+        w_.Op(version_ >= 5 ? actioncode::Add2 : actioncode::StringAdd);
     }
 
     void GetUrl2(uint8_t flags) {
-        w_.Op(kGetUrl2, WriteGetUrl2({static_cast<uint8_t>(flags & 0x03), (flags & 0x40) != 0, (flags & 0x80) != 0}));
+        w_.Op(actioncode::GetUrl2,
+              WriteGetUrl2({static_cast<uint8_t>(flags & 0x03), (flags & 0x40) != 0, (flags & 0x80) != 0}));
     }
 
     void PushPropertyArgument(const Node& p) {
@@ -841,35 +744,35 @@ private:
             uint8_t values; // what the action leaves: 0 or 1
         };
         static constexpr Plain kPlain[] = {
-            {"play", kPlay, 0, 0},
-            {"stop", kStop, 0, 0},
-            {"nextFrame", kNextFrame, 0, 0},
-            {"prevFrame", kPrevFrame, 0, 0},
-            {"toggleHighQuality", kToggleQuality, 0, 0},
-            {"stopAllSounds", kStopSounds, 0, 0},
-            {"stopDrag", kStopDrag, 0, 0},
-            {"getTimer", kGetTime, 0, 1},
-            {"trace", kTrace, 1, 0},
-            {"removeMovieClip", kRemoveSprite, 1, 0},
-            {"call", kCall, 1, 0},
-            {"int", kToInteger, 1, 1},
-            {"length", kStringLength, 1, 1},
-            {"random", kRandom, 1, 1},
-            {"ord", kOrd, 1, 1},
-            {"chr", kChr, 1, 1},
-            {"mbord", kMbOrd, 1, 1},
-            {"mbchr", kMbChr, 1, 1},
-            {"mblength", kMbLength, 1, 1},
-            {"targetPath", kTargetPath, 1, 1},
-            {"eval", kGetVariable, 1, 1},
+            {"play", actioncode::Play, 0, 0},
+            {"stop", actioncode::Stop, 0, 0},
+            {"nextFrame", actioncode::NextFrame, 0, 0},
+            {"prevFrame", actioncode::PrevFrame, 0, 0},
+            {"toggleHighQuality", actioncode::ToggleQuality, 0, 0},
+            {"stopAllSounds", actioncode::StopSounds, 0, 0},
+            {"stopDrag", actioncode::StopDrag, 0, 0},
+            {"getTimer", actioncode::GetTime, 0, 1},
+            {"trace", actioncode::Trace, 1, 0},
+            {"removeMovieClip", actioncode::RemoveSprite, 1, 0},
+            {"call", actioncode::Call, 1, 0},
+            {"int", actioncode::ToInteger, 1, 1},
+            {"length", actioncode::StringLength, 1, 1},
+            {"random", actioncode::Random, 1, 1},
+            {"ord", actioncode::Ord, 1, 1},
+            {"chr", actioncode::Chr, 1, 1},
+            {"mbord", actioncode::MbOrd, 1, 1},
+            {"mbchr", actioncode::MbChr, 1, 1},
+            {"mblength", actioncode::MbLength, 1, 1},
+            {"targetPath", actioncode::TargetPath, 1, 1},
+            {"eval", actioncode::GetVariable, 1, 1},
             // The untyped Flash 4 operators, in movies whose + == < take the typed ones.
-            {"flash4Add", kAdd, 2, 1},
-            {"flash4Equals", kEquals, 2, 1},
-            {"flash4Less", kLess, 2, 1},
-            {"set", kSetVariable, 2, 0},
-            {"substring", kStringExtract, 3, 1},
-            {"mbsubstring", kMbSubstring, 3, 1},
-            {"duplicateMovieClip", kCloneSprite, 3, 0},
+            {"flash4Add", actioncode::Add, 2, 1},
+            {"flash4Equals", actioncode::Equals, 2, 1},
+            {"flash4Less", actioncode::Less, 2, 1},
+            {"set", actioncode::SetVariable, 2, 0},
+            {"substring", actioncode::StringExtract, 3, 1},
+            {"mbsubstring", actioncode::MbSubstring, 3, 1},
+            {"duplicateMovieClip", actioncode::CloneSprite, 3, 0},
         };
         for (const Plain& p : kPlain) {
             if (p.name != name) continue;
@@ -882,7 +785,7 @@ private:
             if (!Arity(n, 2, 2)) return 0;
             Value(arg(0));
             PushPropertyArgument(arg(1));
-            w_.Op(kGetProperty);
+            w_.Op(actioncode::GetProperty);
             return 1;
         }
         if (name == "setProperty") {
@@ -890,7 +793,7 @@ private:
             Value(arg(0));
             PushPropertyArgument(arg(1));
             Value(arg(2));
-            w_.Op(kSetProperty);
+            w_.Op(actioncode::SetProperty);
             return 0;
         }
         if (name == "startDrag") {
@@ -907,7 +810,7 @@ private:
             if (argc >= 2) Value(arg(1));
             else w_.PushNumber(0);
             Value(arg(0));
-            w_.Op(kStartDrag);
+            w_.Op(actioncode::StartDrag);
             return 0;
         }
         if (name == "gotoAndPlay" || name == "gotoAndStop") {
@@ -926,21 +829,21 @@ private:
                 }
                 const auto bias = static_cast<uint16_t>(scene.number);
                 Value(f);
-                w_.Op(kGotoFrame2, WriteGotoFrame2({play, true, bias}));
+                w_.Op(actioncode::GotoFrame2, WriteGotoFrame2({play, true, bias}));
                 return 0;
             }
             if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
                 const auto frame = static_cast<uint32_t>(f.number) - 1;
-                w_.Op(kGotoFrame, WriteU16(static_cast<uint16_t>(frame)));
+                w_.Op(actioncode::GotoFrame, WriteU16(static_cast<uint16_t>(frame)));
             } else if (f.kind == NodeKind::String && IsFrameLabel(f.text)) {
-                w_.Op(kGotoLabel, w_.StringOperand(f.text));
+                w_.Op(actioncode::GotoLabel, w_.StringOperand(f.text));
             } else {
                 // A number in a string or a clip path ("/mc:3") is read by the player at run time.
                 Value(f);
-                w_.Op(kGotoFrame2, WriteGotoFrame2({play, false, 0}));
+                w_.Op(actioncode::GotoFrame2, WriteGotoFrame2({play, false, 0}));
                 return 0;
             }
-            if (play) w_.Op(kPlay);
+            if (play) w_.Op(actioncode::Play);
             return 0;
         }
         if (name == "getURL") {
@@ -956,7 +859,7 @@ private:
                 const GetUrlOperands url{arg(0).text, argc >= 2 ? arg(1).text : std::string()};
                 w_.CheckText(url.url);
                 w_.CheckText(url.target);
-                w_.Op(kGetUrl, WriteGetUrl(url, version_));
+                w_.Op(actioncode::GetUrl, WriteGetUrl(url, version_));
                 return 0;
             }
             Value(arg(0));
@@ -1031,7 +934,7 @@ private:
                 op.parameters.push_back({0, p});
             }
             scopes_.push_back(std::move(scope));
-            const size_t block = w_.OpenBlock(kDefineFunction, WriteDefineFunction(op, version_));
+            const size_t block = w_.OpenBlock(actioncode::DefineFunction, WriteDefineFunction(op, version_));
             Statements(f.body);
             w_.CloseBlock(block);
             scopes_.pop_back();
@@ -1121,7 +1024,7 @@ private:
         const size_t countAt = WriteStringOperand(op.name, version_).size() + 2;
         const size_t recordAt = w_.Position();
         scopes_.push_back(std::move(scope));
-        const size_t block = w_.OpenBlock(kDefineFunction2, WriteDefineFunction(op, version_));
+        const size_t block = w_.OpenBlock(actioncode::DefineFunction2, WriteDefineFunction(op, version_));
         Statements(f.body);
         w_.CloseBlock(block);
         highest = std::max(highest, Current().highestRegister);
@@ -1167,7 +1070,7 @@ private:
                     break;
                 }
                 const Label end = w_.NewLabel();
-                w_.Branch(kJump, end);
+                w_.Branch(actioncode::Jump, end);
                 w_.Bind(otherwise);
                 Statements(s.elseBody);
                 w_.Bind(end);
@@ -1178,7 +1081,7 @@ private:
                 w_.Bind(head);
                 BranchUnless(*s.expr, exit);
                 Loop(s.body, exit, head);
-                w_.Branch(kJump, head);
+                w_.Branch(actioncode::Jump, head);
                 w_.Bind(exit);
                 break;
             }
@@ -1188,7 +1091,7 @@ private:
                 Loop(s.body, exit, test);
                 w_.Bind(test);
                 Value(*s.expr);
-                w_.Branch(kIf, head);
+                w_.Branch(actioncode::If, head);
                 w_.Bind(exit);
                 break;
             }
@@ -1197,7 +1100,7 @@ private:
                 const Label next = w_.NewLabel(), test = w_.NewLabel(), exit = w_.NewLabel();
                 // The update stands first and the first pass jumps over it to the test.
                 if (s.update) {
-                    w_.Branch(kJump, test);
+                    w_.Branch(actioncode::Jump, test);
                     w_.Bind(next);
                     Effect(*s.update);
                 } else {
@@ -1206,7 +1109,7 @@ private:
                 w_.Bind(test);
                 if (s.expr) BranchUnless(*s.expr, exit);
                 Loop(s.body, exit, next);
-                w_.Branch(kJump, next);
+                w_.Branch(actioncode::Jump, next);
                 w_.Bind(exit);
                 break;
             }
@@ -1214,57 +1117,57 @@ private:
             case StmtKind::Return:
                 if (s.expr) Value(*s.expr);
                 else w_.PushUndefined();
-                w_.Op(kReturn);
+                w_.Op(actioncode::Return);
                 break;
             case StmtKind::Break: {
                 JumpTarget* t = Innermost(false);
                 if (!t) return Fail(s.pos, "break outside a loop or switch");
                 t->breakUsed = true;
-                w_.Branch(kJump, t->breakLabel);
+                w_.Branch(actioncode::Jump, t->breakLabel);
                 break;
             }
             case StmtKind::Continue: {
                 JumpTarget* t = Innermost(true);
                 if (!t) return Fail(s.pos, "continue outside a loop");
-                w_.Branch(kJump, t->continueLabel);
+                w_.Branch(actioncode::Jump, t->continueLabel);
                 break;
             }
             case StmtKind::Throw:
                 Value(*s.expr);
-                w_.Op(kThrow);
+                w_.Op(actioncode::Throw);
                 break;
             case StmtKind::Try: Try(s); break;
             case StmtKind::Switch: Switch(s); break;
             case StmtKind::With: {
                 Value(*s.expr);
-                const size_t block = w_.OpenBlock(kWith, WriteU16(0));
+                const size_t block = w_.OpenBlock(actioncode::With, WriteU16(0));
                 Statements(s.body);
                 w_.CloseBlock(block);
                 break;
             }
             case StmtKind::TellTarget: {
                 if (s.expr->kind == NodeKind::String) {
-                    w_.Op(kSetTarget, w_.StringOperand(s.expr->text));
+                    w_.Op(actioncode::SetTarget, w_.StringOperand(s.expr->text));
                 } else {
                     Value(*s.expr);
-                    w_.Op(kSetTarget2);
+                    w_.Op(actioncode::SetTarget2);
                 }
                 Statements(s.body);
-                w_.Op(kSetTarget, WriteStringOperand("", version_));
+                w_.Op(actioncode::SetTarget, WriteStringOperand("", version_));
                 break;
             }
             case StmtKind::IfFrameLoaded: IfFrameLoaded(s); break;
             case StmtKind::Extends:
                 Value(*s.target);
                 Value(*s.expr);
-                w_.Op(kExtends);
+                w_.Op(actioncode::Extends);
                 break;
             case StmtKind::Implements:
                 // Source order, as the authoring tool pushes them.
                 for (const auto& iface : s.list) Value(*iface);
                 w_.PushNumber(static_cast<double>(s.list.size()));
                 Value(*s.target);
-                w_.Op(kImplementsOp);
+                w_.Op(actioncode::ImplementsOp);
                 break;
         }
         CheckWriter(s.pos);
@@ -1283,15 +1186,15 @@ private:
                 if (!v.init) continue;
                 Value(*v.init);
                 StoreRegister(static_cast<uint8_t>(r));
-                w_.Op(kPop);
+                w_.Op(actioncode::Pop);
                 continue;
             }
             w_.PushString(v.name);
             if (v.init) {
                 Value(*v.init);
-                w_.Op(kDefineLocal);
+                w_.Op(actioncode::DefineLocal);
             } else {
-                w_.Op(kDefineLocal2);
+                w_.Op(actioncode::DefineLocal2);
             }
         }
     }
@@ -1301,44 +1204,44 @@ private:
         const Node& object = *s.expr;
         if (version_ < 6 && object.kind == NodeKind::Name && RegisterOf(object.text) < 0) {
             w_.PushString(object.text);
-            w_.Op(kEnumerate);
+            w_.Op(actioncode::Enumerate);
         } else {
             Value(object);
-            w_.Op(kEnumerate2);
+            w_.Op(actioncode::Enumerate2);
         }
         const Label head = w_.NewLabel(), cleanup = w_.NewLabel(), leave = w_.NewLabel();
         w_.Bind(head);
         StoreRegister(0);
         w_.PushNull();
-        w_.Op(kEquals2);
-        w_.Branch(kIf, leave);
+        w_.Op(actioncode::Equals2);
+        w_.Branch(actioncode::If, leave);
         const Node& target = *s.target;
         if (target.kind == NodeKind::Name && RegisterOf(target.text) >= 0) {
             PushRegister(0);
             StoreRegister(static_cast<uint8_t>(RegisterOf(target.text)));
-            w_.Op(kPop);
+            w_.Op(actioncode::Pop);
         } else if (target.kind == NodeKind::Name) {
             w_.PushString(target.text);
             PushRegister(0);
-            w_.Op(s.declares ? kDefineLocal : kSetVariable);
+            w_.Op(s.declares ? actioncode::DefineLocal : actioncode::SetVariable);
         } else {
             Value(*target.kids[0]);
             Key(*target.kids[1]);
             PushRegister(0);
-            w_.Op(kSetMember);
+            w_.Op(actioncode::SetMember);
         }
         Current().jumps.push_back({cleanup, head, false, false});
         Statements(s.body);
         const bool broke = Current().jumps.back().breakUsed;
         Current().jumps.pop_back();
-        w_.Branch(kJump, head);
+        w_.Branch(actioncode::Jump, head);
         w_.Bind(cleanup);
         if (broke) {
             // A break leaves the names not yet taken on the stack: drop them down to the null below.
             w_.PushNull();
-            w_.Op(kEquals2);
-            w_.Op(kNot);
-            w_.Branch(kIf, cleanup);
+            w_.Op(actioncode::Equals2);
+            w_.Op(actioncode::Not);
+            w_.Branch(actioncode::If, cleanup);
         }
         w_.Bind(leave);
     }
@@ -1365,12 +1268,12 @@ private:
                 PushRegister(0);
             }
             Value(*c.test);
-            w_.Op(strict ? kStrictEquals : kEquals2);
-            w_.Branch(kIf, labels.back());
+            w_.Op(strict ? actioncode::StrictEquals : actioncode::Equals2);
+            w_.Branch(actioncode::If, labels.back());
         }
-        if (first) w_.Op(kPop); // no case tests the subject
+        if (first) w_.Op(actioncode::Pop); // no case tests the subject
         const Label end = w_.NewLabel();
-        w_.Branch(kJump, hasDefault ? defaultLabel : end);
+        w_.Branch(actioncode::Jump, hasDefault ? defaultLabel : end);
         Current().jumps.push_back({end, 0, true, false});
         for (size_t i = 0; i < s.cases.size(); ++i) {
             w_.Bind(labels[i]);
@@ -1413,13 +1316,14 @@ private:
         size_t skipAt = 0;
         if (f.kind == NodeKind::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
             const auto frame = static_cast<uint32_t>(f.number) - 1;
-            w_.Op(kWaitForFrame, WriteWaitForFrame({static_cast<uint16_t>(frame), 0})); // the skip is set below
+            w_.Op(actioncode::WaitForFrame,
+                  WriteWaitForFrame({static_cast<uint16_t>(frame), 0})); // the skip is set below
             skipAt = at + 5;
         } else {
             if (version_ < 5 && f.kind != NodeKind::String) return Fail(s.pos, "ifFrameLoaded needs a frame number");
             Value(f);
             const size_t opAt = w_.Position();
-            w_.Op(kWaitForFrame2, WriteWaitForFrame2({}));
+            w_.Op(actioncode::WaitForFrame2, WriteWaitForFrame2({}));
             skipAt = opAt + 3;
         }
         const size_t before = w_.RecordCount();

@@ -1,20 +1,6 @@
-#include "engine/as2/action_containers.h"
+#include "engine/core/button_conditions.h"
 
-namespace tarnel::as2 {
-
-namespace {
-
-uint32_t ReadLe(std::span<const uint8_t> b, size_t pos, size_t n) {
-    uint32_t v = 0;
-    for (size_t i = n; i-- > 0;) v = (v << 8) | b[pos + i];
-    return v;
-}
-
-void PutLe(std::vector<uint8_t>& out, uint32_t v, size_t n) {
-    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-} // namespace
+namespace tarnel {
 
 bool ReadButtonConditions(std::span<const uint8_t> bytes, std::vector<ButtonCondition>& out, std::string& error) {
     size_t pos = 0;
@@ -23,22 +9,23 @@ bool ReadButtonConditions(std::span<const uint8_t> bytes, std::vector<ButtonCond
             error = "button condition at " + std::to_string(pos) + " is cut short";
             return false;
         }
-        const uint16_t size = static_cast<uint16_t>(ReadLe(bytes, pos, 2));
+        const size_t next = bytes[pos] | (static_cast<size_t>(bytes[pos + 1]) << 8);
         ButtonCondition c;
         c.transitions = bytes[pos + 2];
         c.keyCode = static_cast<uint8_t>(bytes[pos + 3] >> 1);
         c.overDownToIdle = (bytes[pos + 3] & 1) != 0;
         size_t end = bytes.size();
-        if (size != 0) {
-            if (size < 4 || size > bytes.size() - pos) {
+        if (next != 0) {
+            if (next < 4 || next > bytes.size() - pos) {
                 error = "button condition at " + std::to_string(pos) + " has a size past its container";
                 return false;
             }
-            end = pos + size;
+            end = pos + next;
         }
-        c.actions = bytes.subspan(pos + 4, end - pos - 4);
-        out.push_back(c);
-        if (size == 0) return true;
+        c.actions.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        out.push_back(std::move(c));
+        if (next == 0) return true;
         pos = end;
     }
     return true;
@@ -49,7 +36,9 @@ std::vector<uint8_t> WriteButtonConditions(const std::vector<ButtonCondition>& c
     for (size_t i = 0; i < conditions.size(); ++i) {
         const ButtonCondition& c = conditions[i];
         const bool last = i + 1 == conditions.size();
-        PutLe(out, last ? 0 : static_cast<uint32_t>(4 + c.actions.size()), 2);
+        const size_t next = last ? 0 : 4 + c.actions.size();
+        out.push_back(static_cast<uint8_t>(next));
+        out.push_back(static_cast<uint8_t>(next >> 8));
         out.push_back(c.transitions);
         out.push_back(static_cast<uint8_t>((c.keyCode << 1) | (c.overDownToIdle ? 1 : 0)));
         out.insert(out.end(), c.actions.begin(), c.actions.end());
@@ -57,4 +46,4 @@ std::vector<uint8_t> WriteButtonConditions(const std::vector<ButtonCondition>& c
     return out;
 }
 
-} // namespace tarnel::as2
+} // namespace tarnel
