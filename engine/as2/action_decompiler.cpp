@@ -366,11 +366,9 @@ private:
 
     // Branch target of a jump or if; false when it leaves the list or lands inside a record.
     bool Target(const ActionView& a, uint32_t& t) const {
-        int16_t off = 0;
-        if (!ReadBranchOffset(a.operands, off)) return false;
-        const int64_t target = static_cast<int64_t>(a.Next()) + off;
-        if (target < 0 || target > endAll_) return false;
-        t = static_cast<uint32_t>(target);
+        const ActionBranch& b = a.branch;
+        if (b.kind != ActionBranch::Kind::Offset || b.target < 0 || b.target > endAll_) return false;
+        t = static_cast<uint32_t>(b.target);
         return IndexAt(t) != kNoIndex;
     }
 
@@ -491,16 +489,21 @@ private:
     }
     void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep);
 
+    // Whether a is a push of one value of this type (a register: that register).
+    bool PushesOnly(const ActionView& a, PushType type, uint8_t reg = 0) const {
+        std::vector<PushValue> v;
+        return a.code == actioncode::Push && ReadPushValues(a.operands, options_.swfVersion, v) && v.size() == 1 &&
+               v[0].type == type && (type != PushType::Register || v[0].reg == reg);
+    }
+
     // x++ as a statement: the new value kept in a register, assigned, then
     // the register pushed and dropped. The register then plays no part:
     // value becomes what was stored, and the push and pop are skipped.
     size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
         if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
         const ActionView& p = acts_[i + 1];
-        const bool pushesRegister =
-            p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 && p.operands[1] == value->reg;
-        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end ||
-            flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
+        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != kPop ||
+            acts_[i + 2].position >= r.end || flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
             return i + 1;
         value = value->args[0];
         return i + 3;
@@ -513,9 +516,9 @@ private:
         if (k == kNoIndex || k + 3 >= acts_.size()) return false;
         const ActionView& p = acts_[k];
         uint32_t t = 0;
-        return p.code == 0x96 && p.operands.size() == 1 && p.operands[0] == 2 &&
-               (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) && acts_[k + 2].code == 0x12 &&
-               acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from && acts_[k + 3].Next() == to;
+        return PushesOnly(p, PushType::Null) && (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) &&
+               acts_[k + 2].code == 0x12 && acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from &&
+               acts_[k + 3].Next() == to;
     }
 
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
@@ -575,12 +578,10 @@ uint32_t Decoder::SplitPoint(size_t from, size_t to) {
         if ((a.code == kJump || a.code == kIf) && Target(a, t) && t >= lo && t <= hi) {
             if (before ? t > best : t < best) return kNone;
         }
-        uint16_t size = 0;
-        if (before && (a.code == kWith) && ReadU16(a.operands, size) && a.Next() + size > best) return kNone;
-        if (before && (a.code == kDefineFunction || a.code == kDefineFunction2 || a.code == kTry)) {
-            // Sizes sit at the end of these operands; too rare inside a split to measure: do not split across.
+        if (before && a.code == kWith && a.branch.kind == ActionBranch::Kind::Body && a.branch.bodyEnd > best)
             return kNone;
-        }
+        // Too rare inside a split to be worth measuring: do not split across.
+        if (before && (a.code == kDefineFunction || a.code == kDefineFunction2 || a.code == kTry)) return kNone;
     }
     return best;
 }
@@ -1629,13 +1630,12 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             return IndexFrom(end);
         }
         case kWith: {
-            uint16_t size = 0;
             ExprPtr object = Pop(st);
-            if (!ReadU16(a.operands, size)) {
+            if (a.branch.kind != ActionBranch::Kind::Body) {
                 Marker(sink, "// [malformed with]");
                 return i + 1;
             }
-            const uint32_t end = ClampEnd(r, static_cast<uint64_t>(a.Next()) + size, sink);
+            const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
             Stack ws = Copy(st);
             StmtList body = Block(Inner(r, a.Next(), end, end), ws);
             sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
