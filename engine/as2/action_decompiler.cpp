@@ -348,20 +348,18 @@ private:
         return s;
     }
 
-    // Index of the action that starts at pos (acts_.size() for the end of the
-    // last one), or kNoIndex when pos is not an action boundary.
-    size_t IndexAt(uint32_t pos) const {
-        if (pos == endAll_) return acts_.size();
-        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
-                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
-        if (it == acts_.end() || it->position != pos) return kNoIndex;
-        return static_cast<size_t>(it - acts_.begin());
-    }
     // First action at or after pos.
     size_t IndexFrom(uint32_t pos) const {
         auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
                                    [](const ActionView& a, uint32_t p) { return a.position < p; });
         return static_cast<size_t>(it - acts_.begin());
+    }
+    // Index of the action that starts at pos (acts_.size() for the end of the
+    // last one), or kNoIndex when pos is not an action boundary.
+    size_t IndexAt(uint32_t pos) const {
+        if (pos == endAll_) return acts_.size();
+        const size_t k = IndexFrom(pos);
+        return k < acts_.size() && acts_[k].position == pos ? k : kNoIndex;
     }
 
     // Branch target of a jump or if; false when it leaves the list or lands inside a record.
@@ -1620,8 +1618,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                 return i + 1;
             }
             ExprPtr frame = a.code == kWaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
-            size_t endIdx = i + 1;
-            while (endIdx < acts_.size() && endIdx - (i + 1) < w.skip && acts_[endIdx].position < r.end) ++endIdx;
+            const size_t endIdx = std::min(i + 1 + w.skip, IndexFrom(r.end));
             const uint32_t end =
                 endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
             Stack ws = Copy(st);
