@@ -556,32 +556,32 @@ private:
     }
 };
 
-// Where a loop body splits into its body and its update part (the target of
-// its continue jumps): the furthest forward jump target inside, when no other
-// branch crosses it.
+// Where the loop body [from, to) splits into its body and its update part
+// (the target of its continue jumps): the last block a forward jump inside
+// enters, when it stands on every way to the back branch at to and in the
+// same loop (no inner loop's branch crosses it).
 uint32_t Decoder::SplitPoint(size_t from, size_t to) {
+    const int fb = flow_.blockOf.empty() ? -1 : flow_.blockOf[from], lb = fb < 0 ? -1 : flow_.blockOf[to];
+    if (lb < 0) return kNone;
+    const auto& g = flow_.graph;
     const uint32_t lo = acts_[from].position, hi = acts_[to].position;
-    uint32_t best = kNone;
-    for (size_t j = from; j < to; ++j) {
-        Tick();
-        uint32_t t = 0;
-        if (acts_[j].code == kJump && Target(acts_[j], t) && t > acts_[j].position && t > lo && t < hi)
-            best = (best == kNone) ? t : std::max(best, t);
-    }
-    if (best == kNone) return kNone;
-    for (size_t j = from; j < to; ++j) {
-        const ActionView& a = acts_[j];
-        const bool before = a.position < best;
-        uint32_t t = 0;
-        if ((a.code == kJump || a.code == kIf) && Target(a, t) && t >= lo && t <= hi) {
-            if (before ? t > best : t < best) return kNone;
+    int best = -1;
+    for (int b = fb + 1; b <= lb && Tick(); ++b) {
+        const tarnel::flow::Block& block = g.blocks[static_cast<size_t>(b)];
+        if (block.offset <= lo || block.offset >= hi) continue;
+        for (int p : block.pred) {
+            const tarnel::flow::Block& pred = g.blocks[static_cast<size_t>(p)];
+            if (acts_[pred.end - 1].code == kJump && pred.offset >= lo && pred.offset < block.offset) best = b;
         }
-        if (before && a.code == kWith && a.branch.kind == ActionBranch::Kind::Body && a.branch.bodyEnd > best)
-            return kNone;
-        // Too rare inside a split to be worth measuring: do not split across.
-        if (before && (a.code == kDefineFunction || a.code == kDefineFunction2 || a.code == kTry)) return kNone;
     }
-    return best;
+    if (best < 0 || !g.Dominates(best, lb)) return kNone;
+    const tarnel::flow::Block& split = g.blocks[static_cast<size_t>(best)];
+    // A with body is no branch: one that holds the split hides from the graph.
+    for (size_t k = from; k < split.first; ++k)
+        if (acts_[k].code == kWith && acts_[k].branch.kind == ActionBranch::Kind::Body &&
+            acts_[k].branch.bodyEnd > split.offset)
+            return kNone;
+    return split.loop == g.blocks[static_cast<size_t>(lb)].loop ? split.offset : kNone;
 }
 
 StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
