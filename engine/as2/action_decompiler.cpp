@@ -348,29 +348,25 @@ private:
         return s;
     }
 
-    // Index of the action that starts at pos (acts_.size() for the end of the
-    // last one), or kNoIndex when pos is not an action boundary.
-    size_t IndexAt(uint32_t pos) const {
-        if (pos == endAll_) return acts_.size();
-        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
-                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
-        if (it == acts_.end() || it->position != pos) return kNoIndex;
-        return static_cast<size_t>(it - acts_.begin());
-    }
     // First action at or after pos.
     size_t IndexFrom(uint32_t pos) const {
         auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
                                    [](const ActionView& a, uint32_t p) { return a.position < p; });
         return static_cast<size_t>(it - acts_.begin());
     }
+    // Index of the action that starts at pos (acts_.size() for the end of the
+    // last one), or kNoIndex when pos is not an action boundary.
+    size_t IndexAt(uint32_t pos) const {
+        if (pos == endAll_) return acts_.size();
+        const size_t k = IndexFrom(pos);
+        return k < acts_.size() && acts_[k].position == pos ? k : kNoIndex;
+    }
 
     // Branch target of a jump or if; false when it leaves the list or lands inside a record.
     bool Target(const ActionView& a, uint32_t& t) const {
-        int16_t off = 0;
-        if (!ReadBranchOffset(a.operands, off)) return false;
-        const int64_t target = static_cast<int64_t>(a.Next()) + off;
-        if (target < 0 || target > endAll_) return false;
-        t = static_cast<uint32_t>(target);
+        const ActionBranch& b = a.branch;
+        if (b.kind != ActionBranch::Kind::Offset || b.target < 0 || b.target > endAll_) return false;
+        t = static_cast<uint32_t>(b.target);
         return IndexAt(t) != kNoIndex;
     }
 
@@ -491,16 +487,21 @@ private:
     }
     void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep);
 
+    // Whether a is a push of one value of this type (a register: that register).
+    bool PushesOnly(const ActionView& a, PushType type, uint8_t reg = 0) const {
+        std::vector<PushValue> v;
+        return a.code == actioncode::Push && ReadPushValues(a.operands, options_.swfVersion, v) && v.size() == 1 &&
+               v[0].type == type && (type != PushType::Register || v[0].reg == reg);
+    }
+
     // x++ as a statement: the new value kept in a register, assigned, then
     // the register pushed and dropped. The register then plays no part:
     // value becomes what was stored, and the push and pop are skipped.
     size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
         if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
         const ActionView& p = acts_[i + 1];
-        const bool pushesRegister =
-            p.code == 0x96 && p.operands.size() == 2 && p.operands[0] == 4 && p.operands[1] == value->reg;
-        if (!pushesRegister || acts_[i + 2].code != kPop || acts_[i + 2].position >= r.end ||
-            flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
+        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != kPop ||
+            acts_[i + 2].position >= r.end || flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
             return i + 1;
         value = value->args[0];
         return i + 3;
@@ -513,9 +514,9 @@ private:
         if (k == kNoIndex || k + 3 >= acts_.size()) return false;
         const ActionView& p = acts_[k];
         uint32_t t = 0;
-        return p.code == 0x96 && p.operands.size() == 1 && p.operands[0] == 2 &&
-               (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) && acts_[k + 2].code == 0x12 &&
-               acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from && acts_[k + 3].Next() == to;
+        return PushesOnly(p, PushType::Null) && (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) &&
+               acts_[k + 2].code == 0x12 && acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from &&
+               acts_[k + 3].Next() == to;
     }
 
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
@@ -555,34 +556,32 @@ private:
     }
 };
 
-// Where a loop body splits into its body and its update part (the target of
-// its continue jumps): the furthest forward jump target inside, when no other
-// branch crosses it.
+// Where the loop body [from, to) splits into its body and its update part
+// (the target of its continue jumps): the last block a forward jump inside
+// enters, when it stands on every way to the back branch at to and in the
+// same loop (no inner loop's branch crosses it).
 uint32_t Decoder::SplitPoint(size_t from, size_t to) {
+    const int fb = flow_.blockOf.empty() ? -1 : flow_.blockOf[from], lb = fb < 0 ? -1 : flow_.blockOf[to];
+    if (lb < 0) return kNone;
+    const auto& g = flow_.graph;
     const uint32_t lo = acts_[from].position, hi = acts_[to].position;
-    uint32_t best = kNone;
-    for (size_t j = from; j < to; ++j) {
-        Tick();
-        uint32_t t = 0;
-        if (acts_[j].code == kJump && Target(acts_[j], t) && t > acts_[j].position && t > lo && t < hi)
-            best = (best == kNone) ? t : std::max(best, t);
-    }
-    if (best == kNone) return kNone;
-    for (size_t j = from; j < to; ++j) {
-        const ActionView& a = acts_[j];
-        const bool before = a.position < best;
-        uint32_t t = 0;
-        if ((a.code == kJump || a.code == kIf) && Target(a, t) && t >= lo && t <= hi) {
-            if (before ? t > best : t < best) return kNone;
+    int best = -1;
+    for (int b = fb + 1; b <= lb && Tick(); ++b) {
+        const tarnel::flow::Block& block = g.blocks[static_cast<size_t>(b)];
+        if (block.offset <= lo || block.offset >= hi) continue;
+        for (int p : block.pred) {
+            const tarnel::flow::Block& pred = g.blocks[static_cast<size_t>(p)];
+            if (acts_[pred.end - 1].code == kJump && pred.offset >= lo && pred.offset < block.offset) best = b;
         }
-        uint16_t size = 0;
-        if (before && (a.code == kWith) && ReadU16(a.operands, size) && a.Next() + size > best) return kNone;
-        if (before && (a.code == kDefineFunction || a.code == kDefineFunction2 || a.code == kTry)) {
-            // Sizes sit at the end of these operands; too rare inside a split to measure: do not split across.
+    }
+    if (best < 0 || !g.Dominates(best, lb)) return kNone;
+    const tarnel::flow::Block& split = g.blocks[static_cast<size_t>(best)];
+    // A with body is no branch: one that holds the split hides from the graph.
+    for (size_t k = from; k < split.first; ++k)
+        if (acts_[k].code == kWith && acts_[k].branch.kind == ActionBranch::Kind::Body &&
+            acts_[k].branch.bodyEnd > split.offset)
             return kNone;
-        }
-    }
-    return best;
+    return split.loop == g.blocks[static_cast<size_t>(lb)].loop ? split.offset : kNone;
 }
 
 StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
@@ -1619,8 +1618,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
                 return i + 1;
             }
             ExprPtr frame = a.code == kWaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
-            size_t endIdx = i + 1;
-            while (endIdx < acts_.size() && endIdx - (i + 1) < w.skip && acts_[endIdx].position < r.end) ++endIdx;
+            const size_t endIdx = std::min(i + 1 + w.skip, IndexFrom(r.end));
             const uint32_t end =
                 endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
             Stack ws = Copy(st);
@@ -1629,13 +1627,12 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             return IndexFrom(end);
         }
         case kWith: {
-            uint16_t size = 0;
             ExprPtr object = Pop(st);
-            if (!ReadU16(a.operands, size)) {
+            if (a.branch.kind != ActionBranch::Kind::Body) {
                 Marker(sink, "// [malformed with]");
                 return i + 1;
             }
-            const uint32_t end = ClampEnd(r, static_cast<uint64_t>(a.Next()) + size, sink);
+            const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
             Stack ws = Copy(st);
             StmtList body = Block(Inner(r, a.Next(), end, end), ws);
             sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
