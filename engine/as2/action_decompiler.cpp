@@ -33,23 +33,6 @@ constexpr const char* kProperties[] = {
     "_ymouse",
 };
 
-enum : uint8_t {
-    kEnd = 0x00,
-    kPlay = 0x06,
-    kStop = 0x07,
-    kPop = 0x17,
-    kGotoFrame = 0x81,
-    kGotoLabel = 0x8C,
-    kDefineFunction2 = 0x8E,
-    kTry = 0x8F,
-    kWith = 0x94,
-    kJump = 0x99,
-    kDefineFunction = 0x9B,
-    kIf = 0x9D,
-    kWaitForFrame = 0x8A,
-    kWaitForFrame2 = 0x8D,
-};
-
 struct RegisterSlot {
     std::string name; // a parameter or preloaded name
     bool named = false;
@@ -449,7 +432,7 @@ private:
         const bool continueHead = r.IsContinue(acts_[i].position);
         for (size_t k = src.size(); k-- > 0;) {
             if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
-            if (continueHead && acts_[src[k]].code == kJump) continue;
+            if (continueHead && acts_[src[k]].code == actioncode::Jump) continue;
             return src[k];
         }
         return kNoIndex;
@@ -500,7 +483,7 @@ private:
     size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
         if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
         const ActionView& p = acts_[i + 1];
-        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != kPop ||
+        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != actioncode::Pop ||
             acts_[i + 2].position >= r.end || flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
             return i + 1;
         value = value->args[0];
@@ -515,8 +498,8 @@ private:
         const ActionView& p = acts_[k];
         uint32_t t = 0;
         return PushesOnly(p, PushType::Null) && (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) &&
-               acts_[k + 2].code == 0x12 && acts_[k + 3].code == kIf && Target(acts_[k + 3], t) && t == from &&
-               acts_[k + 3].Next() == to;
+               acts_[k + 2].code == 0x12 && acts_[k + 3].code == actioncode::If && Target(acts_[k + 3], t) &&
+               t == from && acts_[k + 3].Next() == to;
     }
 
     size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
@@ -571,14 +554,15 @@ uint32_t Decoder::SplitPoint(size_t from, size_t to) {
         if (block.offset <= lo || block.offset >= hi) continue;
         for (int p : block.pred) {
             const tarnel::flow::Block& pred = g.blocks[static_cast<size_t>(p)];
-            if (acts_[pred.end - 1].code == kJump && pred.offset >= lo && pred.offset < block.offset) best = b;
+            if (acts_[pred.end - 1].code == actioncode::Jump && pred.offset >= lo && pred.offset < block.offset)
+                best = b;
         }
     }
     if (best < 0 || !g.Dominates(best, lb)) return kNone;
     const tarnel::flow::Block& split = g.blocks[static_cast<size_t>(best)];
     // A with body is no branch: one that holds the split hides from the graph.
     for (size_t k = from; k < split.first; ++k)
-        if (acts_[k].code == kWith && acts_[k].branch.kind == ActionBranch::Kind::Body &&
+        if (acts_[k].code == actioncode::With && acts_[k].branch.kind == ActionBranch::Kind::Body &&
             acts_[k].branch.bodyEnd > split.offset)
             return kNone;
     return split.loop == g.blocks[static_cast<size_t>(lb)].loop ? split.offset : kNone;
@@ -646,7 +630,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
     const uint32_t loopExit = flow_.LoopBreak(head), breakTo = loopExit != kNoPosition ? loopExit : exitPos;
 
-    if (back.code == kIf) {
+    if (back.code == actioncode::If) {
         // do { body } while (cond): the condition is what the body leaves at the branch.
         const uint32_t split = SplitPoint(i, s);
         const uint32_t bodyEnd = split != kNone ? split : bpos;
@@ -668,7 +652,8 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
-        if (acts_[j].code == kIf && Target(acts_[j], t) && (t == exitPos || (t > exitPos && EnumCleanup(exitPos, t)))) {
+        if (acts_[j].code == actioncode::If && Target(acts_[j], t) &&
+            (t == exitPos || (t > exitPos && EnumCleanup(exitPos, t)))) {
             leave = t;
             Saved saved = Save();
             Stack cs = Copy(stack);
@@ -687,7 +672,7 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             }
             break;
         }
-        if (acts_[j].code == kJump || acts_[j].code == kIf) break;
+        if (acts_[j].code == actioncode::Jump || acts_[j].code == actioncode::If) break;
     }
     const bool infinite = cond == nullptr;
     if (infinite) cond = BooleanExpr(true);
@@ -788,7 +773,7 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
     const ActionView& back = acts_[s];
     const uint32_t head = acts_[i].position, bpos = back.position, exitPos = back.Next();
     const uint32_t loopExit = flow_.LoopBreak(entry), breakTo = loopExit != kNoPosition ? loopExit : exitPos;
-    if (back.code == kIf) {
+    if (back.code == actioncode::If) {
         // jump to the test; body; test: if (cond) back to the body.
         Stack bs = Copy(stack);
         StmtList body = Block(LoopPart(r, head, entry, breakTo, entry), bs);
@@ -805,11 +790,11 @@ size_t Decoder::DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_
     for (size_t j = IndexFrom(entry); j < s; ++j) {
         Tick();
         uint32_t t = 0;
-        if (acts_[j].code == kIf && Target(acts_[j], t) && t == exitPos) {
+        if (acts_[j].code == actioncode::If && Target(acts_[j], t) && t == exitPos) {
             k = j;
             break;
         }
-        if (acts_[j].code == kJump || acts_[j].code == kIf) break;
+        if (acts_[j].code == actioncode::Jump || acts_[j].code == actioncode::If) break;
     }
     if (k == kNoIndex) {
         Marker(sink, "// [unstructured branch]");
@@ -868,7 +853,7 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     }
 
     // a && b, a || b: the left value duplicated, tested, and dropped for the right side.
-    if (!stack.empty() && i + 1 < acts_.size() && acts_[i + 1].code == kPop && acts_[i + 1].Next() <= t) {
+    if (!stack.empty() && i + 1 < acts_.size() && acts_[i + 1].code == actioncode::Pop && acts_[i + 1].Next() <= t) {
         const ExprPtr& top = stack.back();
         const char* op = nullptr;
         if (cond == top) op = "||";
@@ -904,7 +889,7 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     // core finds no meeting, the then part's jump says where the other goes on.
     const size_t ti = IndexAt(t);
     uint32_t thenEnd = t, elseEnd = kNone, t2 = 0;
-    if (ti > i + 1 && acts_[ti - 1].code == kJump && Target(acts_[ti - 1], t2) && t2 > t) {
+    if (ti > i + 1 && acts_[ti - 1].code == actioncode::Jump && Target(acts_[ti - 1], t2) && t2 > t) {
         const uint32_t merge = flow_.Merge(i);
         // A then part that only jumps to a loop's continue or break
         // point reads better as continue/break than as an else.
@@ -962,7 +947,7 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
 void Decoder::ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t) {
     std::map<size_t, ExprPtr> conds;
     auto isCondition = [&](size_t first, size_t last) {
-        if (acts_[last].code != kIf || acts_[first].position >= r.end) return false;
+        if (acts_[last].code != actioncode::If || acts_[first].position >= r.end) return false;
         Saved saved = Save();
         Stack cs = Copy(stack);
         StmtList pre = Decode(Inner(r, acts_[first].position, acts_[last].position, acts_[last].position), cs);
@@ -1006,15 +991,19 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
     bool ok = false;
     while (!budgetOut_) {
         size_t k = j;
-        while (k < acts_.size() && acts_[k].position < r.end && acts_[k].code != kJump && acts_[k].code != kIf) {
+        while (k < acts_.size() && acts_[k].position < r.end && acts_[k].code != actioncode::Jump &&
+               acts_[k].code != actioncode::If) {
             const uint8_t c = acts_[k].code;
-            if (c == kDefineFunction || c == kDefineFunction2 || c == kTry || c == kWith || c == kWaitForFrame ||
-                c == kWaitForFrame2 || c == kEnd)
+            if (c == actioncode::DefineFunction || c == actioncode::DefineFunction2 || c == actioncode::Try ||
+                c == actioncode::With || c == actioncode::WaitForFrame || c == actioncode::WaitForFrame2 ||
+                c == actioncode::End)
                 break;
             Tick();
             ++k;
         }
-        if (k >= acts_.size() || acts_[k].position >= r.end || (acts_[k].code != kJump && acts_[k].code != kIf)) break;
+        if (k >= acts_.size() || acts_[k].position >= r.end ||
+            (acts_[k].code != actioncode::Jump && acts_[k].code != actioncode::If))
+            break;
         Region er = Inner(r, acts_[j].position, acts_[k].position, acts_[k].position);
         if (k > j) {
             StmtList pre = Decode(er, ss);
@@ -1024,7 +1013,7 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
         if (!Target(acts_[k], tk) || tk <= acts_[k].position) break;
         if (r.IsExit(tk) && tk > r.end) tk = r.end;
         if (tk > r.end) break;
-        if (acts_[k].code == kIf) {
+        if (acts_[k].code == actioncode::If) {
             if (ss.size() != stack.size() + 1) break;
             ExprPtr c = ss.back();
             ss.pop_back();
@@ -1091,8 +1080,8 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
 size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const ActionView& a = acts_[i];
     FunctionOperands f;
-    const bool ok = a.code == kDefineFunction2 ? ReadDefineFunction2(a.operands, options_.swfVersion, f)
-                                               : ReadDefineFunction(a.operands, options_.swfVersion, f);
+    const bool ok = a.code == actioncode::DefineFunction2 ? ReadDefineFunction2(a.operands, options_.swfVersion, f)
+                                                          : ReadDefineFunction(a.operands, options_.swfVersion, f);
     if (!ok) {
         Marker(sink, "// [malformed function definition]");
         return i + 1;
@@ -1234,11 +1223,11 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
     };
 
     switch (a.code) {
-        case kEnd: return i + 1;
+        case actioncode::End: return i + 1;
         case 0x04: statement("nextFrame", {}); return i + 1;
         case 0x05: statement("prevFrame", {}); return i + 1;
-        case kPlay: statement("play", {}); return i + 1;
-        case kStop: statement("stop", {}); return i + 1;
+        case actioncode::Play: statement("play", {}); return i + 1;
+        case actioncode::Stop: statement("stop", {}); return i + 1;
         case 0x08: statement("toggleHighQuality", {}); return i + 1;
         case 0x09: statement("stopAllSounds", {}); return i + 1;
         // Flash 4's untyped +, == and < print as those operators only before
@@ -1264,7 +1253,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             push(CallExpr(a.code == 0x15 ? "substring" : "mbsubstring", {str, index, count}));
             return i + 1;
         }
-        case kPop: {
+        case actioncode::Pop: {
             ExprPtr v = Pop(st);
             if (!st.empty() && st.back() == v) return i + 1; // the copy of a duplicated value
             if (IsLiteral(*v) || v->kind == ExprKind::Name || v->kind == ExprKind::Register ||
@@ -1490,22 +1479,23 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
         }
         case 0x9E: statement("call", {Pop(st)}); return i + 1;
 
-        case kGotoFrame:
-        case kGotoLabel: {
+        case actioncode::GotoFrame:
+        case actioncode::GotoLabel: {
             ExprPtr frame;
             uint16_t f = 0;
             std::string label;
-            if (a.code == kGotoFrame ? !ReadU16(a.operands, f) : !ReadStringOperand(a.operands, ver, label)) {
+            if (a.code == actioncode::GotoFrame ? !ReadU16(a.operands, f)
+                                                : !ReadStringOperand(a.operands, ver, label)) {
                 Marker(sink, "// [malformed goto]");
                 return i + 1;
             }
-            frame = a.code == kGotoFrame ? NumberExpr(f + 1.0) : StringExpr(label);
-            if (nextIs(kPlay)) {
+            frame = a.code == actioncode::GotoFrame ? NumberExpr(f + 1.0) : StringExpr(label);
+            if (nextIs(actioncode::Play)) {
                 statement("gotoAndPlay", {frame});
                 return i + 2;
             }
             statement("gotoAndStop", {frame});
-            return nextIs(kStop) ? i + 2 : i + 1;
+            return nextIs(actioncode::Stop) ? i + 2 : i + 1;
         }
         case 0x83: {
             GetUrlOperands u;
@@ -1608,16 +1598,16 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             if (!target.empty()) sink.OpenTell(StringExpr(target));
             return i + 1;
         }
-        case kWaitForFrame:
-        case kWaitForFrame2: {
+        case actioncode::WaitForFrame:
+        case actioncode::WaitForFrame2: {
             WaitForFrameOperands w;
             const bool ok =
-                a.code == kWaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
+                a.code == actioncode::WaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
             if (!ok) {
                 Marker(sink, "// [malformed waitForFrame]");
                 return i + 1;
             }
-            ExprPtr frame = a.code == kWaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
+            ExprPtr frame = a.code == actioncode::WaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
             const size_t endIdx = std::min(i + 1 + w.skip, IndexFrom(r.end));
             const uint32_t end =
                 endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
@@ -1626,7 +1616,7 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
             return IndexFrom(end);
         }
-        case kWith: {
+        case actioncode::With: {
             ExprPtr object = Pop(st);
             if (a.branch.kind != ActionBranch::Kind::Body) {
                 Marker(sink, "// [malformed with]");
@@ -1638,11 +1628,11 @@ size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
             sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
             return IndexFrom(end);
         }
-        case kTry: return HandleTry(r, st, i, sink);
-        case kDefineFunction:
-        case kDefineFunction2: return HandleFunction(r, st, i, sink);
-        case kIf: return HandleIf(r, st, i, sink);
-        case kJump: {
+        case actioncode::Try: return HandleTry(r, st, i, sink);
+        case actioncode::DefineFunction:
+        case actioncode::DefineFunction2: return HandleFunction(r, st, i, sink);
+        case actioncode::If: return HandleIf(r, st, i, sink);
+        case actioncode::Jump: {
             uint32_t t = 0;
             if (!Target(a, t)) {
                 Marker(sink, "// [unstructured branch]");
@@ -1689,14 +1679,15 @@ DecompileResult Decoder::Run() {
     // when a branch before it leads there.
     auto endFrom = [&](uint32_t pos) {
         for (size_t k = IndexFrom(pos); k < acts_.size(); ++k) {
-            if (acts_[k].code == kEnd) return acts_[k].position;
+            if (acts_[k].code == actioncode::End) return acts_[k].position;
         }
         return endAll_;
     };
     uint32_t top = endFrom(0);
     for (size_t j = 0; j < acts_.size() && acts_[j].position < top; ++j) {
         uint32_t t = 0;
-        if ((acts_[j].code == kJump || acts_[j].code == kIf) && Target(acts_[j], t) && t > top) top = endFrom(t);
+        if ((acts_[j].code == actioncode::Jump || acts_[j].code == actioncode::If) && Target(acts_[j], t) && t > top)
+            top = endFrom(t);
     }
     Region r;
     r.start = 0;
