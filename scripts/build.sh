@@ -13,6 +13,8 @@ while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 if command -v ccache >/dev/null 2>&1; then
+  # The test programs use a precompiled header; ccache caches those only when told to.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_WERROR=ON ${options[@]+"${options[@]}"} >/dev/null

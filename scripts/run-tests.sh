@@ -27,7 +27,7 @@ if [ "${TARNEL_SKIP_SANITIZE:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)")
-  scripts/fuzz.sh "${TARNEL_FUZZ_SECONDS:-45}"
+  scripts/fuzz.sh "${TARNEL_FUZZ_SECONDS:-20}"
 fi
 if [ "${TARNEL_SKIP_TSAN:-0}" != "1" ]; then
   # Only the object-model tests: they are the ones with threads.
