@@ -72,9 +72,10 @@ struct Expr {
     ExprPtr negationOf;     // the expression this one negates (so negating twice gives it back)
 };
 
-// Limits that keep hostile code (dup/add doubling, deep nesting) bounded.
+// Limits that keep hostile code (dup/add doubling, deep nesting) bounded; the size
+// still lets a data table of a few hundred thousand characters print whole.
 inline constexpr uint32_t kMaxExprHeight = 200;
-inline constexpr size_t kMaxExprSize = 256u << 10;
+inline constexpr size_t kMaxExprSize = 1u << 20;
 
 ExprPtr MakeLeaf(std::string text, std::string type = {}, ExprRole role = ExprRole::Plain,
                  tarnel::Precedence precedence = tarnel::Precedence::Primary);
