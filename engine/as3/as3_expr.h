@@ -48,7 +48,8 @@ enum class ExprRole : uint8_t {
     Call,      // has side effects: worth a statement when discarded
 };
 
-enum class MemberStyle : uint8_t { Dot, Attribute, Descendants };
+// x.name, x.@name, x..name and x..@name (with [expr] for a name known at run time).
+enum class MemberStyle : uint8_t { Dot, Attribute, Descendants, DescendantAttributes };
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
