@@ -206,6 +206,7 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
         case StmtKind::Break: Line(out, depth, s.text.empty() ? "break;" : "break " + s.text + ";"); return;
         case StmtKind::Continue: Line(out, depth, s.text.empty() ? "continue;" : "continue " + s.text + ";"); return;
         case StmtKind::Comment: Line(out, depth, "// " + s.text); return;
+        case StmtKind::UseNamespace: Line(out, depth, "use namespace " + s.text + ";"); return;
         case StmtKind::With:
             Line(out, depth, "with (" + PrintExpr(s.expr, depth) + ")");
             Braced(s.body, depth, out, cap);
