@@ -6,6 +6,7 @@
 
 #include "engine/as3/abc_opcodes.h"
 #include "engine/as3/abc_reader.h"
+#include "engine/as3/opened_namespaces.h"
 
 namespace tarnel::as3 {
 namespace {
@@ -111,6 +112,10 @@ private:
                 if (ins.info->operands[i] == Operand::Method) pending_.push_back(ins.args[i]);
             }
         }
+        // The body prints `use namespace` for these: a namespace of another package needs its import.
+        for (const OpenedNamespace& open : OpenedNamespaces(abc_, code))
+            if (!open.decl.import.empty() && open.decl.import != ownPackage_ + "." + open.decl.name)
+                Add(open.decl.import);
     }
 
     // A name looked up in several namespaces: a class of this block that is

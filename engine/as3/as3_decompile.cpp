@@ -8,6 +8,7 @@
 #include "engine/as3/as3_structure.h"
 #include "engine/as3/as3_translate.h"
 #include "engine/as3/field_initialisers.h"
+#include "engine/as3/opened_namespaces.h"
 #include "engine/as3/register_names.h"
 #include "engine/as3/script_completion.h"
 
@@ -60,6 +61,21 @@ void DeclareCapturedLocals(const AbcBlock& abc, const AbcMethodBody& body, StmtL
     }
     statements.insert(statements.begin(), std::make_move_iterator(missing.begin()),
                       std::make_move_iterator(missing.end()));
+}
+
+// `use namespace` for the namespaces the body's names were looked up in. One
+// the block does not declare is left out: compilers also put package
+// namespaces into the sets under this kind, and no source line names them.
+void OpenNamespaces(const AbcBlock& abc, const std::vector<Instruction>& code, StmtList& statements) {
+    StmtList uses;
+    for (OpenedNamespace& open : OpenedNamespaces(abc, code)) {
+        if (open.decl.name.empty()) continue;
+        Stmt s;
+        s.kind = StmtKind::UseNamespace;
+        s.text = std::move(open.decl.name);
+        uses.push_back(std::move(s));
+    }
+    statements.insert(statements.begin(), std::make_move_iterator(uses.begin()), std::make_move_iterator(uses.end()));
 }
 
 // Whether the method is the constructor, static initialiser or script
@@ -118,6 +134,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
         if (method->owner == MethodOwner::Script) DropCompletionValue(statements);
     }
     DeclareCapturedLocals(abc, *body, statements);
+    OpenNamespaces(abc, graph.code, statements);
     if (AnyTruncated(statements)) ctx.Problem("expression too large");
 
     PrintStatements(statements, depth, out.text, kBodyTextCap);

@@ -79,17 +79,24 @@ bool IsQualifiedName(const std::string& name) {
     return IsIdentifier(std::string_view(name).substr(0, sep)) && (IsIdentifier(local) || local == "*");
 }
 
+const char* MemberPrefix(MemberStyle style) {
+    switch (style) {
+        case MemberStyle::Attribute: return ".@";
+        case MemberStyle::Descendants: return "..";
+        case MemberStyle::DescendantAttributes: return "..@";
+        case MemberStyle::Dot: break;
+    }
+    return ".";
+}
+
 void PrintMemberName(const Expr& object, const std::string& name, MemberStyle style, int indent, std::string& out) {
     if (IsImplicit(object) && style == MemberStyle::Dot) {
         out += name;
         return;
     }
     PrintAt(object, Precedence::Call, indent, out);
-    if (style == MemberStyle::Attribute) {
-        out += ".@";
-        out += name.empty() ? "*" : name;
-    } else if (style == MemberStyle::Descendants) {
-        out += "..";
+    if (style != MemberStyle::Dot) {
+        out += MemberPrefix(style);
         out += name.empty() ? "*" : name;
     } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name)) {
         out += '.';
@@ -154,7 +161,8 @@ void Print(const Expr& e, int indent, std::string& out) {
         case ExprKind::Member: PrintMemberName(*e.parts[0], e.text, e.style, indent, out); return;
         case ExprKind::Index:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
-            out += e.style == MemberStyle::Attribute ? ".@[" : e.style == MemberStyle::Descendants ? "..[" : "[";
+            if (e.style != MemberStyle::Dot) out += MemberPrefix(e.style);
+            out += '[';
             Print(*e.parts[1], indent, out);
             out += ']';
             return;

@@ -48,7 +48,8 @@ enum class ExprRole : uint8_t {
     Call,      // has side effects: worth a statement when discarded
 };
 
-enum class MemberStyle : uint8_t { Dot, Attribute, Descendants };
+// x.name, x.@name, x..name and x..@name (with [expr] for a name known at run time).
+enum class MemberStyle : uint8_t { Dot, Attribute, Descendants, DescendantAttributes };
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
@@ -72,9 +73,10 @@ struct Expr {
     ExprPtr negationOf;     // the expression this one negates (so negating twice gives it back)
 };
 
-// Limits that keep hostile code (dup/add doubling, deep nesting) bounded.
+// Limits that keep hostile code (dup/add doubling, deep nesting) bounded; the size
+// still lets a data table of a few hundred thousand characters print whole.
 inline constexpr uint32_t kMaxExprHeight = 200;
-inline constexpr size_t kMaxExprSize = 256u << 10;
+inline constexpr size_t kMaxExprSize = 1u << 20;
 
 ExprPtr MakeLeaf(std::string text, std::string type = {}, ExprRole role = ExprRole::Plain,
                  tarnel::Precedence precedence = tarnel::Precedence::Primary);

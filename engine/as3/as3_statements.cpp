@@ -1,6 +1,7 @@
 #include "engine/as3/as3_statements.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tarnel::as3 {
 
@@ -142,6 +143,16 @@ void Tidy(StmtList& list, int level) {
     }
 }
 
+// An expression statement that starts with `{` or `function` would be read as
+// a block or a function declaration: it takes parentheses.
+std::string ExpressionStatement(std::string text) {
+    const bool function =
+        text.rfind("function", 0) == 0 &&
+        (text.size() == 8 || !(std::isalnum(static_cast<unsigned char>(text[8])) || text[8] == '_' || text[8] == '$'));
+    if (function || (!text.empty() && text[0] == '{')) return "(" + text + ");";
+    return text + ";";
+}
+
 void Line(std::string& out, int depth, const std::string& text) {
     out.append(static_cast<size_t>(depth < 0 ? 0 : depth), '\t');
     out += text;
@@ -181,7 +192,7 @@ std::string ForHead(const Stmt& s, int depth) {
 void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
     if (!s.label.empty()) Line(out, depth, s.label + ":");
     switch (s.kind) {
-        case StmtKind::Expression: Line(out, depth, PrintExpr(s.expr, depth) + ";"); return;
+        case StmtKind::Expression: Line(out, depth, ExpressionStatement(PrintExpr(s.expr, depth))); return;
         case StmtKind::Var: {
             std::string text = "var " + s.text + ":" + (s.type.empty() ? "*" : s.type);
             if (s.expr) text += " = " + PrintExpr(s.expr, depth);
@@ -195,6 +206,7 @@ void PrintOne(const Stmt& s, int depth, std::string& out, size_t cap) {
         case StmtKind::Break: Line(out, depth, s.text.empty() ? "break;" : "break " + s.text + ";"); return;
         case StmtKind::Continue: Line(out, depth, s.text.empty() ? "continue;" : "continue " + s.text + ";"); return;
         case StmtKind::Comment: Line(out, depth, "// " + s.text); return;
+        case StmtKind::UseNamespace: Line(out, depth, "use namespace " + s.text + ";"); return;
         case StmtKind::With:
             Line(out, depth, "with (" + PrintExpr(s.expr, depth) + ")");
             Braced(s.body, depth, out, cap);

@@ -28,6 +28,7 @@ enum class StmtKind : uint8_t {
     With,    // expr = the object, body; while structuring, a With whose text is
              // kWithOpens opens the scope and a WithEnd closes it later in the same list
     WithEnd,
+    UseNamespace, // text = the namespace's name
 };
 
 inline constexpr const char* kWithOpens = "{";

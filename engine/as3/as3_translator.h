@@ -58,7 +58,8 @@ private:
     }
     ExprPtr MemberOf(const ExprPtr& obj, const NameRef& n, MemberStyle style = MemberStyle::Dot) {
         const AbcMultiname& m = abc_.Multiname(n.multiname);
-        if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
+        if (m.IsAttribute() && style == MemberStyle::Dot) style = MemberStyle::Attribute;
+        if (m.IsAttribute() && style == MemberStyle::Descendants) style = MemberStyle::DescendantAttributes;
         if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
         if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
             if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;

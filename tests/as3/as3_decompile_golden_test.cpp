@@ -425,6 +425,17 @@ const Golden kGolden[] = {
          a.Op(op::NewFunction, m).Op(0xD5).Op(op::ReturnVoid);
      },
      "var _local_1:Function = function ( param1:int )\n{\n\treturn param1;\n};\n"},
+    // As statements these would read as a block and as a function declaration.
+    {"StatementsStartingWithAnObjectOrAFunctionTakeParentheses", 0,
+     [](Asm& a, AbcBuilder& b, const Names& n) {
+         a.Op(op::NewObject, 0).Op(op::CallPropVoid, n.f, 0);
+         Asm inner;
+         inner.Op(op::ReturnVoid);
+         a.Op(op::NewFunction, test::AddMethod(b, {}, inner)).Op(op::GetGlobalScope).Op(op::Call, 0).Op(op::Pop);
+         a.Op(op::FindPropStrict, n.f).Op(op::NewObject, 0).Op(op::CallPropVoid, n.f, 1);
+         a.Op(op::ReturnVoid);
+     },
+     "({}.f());\n(function (  )\n{\n})();\nf({});\n"},
     {"ReturnsAndThrows", 1,
      [](Asm& a, AbcBuilder& b, const Names& n) {
          a.Op(0xD1).Branch(op::IfFalse, "else").Op(op::FindPropStrict, n.Error);

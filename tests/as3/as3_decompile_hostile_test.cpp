@@ -92,6 +92,23 @@ TEST(As3DecompileHostile, DupAddDoublingIsCappedAndMarked) {
     EXPECT_LT(text.text.size(), 2u << 20);
 }
 
+TEST(As3DecompileHostile, LargeDataTablesPrintWhole) {
+    // A 256 x 256 table of numbers, as image code carries: far larger than any
+    // expression a person writes, but real data that must not be cut.
+    AbcBuilder b;
+    Asm a;
+    for (int row = 0; row < 256; ++row) {
+        for (int i = 0; i < 256; ++i) a.Op(op::PushByte).U8(static_cast<uint8_t>(i % 100));
+        a.Op(op::NewArray, 256);
+    }
+    a.Op(op::NewArray, 256).Op(op::ReturnValue);
+    BodyText text = test::Decompile(b, test::AddMethod(b, {}, a));
+    EXPECT_TRUE(text.complete);
+    EXPECT_EQ(text.text.find("too large"), std::string::npos);
+    EXPECT_NE(text.text.find("[[0, 1, 2,"), std::string::npos);
+    EXPECT_NE(text.text.find("53, 54, 55]]"), std::string::npos);
+}
+
 TEST(As3DecompileHostile, DeepExpressionsAndNestingAreCut) {
     AbcBuilder b;
     Asm deep;

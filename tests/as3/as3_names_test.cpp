@@ -123,6 +123,37 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
              a.Op(0xD1).Op(op::GetProperty, f.b.Add(attr)).Op(op::ReturnValue);
          },
          "return param1.@a;"},
+        {"attributes of every descendant",
+         [](Fixture& f, Asm& a) {
+             AbcMultiname attr;
+             attr.kind = mn_kind::MultinameA;
+             attr.name = f.b.String("student");
+             attr.nsSet = f.b.NamespaceSet({f.b.Package("")});
+             a.Op(0xD1).Op(op::GetDescendants, f.b.Add(attr)).Op(op::ReturnValue);
+         },
+         "return param1..@student;"},
+        {"every attribute of every descendant",
+         [](Fixture& f, Asm& a) {
+             AbcMultiname attr;
+             attr.kind = mn_kind::MultinameA;
+             attr.nsSet = f.b.NamespaceSet({f.b.Package("")});
+             a.Op(0xD1).Op(op::GetDescendants, f.b.Add(attr)).Op(op::ReturnValue);
+         },
+         "return param1..@*;"},
+        {"attribute named at run time",
+         [](Fixture& f, Asm& a) {
+             AbcMultiname attr;
+             attr.kind = mn_kind::MultinameLA;
+             attr.nsSet = f.b.NamespaceSet({f.b.Package("")});
+             a.Op(0xD1).Op(op::PushString, f.b.String("id")).Op(op::GetDescendants, f.b.Add(attr)).Op(op::ReturnValue);
+         },
+         "return param1..@[\"id\"];"},
+        {"namespace opened with use namespace",
+         [](Fixture& f, Asm& a) {
+             const uint32_t open = f.b.Multiname("hello", f.b.NamespaceSet({f.b.Package(""), f.ruffleNs}));
+             a.Op(0xD1).Op(op::GetProperty, open).Op(op::ReturnValue);
+         },
+         "use namespace ruffle;"},
         {"namespace value", [](Fixture& f, Asm& a) { a.Op(op::PushNamespace, f.ruffleNs).Op(op::ReturnValue); },
          "return ruffle;"},
     };
