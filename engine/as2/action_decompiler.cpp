@@ -1,97 +1,15 @@
 #include "engine/as2/action_decompiler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
-#include <vector>
 
-#include "engine/as2/action_expression.h"
-#include "engine/as2/action_flow.h"
-#include "engine/as2/class_source.h"
+#include "engine/as2/action_decoder.h"
 #include "engine/as2/action_names.h"
-#include "engine/core/action_operands.h"
-#include "engine/core/action_record.h"
+#include "engine/as2/class_source.h"
 
-namespace tarnel::as2 {
+namespace tarnel::as2::decode {
 
-namespace {
-
-constexpr uint32_t kNone = UINT32_MAX;
-constexpr size_t kNoIndex = SIZE_MAX;
-// Structures nested deeper than this are replaced by a marker: hostile lists
-// can nest thousands of blocks, and each level is a few C++ frames.
-constexpr int kMaxNesting = 100;
-
-constexpr const char* kProperties[] = {
-    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
-    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
-    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
-    "_ymouse",
-};
-
-struct RegisterSlot {
-    std::string name; // a parameter or preloaded name
-    bool named = false;
-    bool declared = false; // its first store printed "var"
-    ExprPtr enumeration;   // holds the names of a for-in
-};
-
-using Registers = std::vector<RegisterSlot>;
-using Stack = std::vector<ExprPtr>;
-
-// A range of the list being structured and where its branches may go.
-struct Region {
-    uint32_t start = 0, end = 0;
-    uint32_t exit[2] = {kNone, kNone}; // where falling off the end leads
-    uint32_t breakTarget = kNone;
-    uint32_t cont[3] = {kNone, kNone, kNone};
-    int nesting = 0;
-    bool IsExit(uint32_t t) const { return t != kNone && (t == exit[0] || t == exit[1]); }
-    bool IsContinue(uint32_t t) const { return t != kNone && (t == cont[0] || t == cont[1] || t == cont[2]); }
-};
-
-// Statements of one region; tellTarget opens a block that collects what follows.
-class Sink {
-public:
-    explicit Sink(uint64_t id) : id(id) {}
-    const uint64_t id; // tells the places of this sink's statements from those of others
-    StmtList out;
-    // Where the next statement goes: an index of out, and one of the open
-    // tellTarget's body (kNoIndex without one).
-    std::pair<size_t, size_t> Position() const {
-        if (tellOpen_) return {out.size() - 1, out.back().body.size()};
-        return {out.size(), kNoIndex};
-    }
-    void Emit(Stmt s) {
-        s.depth = StatementDepth(s);
-        Current().push_back(std::move(s));
-    }
-    StmtList& Current() { return tellOpen_ ? out.back().body : out; }
-    void OpenTell(ExprPtr target) {
-        CloseTell();
-        Stmt s;
-        s.kind = StmtKind::Other;
-        s.isBlock = true;
-        s.head = {"tellTarget(", std::move(target), ") {"};
-        s.close = {"}", nullptr, ""};
-        out.push_back(std::move(s));
-        tellOpen_ = true;
-    }
-    void CloseTell() {
-        if (!tellOpen_) return;
-        tellOpen_ = false;
-        out.back().depth = StatementDepth(out.back());
-    }
-
-private:
-    bool tellOpen_ = false;
-};
-
-Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kind = StmtKind::Plain) {
+Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kind) {
     Stmt s;
     s.kind = kind;
     s.head = {std::move(prefix), std::move(expr), std::move(suffix)};
@@ -104,7 +22,7 @@ Stmt ExprStmt(ExprPtr e) {
     return LineStmt("", std::move(e), ";");
 }
 
-Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullptr, ""}) {
+Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close) {
     Stmt s;
     s.kind = kind;
     s.isBlock = true;
@@ -115,9 +33,6 @@ Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullp
     return s;
 }
 
-// A name that can be printed as it is: an identifier, this or super. A
-// path (_root.mc.x, /mc:x) goes through eval/set: the player finds a path's
-// first part otherwise than member access would.
 bool PlainName(const std::string& s) { return IsIdentifier(s) || s == "this" || s == "super"; }
 
 bool LiteralNumber(const Expr& e, double& out) {
@@ -143,6 +58,31 @@ bool LiteralNumber(const Expr& e, double& out) {
     return false;
 }
 
+bool IsEnumerationValue(const Expr& e) {
+    return e.kind == ExprKind::Enumeration ||
+           (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
+}
+
+// x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
+ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
+    const Expr& v = *value;
+    if ((v.kind == ExprKind::Increment || v.kind == ExprKind::Decrement) && SameExpr(*v.args[0], *target))
+        return NodeExpr(ExprKind::Postfix, v.kind == ExprKind::Increment ? "++" : "--", {target});
+    if (v.kind == ExprKind::Binary && SameExpr(*v.args[0], *target)) {
+        static constexpr const char* kCompound[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
+        for (const char* op : kCompound) {
+            if (v.text != op) continue;
+            const Expr& r = *v.args[1];
+            if ((v.text == "+" || v.text == "-") && r.kind == ExprKind::Number && r.number == 1)
+                return NodeExpr(ExprKind::Postfix, v.text == "+" ? "++" : "--", {target});
+            return NodeExpr(ExprKind::Assign, v.text + "=", {target, v.args[1]});
+        }
+    }
+    return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
+}
+
+namespace {
+
 bool HoldsEnumeration(const Expr& e, int depth, ExprPtr& found) {
     if (depth > 4) return false;
     for (const ExprPtr& a : e.args) {
@@ -153,11 +93,6 @@ bool HoldsEnumeration(const Expr& e, int depth, ExprPtr& found) {
         if (HoldsEnumeration(*a, depth + 1, found)) return true;
     }
     return false;
-}
-
-bool IsEnumerationValue(const Expr& e) {
-    return e.kind == ExprKind::Enumeration ||
-           (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
 }
 
 // Whether evaluating e does something besides giving a value: such a value
@@ -186,64 +121,6 @@ bool HasEffect(const Expr& e, int depth) {
     return false;
 }
 
-// x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
-ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
-    const Expr& v = *value;
-    if ((v.kind == ExprKind::Increment || v.kind == ExprKind::Decrement) && SameExpr(*v.args[0], *target))
-        return NodeExpr(ExprKind::Postfix, v.kind == ExprKind::Increment ? "++" : "--", {target});
-    if (v.kind == ExprKind::Binary && SameExpr(*v.args[0], *target)) {
-        static constexpr const char* kCompound[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
-        for (const char* op : kCompound) {
-            if (v.text != op) continue;
-            const Expr& r = *v.args[1];
-            if ((v.text == "+" || v.text == "-") && r.kind == ExprKind::Number && r.number == 1)
-                return NodeExpr(ExprKind::Postfix, v.text == "+" ? "++" : "--", {target});
-            return NodeExpr(ExprKind::Assign, v.text + "=", {target, v.args[1]});
-        }
-    }
-    return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
-}
-
-// The level of a "_levelN" target ("_level" + n when it is computed), or null.
-ExprPtr LevelOf(const Expr& target) {
-    static constexpr std::string_view kLevel = "_level";
-    if (target.kind == ExprKind::String && target.text.size() > kLevel.size() && target.text.size() < 12 &&
-        target.text.compare(0, kLevel.size(), kLevel) == 0) {
-        const std::string digits = target.text.substr(kLevel.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            (digits.size() == 1 || digits[0] != '0'))
-            return NumberExpr(std::stod(digits));
-    }
-    if (target.kind == ExprKind::Binary && (target.text == "+" || target.text == "add") &&
-        target.args[0]->kind == ExprKind::String && target.args[0]->text == kLevel)
-        return target.args[1];
-    return nullptr;
-}
-
-// getURL2 as the statement that wrote it: the flags choose between getURL,
-// loadMovie and loadVariables, a "_levelN" target between those and their
-// *Num forms, and an empty URL loaded into a clip or level is an unload.
-ExprPtr UrlCall(const GetUrl2Operands& u, ExprPtr url, ExprPtr target) {
-    const ExprPtr level = u.loadTarget ? nullptr : LevelOf(*target);
-    const bool noUrl = url->kind == ExprKind::String && url->text.empty();
-    std::string name;
-    std::vector<ExprPtr> args{url, level ? level : target};
-    if (u.loadVariables) {
-        name = level ? "loadVariablesNum" : "loadVariables";
-    } else if (noUrl && u.method == 0 && (u.loadTarget || level)) {
-        name = level ? "unloadMovieNum" : "unloadMovie";
-        args.erase(args.begin());
-    } else if (u.loadTarget || level) {
-        name = level ? "loadMovieNum" : "loadMovie";
-    } else {
-        name = "getURL";
-        if (u.method == 0 && target->kind == ExprKind::String && target->text.empty()) args.pop_back();
-    }
-    if (u.method == 1) args.push_back(StringExpr("GET"));
-    if (u.method == 2) args.push_back(StringExpr("POST"));
-    return CallExpr(name, std::move(args));
-}
-
 // A statement that is one expression and nothing else (a loop update).
 bool PlainExpr(const Stmt& st) {
     return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr && st.head.suffix == ";";
@@ -265,279 +142,7 @@ ExprPtr TakeInit(StmtList& cur, const ExprPtr& update) {
     return init;
 }
 
-class Decoder {
-public:
-    Decoder(std::span<const uint8_t> bytes, const DecompileOptions& o) : bytes_(bytes), options_(o) {}
-    DecompileResult Run();
-
-private:
-    // A trial decode that is given up leaves no trace: register changes are
-    // journalled and undone.
-    struct Saved {
-        size_t journal;
-        bool complete;
-        size_t continues;
-    };
-    struct RegisterChange {
-        uint8_t reg;
-        bool declared;
-        ExprPtr enumeration;
-    };
-    std::vector<RegisterChange> journal_;
-
-    void Declare(uint8_t r) {
-        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
-        regs_[r].declared = true;
-    }
-    void SetEnumeration(uint8_t r, ExprPtr e) {
-        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
-        regs_[r].enumeration = std::move(e);
-    }
-
-    std::span<const uint8_t> bytes_;
-    DecompileOptions options_;
-    std::vector<ActionView> acts_;
-    uint32_t endAll_ = 0;
-    ActionFlow flow_; // blocks and loops of the whole list
-    std::vector<std::string> pool_;
-    Registers regs_ = Registers(256);
-    bool complete_ = true;
-    uint64_t steps_ = 0;
-    uint64_t budget_ = 0;
-    bool budgetOut_ = false;
-    std::vector<uint32_t> usedContinues_;
-    // Registers that received the names of an enumeration, in order.
-    std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
-    Saved Save() const { return {journal_.size(), complete_, usedContinues_.size()}; }
-    void Restore(Saved& s) {
-        while (journal_.size() > s.journal) {
-            RegisterChange& c = journal_.back();
-            regs_[c.reg].declared = c.declared;
-            regs_[c.reg].enumeration = std::move(c.enumeration);
-            journal_.pop_back();
-        }
-        complete_ = s.complete;
-        usedContinues_.resize(s.continues);
-    }
-
-    bool Tick(uint64_t n = 1) {
-        steps_ += n;
-        if (steps_ > budget_) budgetOut_ = true;
-        return !budgetOut_;
-    }
-
-    Stack Copy(const Stack& s) {
-        Tick(s.size() / 8);
-        return s;
-    }
-
-    // First action at or after pos.
-    size_t IndexFrom(uint32_t pos) const {
-        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
-                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
-        return static_cast<size_t>(it - acts_.begin());
-    }
-    // Index of the action that starts at pos (acts_.size() for the end of the
-    // last one), or kNoIndex when pos is not an action boundary.
-    size_t IndexAt(uint32_t pos) const {
-        if (pos == endAll_) return acts_.size();
-        const size_t k = IndexFrom(pos);
-        return k < acts_.size() && acts_[k].position == pos ? k : kNoIndex;
-    }
-
-    // Branch target of a jump or if; false when it leaves the list or lands inside a record.
-    bool Target(const ActionView& a, uint32_t& t) const {
-        const ActionBranch& b = a.branch;
-        if (b.kind != ActionBranch::Kind::Offset || b.target < 0 || b.target > endAll_) return false;
-        t = static_cast<uint32_t>(b.target);
-        return IndexAt(t) != kNoIndex;
-    }
-
-    static ExprPtr Pop(Stack& s) {
-        if (s.empty()) return UndefinedExpr();
-        ExprPtr v = std::move(s.back());
-        s.pop_back();
-        return v;
-    }
-
-    void Marker(Sink& sink, const char* text) {
-        complete_ = false;
-        sink.Emit(LineStmt(text, nullptr, "", StmtKind::Marker));
-    }
-
-    std::string RegisterName(uint8_t r) const { return regs_[r].named ? regs_[r].name : "_local" + std::to_string(r); }
-    ExprPtr RegisterRead(uint8_t r) const {
-        Expr e;
-        e.kind = ExprKind::Register;
-        e.reg = r;
-        e.text = RegisterName(r);
-        if (regs_[r].enumeration) e.args.push_back(regs_[r].enumeration);
-        return MakeExpr(std::move(e));
-    }
-    // A property's name (_x) alone stands for the property of the clip the
-    // script runs in; as a variable it goes through eval/set, which look it
-    // up in scope (a with block's object first).
-    ExprPtr VariableRef(const ExprPtr& name) const {
-        if (name->kind != ExprKind::String || !PlainName(name->text)) return nullptr;
-        for (const char* p : kProperties)
-            if (name->text == p) return nullptr;
-        return NameExpr(name->text);
-    }
-    ExprPtr VariableValue(const ExprPtr& name) const {
-        if (ExprPtr ref = VariableRef(name)) return ref;
-        return CallExpr("eval", {name});
-    }
-    ExprPtr PropertyName(const ExprPtr& index) const {
-        double v = 0;
-        if (LiteralNumber(*index, v) && v >= 0 && v < 22 && v == std::floor(v))
-            return NameExpr(kProperties[static_cast<int>(v)]);
-        return index;
-    }
-
-    // An argument count from the stack; a count that is not a literal gives none.
-    size_t PopCount(Stack& s, Sink& sink, size_t per = 1) {
-        ExprPtr c = Pop(s);
-        double v = 0;
-        if (!LiteralNumber(*c, v) || !(v >= 0)) {
-            Marker(sink, "// [unknown argument count]");
-            return 0;
-        }
-        const double most = static_cast<double>(s.size() / per);
-        return static_cast<size_t>(std::min(v, most));
-    }
-    std::vector<ExprPtr> PopArgs(Stack& s, Sink& sink) {
-        const size_t n = PopCount(s, sink);
-        std::vector<ExprPtr> args;
-        args.reserve(n);
-        for (size_t k = 0; k < n; ++k) args.push_back(Pop(s));
-        return args;
-    }
-
-    Stmt StoreStatement(const Expr& store) {
-        RegisterSlot& slot = regs_[store.reg];
-        ExprPtr target = RegisterRead(store.reg);
-        ExprPtr e = AssignExpr(target, store.args[0]);
-        if (e->kind == ExprKind::Assign && e->text == "=" && !slot.named && !slot.declared) {
-            Declare(store.reg);
-            return LineStmt("var ", e, ";");
-        }
-        return ExprStmt(e);
-    }
-
-    // The furthest branch inside the region that closes a loop starting at
-    // action i. A jump back to the head of the loop being decoded is its
-    // continue, not a loop of its own.
-    size_t LoopSource(size_t i, const Region& r) const {
-        const auto& src = flow_.loopCloses[i];
-        const bool continueHead = r.IsContinue(acts_[i].position);
-        for (size_t k = src.size(); k-- > 0;) {
-            if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
-            if (continueHead && acts_[src[k]].code == actioncode::Jump) continue;
-            return src[k];
-        }
-        return kNoIndex;
-    }
-    uint32_t SplitPoint(size_t from, size_t to);
-
-    // Where each value that does something was pushed, so that one no action
-    // takes off again (a call or delete used as a statement) is printed
-    // where it ran. The weak pointer tells a live entry from one whose
-    // address was reused.
-    struct PushMark {
-        std::weak_ptr<const Expr> expr;
-        uint64_t sink = 0;
-        size_t outer = 0, inner = kNoIndex;
-    };
-    std::unordered_map<const Expr*, PushMark> marks_;
-    uint64_t sinks_ = 0;
-
-    void MarkPush(const ExprPtr& v, const Sink& sink) {
-        if (!HasEffect(*v, 0)) return;
-        auto it = marks_.find(v.get());
-        if (it != marks_.end() && it->second.expr.lock() == v) return;
-        const auto [outer, inner] = sink.Position();
-        marks_[v.get()] = {v, sink.id, outer, inner};
-    }
-    StmtList Decode(const Region& r, Stack& stack, uint64_t* sinkId = nullptr);
-    // A block: the values it pushed and left, but for the top `keep` values
-    // its end hands on, are statements where they ran.
-    StmtList Block(const Region& r, Stack& stack, size_t keep = 0) {
-        const Stack entry = Copy(stack);
-        uint64_t id = 0;
-        StmtList list = Decode(r, stack, &id);
-        PlaceLeftovers(list, id, stack, entry, keep);
-        return list;
-    }
-    void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep);
-
-    // Whether a is a push of one value of this type (a register: that register).
-    bool PushesOnly(const ActionView& a, PushType type, uint8_t reg = 0) const {
-        std::vector<PushValue> v;
-        return a.code == actioncode::Push && ReadPushValues(a.operands, options_.swfVersion, v) && v.size() == 1 &&
-               v[0].type == type && (type != PushType::Register || v[0].reg == reg);
-    }
-
-    // x++ as a statement: the new value kept in a register, assigned, then
-    // the register pushed and dropped. The register then plays no part:
-    // value becomes what was stored, and the push and pop are skipped.
-    size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
-        if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
-        const ActionView& p = acts_[i + 1];
-        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != actioncode::Pop ||
-            acts_[i + 2].position >= r.end || flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
-            return i + 1;
-        value = value->args[0];
-        return i + 3;
-    }
-
-    // [from, to) drops what a left for-in still enumerates: push null;
-    // equals; not; if back to from.
-    bool EnumCleanup(uint32_t from, uint32_t to) const {
-        const size_t k = IndexAt(from);
-        if (k == kNoIndex || k + 3 >= acts_.size()) return false;
-        const ActionView& p = acts_[k];
-        uint32_t t = 0;
-        return PushesOnly(p, PushType::Null) && (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) &&
-               acts_[k + 2].code == 0x12 && acts_[k + 3].code == actioncode::If && Target(acts_[k + 3], t) &&
-               t == from && acts_[k + 3].Next() == to;
-    }
-
-    size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
-    size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
-    size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
-    size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
-    void ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t);
-    size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
-    size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
-    size_t HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink);
-
-    // A part of a loop: its break goes to breakTo, its continues to cont.
-    Region LoopPart(const Region& r, uint32_t from, uint32_t to, uint32_t breakTo, uint32_t cont0,
-                    uint32_t cont1 = kNone, uint32_t cont2 = kNone) const {
-        Region n = Inner(r, from, to, to);
-        n.breakTarget = breakTo;
-        n.cont[0] = cont0;
-        n.cont[1] = cont1;
-        n.cont[2] = cont2;
-        return n;
-    }
-    Region Inner(const Region& r, uint32_t start, uint32_t end, uint32_t natural) const {
-        Region n = r;
-        n.start = start;
-        n.end = end;
-        n.exit[0] = natural;
-        n.exit[1] = natural == r.end ? r.exit[0] : kNone;
-        n.nesting = r.nesting + 1;
-        return n;
-    }
-    uint32_t ClampEnd(const Region& r, uint64_t end, Sink& sink) {
-        if (end > r.end) {
-            Marker(sink, "// [block runs past its enclosing block]");
-            return r.end;
-        }
-        return static_cast<uint32_t>(end);
-    }
-};
+} // namespace
 
 // Where the loop body [from, to) splits into its body and its update part
 // (the target of its continue jumps): the last block a forward jump inside
@@ -588,6 +193,14 @@ StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
     }
     sink.CloseTell();
     return std::move(sink.out);
+}
+
+void Decoder::MarkPush(const ExprPtr& v, const Sink& sink) {
+    if (!HasEffect(*v, 0)) return;
+    auto it = marks_.find(v.get());
+    if (it != marks_.end() && it->second.expr.lock() == v) return;
+    const auto [outer, inner] = sink.Position();
+    marks_[v.get()] = {v, sink.id, outer, inner};
 }
 
 void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep) {
@@ -1200,471 +813,68 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
 
 size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
     const ActionView& a = acts_[i];
-    const uint8_t ver = options_.swfVersion;
-    auto push = [&](ExprPtr e) { st.push_back(std::move(e)); };
-    auto unary = [&](const char* op) { push(NodeExpr(ExprKind::Unary, op, {Pop(st)})); };
-    auto binary = [&](const char* op) {
-        ExprPtr right = Pop(st);
-        ExprPtr left = Pop(st);
-        push(NodeExpr(ExprKind::Binary, op, {left, right}));
-    };
-    auto call1 = [&](const char* fn) { push(CallExpr(fn, {Pop(st)})); };
-    auto call2 = [&](const char* fn) {
-        ExprPtr right = Pop(st);
-        ExprPtr left = Pop(st);
-        push(CallExpr(fn, {left, right}));
-    };
-    auto statement = [&](const char* fn, std::vector<ExprPtr> args) {
-        sink.Emit(ExprStmt(CallExpr(fn, std::move(args))));
-    };
-    auto nextIs = [&](uint8_t code) {
-        return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
-               flow_.loopCloses[i + 1].empty();
-    };
-
+    if (PushOperator(a.code, options_.swfVersion, st)) return i + 1;
+    for (auto family : {&Decoder::StepStack, &Decoder::StepVariable, &Decoder::StepObject, &Decoder::StepMovie}) {
+        const size_t next = (this->*family)(r, st, i, sink);
+        if (next != kNoIndex) return next;
+    }
     switch (a.code) {
         case actioncode::End: return i + 1;
-        case 0x04: statement("nextFrame", {}); return i + 1;
-        case 0x05: statement("prevFrame", {}); return i + 1;
-        case actioncode::Play: statement("play", {}); return i + 1;
-        case actioncode::Stop: statement("stop", {}); return i + 1;
-        case 0x08: statement("toggleHighQuality", {}); return i + 1;
-        case 0x09: statement("stopAllSounds", {}); return i + 1;
-        // Flash 4's untyped +, == and < print as those operators only before
-        // version 5: later the operators compile to the typed actions.
-        case 0x0A: ver >= 5 ? call2("flash4Add") : binary("+"); return i + 1;
-        case 0x47: binary("+"); return i + 1;
-        case 0x0B: binary("-"); return i + 1;
-        case 0x0C: binary("*"); return i + 1;
-        case 0x0D: binary("/"); return i + 1;
-        case 0x0E: ver >= 5 ? call2("flash4Equals") : binary("=="); return i + 1;
-        case 0x49: binary("=="); return i + 1;
-        case 0x0F: ver >= 5 ? call2("flash4Less") : binary("<"); return i + 1;
-        case 0x48: binary("<"); return i + 1;
-        // Both sides always evaluated, the result a boolean: Flash 4's and/or.
-        case 0x10: binary(ver >= 5 ? "and" : "&&"); return i + 1;
-        case 0x11: binary(ver >= 5 ? "or" : "||"); return i + 1;
-        case 0x12: unary("!"); return i + 1;
-        case 0x13: binary("eq"); return i + 1;
-        case 0x14: call1("length"); return i + 1;
-        case 0x15:
-        case 0x35: {
-            ExprPtr count = Pop(st), index = Pop(st), str = Pop(st);
-            push(CallExpr(a.code == 0x15 ? "substring" : "mbsubstring", {str, index, count}));
-            return i + 1;
-        }
-        case actioncode::Pop: {
-            ExprPtr v = Pop(st);
-            if (!st.empty() && st.back() == v) return i + 1; // the copy of a duplicated value
-            if (IsLiteral(*v) || v->kind == ExprKind::Name || v->kind == ExprKind::Register ||
-                v->kind == ExprKind::Enumeration)
-                return i + 1;
-            if (v->kind == ExprKind::StoreRegister) {
-                sink.Emit(StoreStatement(*v));
-            } else {
-                sink.Emit(ExprStmt(v));
-            }
-            return i + 1;
-        }
-        case 0x18: call1("int"); return i + 1;
-        case 0x1C: push(VariableValue(Pop(st))); return i + 1;
-        case 0x1D: {
-            ExprPtr value = Pop(st), name = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            if (ExprPtr ref = VariableRef(name)) {
-                ExprPtr assign = AssignExpr(ref, value);
-                // x++ as a value: the old value, read or duplicated before the step, waits below.
-                if (assign->kind == ExprKind::Postfix && !st.empty() &&
-                    (st.back() == value->args[0] ||
-                     (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
-                    st.back() = assign;
-                    return after;
-                }
-                sink.Emit(ExprStmt(assign));
-            } else {
-                statement("set", {name, value});
-            }
-            return after;
-        }
-        case 0x20: {
-            ExprPtr target = Pop(st);
-            sink.CloseTell();
-            if (!(target->kind == ExprKind::String && target->text.empty())) sink.OpenTell(target);
-            return i + 1;
-        }
-        case 0x21: binary("add"); return i + 1;
-        case 0x22: {
-            ExprPtr index = Pop(st), target = Pop(st);
-            ExprPtr prop = PropertyName(index);
-            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
-                push(prop);
-            } else {
-                push(CallExpr("getProperty", {target, prop}));
-            }
-            return i + 1;
-        }
-        case 0x23: {
-            ExprPtr value = Pop(st), index = Pop(st), target = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            ExprPtr prop = PropertyName(index);
-            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
-                sink.Emit(ExprStmt(AssignExpr(prop, value)));
-            } else {
-                statement("setProperty", {target, prop, value});
-            }
-            return after;
-        }
-        case 0x24: {
-            ExprPtr depth = Pop(st), name = Pop(st), source = Pop(st);
-            statement("duplicateMovieClip", {source, name, depth});
-            return i + 1;
-        }
-        case 0x25: statement("removeMovieClip", {Pop(st)}); return i + 1;
-        case 0x26: statement("trace", {Pop(st)}); return i + 1;
-        case 0x27: {
-            ExprPtr target = Pop(st), lock = Pop(st), constrain = Pop(st);
-            double c = 0;
-            std::vector<ExprPtr> args{target, lock};
-            if (LiteralNumber(*constrain, c) && c != 0) {
-                ExprPtr y2 = Pop(st), x2 = Pop(st), y1 = Pop(st), x1 = Pop(st);
-                args.insert(args.end(), {x1, y1, x2, y2});
-            }
-            statement("startDrag", std::move(args));
-            return i + 1;
-        }
-        case 0x28: statement("stopDrag", {}); return i + 1;
-        case 0x29: binary("lt"); return i + 1;
-        case 0x2A: sink.Emit(LineStmt("throw ", Pop(st), ";")); return i + 1;
-        case 0x2B: {
-            // A cast gives null for a value of another type: no conversion call.
-            ExprPtr object = Pop(st), ctor = Pop(st);
-            push(NodeExpr(ExprKind::Binary, "as", {object, ctor}));
-            return i + 1;
-        }
-        case 0x2C: {
-            ExprPtr ctor = Pop(st);
-            // The interfaces were pushed in source order.
-            std::vector<ExprPtr> interfaces = PopArgs(st, sink);
-            std::reverse(interfaces.begin(), interfaces.end());
-            std::string text = PrintExpr(*ctor, 0) + " implements ";
-            for (size_t k = 0; k < interfaces.size(); ++k) text += (k ? ", " : "") + PrintExpr(*interfaces[k], 0);
-            interfaces.insert(interfaces.begin(), ctor);
-            sink.Emit(ExprStmt(RawExpr(text, Precedence::Comma, std::move(interfaces))));
-            return i + 1;
-        }
-        case 0x30: call1("random"); return i + 1;
-        case 0x31: call1("mblength"); return i + 1;
-        case 0x32: call1("ord"); return i + 1;
-        case 0x33: call1("chr"); return i + 1;
-        case 0x34: push(CallExpr("getTimer", {})); return i + 1;
-        case 0x36: call1("mbord"); return i + 1;
-        case 0x37: call1("mbchr"); return i + 1;
-        case 0x3A: {
-            ExprPtr name = Pop(st), object = Pop(st);
-            push(NodeExpr(ExprKind::Unary, "delete ", {NodeExpr(ExprKind::Member, "", {object, name})}));
-            return i + 1;
-        }
-        case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
-        case 0x3C: {
-            ExprPtr value = Pop(st), name = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            ExprPtr ref = name->kind == ExprKind::String && IsIdentifier(name->text) ? NameExpr(name->text) : nullptr;
-            if (ref) {
-                sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
-            } else {
-                statement("set", {name, value});
-            }
-            return after;
-        }
-        case 0x41: {
-            ExprPtr name = Pop(st);
-            if (name->kind == ExprKind::String && IsIdentifier(name->text)) {
-                sink.Emit(LineStmt("var ", NameExpr(name->text), ";"));
-            } else {
-                Marker(sink, "// [local variable without a usable name]");
-            }
-            return i + 1;
-        }
-        case 0x3D: {
-            ExprPtr name = Pop(st);
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            // A function named like an action (gotoAndStop found in scope) is called through eval.
-            if (name->kind == ExprKind::String && (!PlainName(name->text) || IsActionCallName(name->text)))
-                name = CallExpr("eval", {name});
-            args.insert(args.begin(), name);
-            push(NodeExpr(ExprKind::Call, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x3E: {
-            ExprPtr v = Pop(st);
-            if (v->kind == ExprKind::Undefined) sink.Emit(LineStmt("return;", nullptr, ""));
-            else sink.Emit(LineStmt("return ", v, ";"));
-            return i + 1;
-        }
-        case 0x3F: binary("%"); return i + 1;
-        case 0x40: {
-            ExprPtr name = Pop(st);
-            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            args.insert(args.begin(), name);
-            push(NodeExpr(ExprKind::New, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x42: push(NodeExpr(ExprKind::ArrayLiteral, "", PopArgs(st, sink))); return i + 1;
-        case 0x43: {
-            // The pairs were pushed in source order: the last pair comes off first.
-            const size_t n = PopCount(st, sink, 2);
-            std::vector<ExprPtr> items(2 * n);
-            for (size_t k = n; k-- > 0;) {
-                items[2 * k + 1] = Pop(st);
-                items[2 * k] = Pop(st);
-            }
-            push(NodeExpr(ExprKind::ObjectLiteral, "", std::move(items)));
-            return i + 1;
-        }
-        case 0x44: unary("typeof "); return i + 1;
-        case 0x45: call1("targetPath"); return i + 1;
-        case 0x46: push(NodeExpr(ExprKind::Enumeration, "", {VariableValue(Pop(st))})); return i + 1;
-        case 0x4A: call1("Number"); return i + 1;
-        case 0x4B: call1("String"); return i + 1;
-        case 0x4C: {
-            ExprPtr v = Pop(st);
-            push(v);
-            push(v);
-            return i + 1;
-        }
-        case 0x4D: {
-            ExprPtr x = Pop(st), y = Pop(st);
-            push(x);
-            push(y);
-            return i + 1;
-        }
-        case 0x4E: {
-            ExprPtr name = Pop(st), object = Pop(st);
-            push(NodeExpr(ExprKind::Member, "", {object, name}));
-            return i + 1;
-        }
-        case 0x4F: {
-            ExprPtr value = Pop(st), name = Pop(st), object = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            sink.Emit(ExprStmt(AssignExpr(NodeExpr(ExprKind::Member, "", {object, name}), value)));
-            return after;
-        }
-        case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
-        case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;
-        case 0x52:
-        case 0x53: {
-            ExprPtr method = Pop(st), object = Pop(st);
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            args.insert(args.begin(), {object, method});
-            push(NodeExpr(a.code == 0x52 ? ExprKind::MethodCall : ExprKind::NewMethod, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x54: binary("instanceof"); return i + 1;
-        case 0x55: push(NodeExpr(ExprKind::Enumeration, "", {Pop(st)})); return i + 1;
-        case 0x60: binary("&"); return i + 1;
-        case 0x61: binary("|"); return i + 1;
-        case 0x62: binary("^"); return i + 1;
-        case 0x63: binary("<<"); return i + 1;
-        case 0x64: binary(">>"); return i + 1;
-        case 0x65: binary(">>>"); return i + 1;
-        case 0x66: binary("==="); return i + 1;
-        case 0x67: binary(">"); return i + 1;
-        case 0x68: binary("gt"); return i + 1;
-        case 0x69: {
-            ExprPtr super = Pop(st), sub = Pop(st);
-            std::string text = PrintExpr(*sub, 0) + " extends " + PrintExpr(*super, 0);
-            sink.Emit(ExprStmt(RawExpr(std::move(text), Precedence::Comma, {sub, super})));
-            return i + 1;
-        }
-        case 0x9E: statement("call", {Pop(st)}); return i + 1;
-
-        case actioncode::GotoFrame:
-        case actioncode::GotoLabel: {
-            ExprPtr frame;
-            uint16_t f = 0;
-            std::string label;
-            if (a.code == actioncode::GotoFrame ? !ReadU16(a.operands, f)
-                                                : !ReadStringOperand(a.operands, ver, label)) {
-                Marker(sink, "// [malformed goto]");
-                return i + 1;
-            }
-            frame = a.code == actioncode::GotoFrame ? NumberExpr(f + 1.0) : StringExpr(label);
-            if (nextIs(actioncode::Play)) {
-                statement("gotoAndPlay", {frame});
-                return i + 2;
-            }
-            statement("gotoAndStop", {frame});
-            return nextIs(actioncode::Stop) ? i + 2 : i + 1;
-        }
-        case 0x83: {
-            GetUrlOperands u;
-            if (!ReadGetUrl(a.operands, ver, u)) {
-                Marker(sink, "// [malformed getURL]");
-                return i + 1;
-            }
-            std::vector<ExprPtr> args{StringExpr(u.url)};
-            if (!u.target.empty()) args.push_back(StringExpr(u.target));
-            statement("getURL", std::move(args));
-            return i + 1;
-        }
-        case 0x9A: {
-            GetUrl2Operands u;
-            ReadGetUrl2(a.operands, u);
-            ExprPtr target = Pop(st), url = Pop(st);
-            sink.Emit(ExprStmt(UrlCall(u, std::move(url), std::move(target))));
-            return i + 1;
-        }
-        case 0x9F: {
-            GotoFrame2Operands g;
-            ReadGotoFrame2(a.operands, g);
-            ExprPtr frame = Pop(st);
-            // A scene bias prints as a scene given by the number of frames before it.
-            std::vector<ExprPtr> args{frame};
-            if (g.hasSceneBias) args.insert(args.begin(), NumberExpr(g.sceneBias));
-            statement(g.play ? "gotoAndPlay" : "gotoAndStop", std::move(args));
-            return i + 1;
-        }
-        case 0x87: {
-            uint8_t reg = 0;
-            if (!ReadRegisterNumber(a.operands, reg)) {
-                Marker(sink, "// [malformed storeRegister]");
-                return i + 1;
-            }
-            ExprPtr v = Pop(st);
-            if (IsEnumerationValue(*v)) {
-                SetEnumeration(reg, v->kind == ExprKind::Enumeration ? v : v->args[0]);
-                enumStores_.emplace_back(regs_[reg].enumeration.get(), reg);
-                push(v);
-                return i + 1;
-            }
-            if (regs_[reg].enumeration) SetEnumeration(reg, nullptr);
-            Expr e;
-            e.kind = ExprKind::StoreRegister;
-            e.reg = reg;
-            e.text = RegisterName(reg);
-            e.args.push_back(v);
-            push(MakeExpr(std::move(e)));
-            return i + 1;
-        }
-        case 0x88: {
-            if (!ReadConstantPool(a.operands, ver, pool_)) Marker(sink, "// [malformed constant pool]");
-            return i + 1;
-        }
-        case 0x96: {
-            std::vector<PushValue> values;
-            const bool ok = ReadPushValues(a.operands, ver, values);
-            for (const PushValue& v : values) {
-                switch (v.type) {
-                    case PushType::String: push(StringExpr(v.text)); break;
-                    case PushType::Float:
-                    case PushType::Double: push(NumberExpr(v.number)); break;
-                    case PushType::Null: push(NullExpr()); break;
-                    case PushType::Undefined: push(UndefinedExpr()); break;
-                    case PushType::Register: {
-                        // A store still waiting on the stack happened before this read:
-                        // print it now, so the read does not come first.
-                        const size_t lowest = st.size() > 16 ? st.size() - 16 : 0;
-                        for (size_t k = st.size(); k-- > lowest;) {
-                            if (st[k]->kind == ExprKind::StoreRegister && st[k]->reg == v.reg) {
-                                sink.Emit(StoreStatement(*st[k]));
-                                st[k] = RegisterRead(v.reg);
-                                break;
-                            }
-                        }
-                        push(RegisterRead(v.reg));
-                        break;
-                    }
-                    case PushType::Boolean: push(BooleanExpr(v.boolean)); break;
-                    case PushType::Integer: push(NumberExpr(v.integer)); break;
-                    case PushType::Constant8:
-                    case PushType::Constant16:
-                        if (v.index < pool_.size()) {
-                            push(StringExpr(pool_[v.index]));
-                        } else {
-                            complete_ = false;
-                            push(RawExpr("undefined /* [missing constant " + std::to_string(v.index) + "] */"));
-                        }
-                        break;
-                }
-            }
-            if (!ok) Marker(sink, "// [malformed push]");
-            return i + 1;
-        }
-        case 0x8B: {
-            std::string target;
-            ReadStringOperand(a.operands, ver, target);
-            sink.CloseTell();
-            if (!target.empty()) sink.OpenTell(StringExpr(target));
-            return i + 1;
-        }
-        case actioncode::WaitForFrame:
-        case actioncode::WaitForFrame2: {
-            WaitForFrameOperands w;
-            const bool ok =
-                a.code == actioncode::WaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
-            if (!ok) {
-                Marker(sink, "// [malformed waitForFrame]");
-                return i + 1;
-            }
-            ExprPtr frame = a.code == actioncode::WaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
-            const size_t endIdx = std::min(i + 1 + w.skip, IndexFrom(r.end));
-            const uint32_t end =
-                endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
-            Stack ws = Copy(st);
-            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
-            sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
-            return IndexFrom(end);
-        }
-        case actioncode::With: {
-            ExprPtr object = Pop(st);
-            if (a.branch.kind != ActionBranch::Kind::Body) {
-                Marker(sink, "// [malformed with]");
-                return i + 1;
-            }
-            const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
-            Stack ws = Copy(st);
-            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
-            sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
-            return IndexFrom(end);
-        }
+        case actioncode::If: return HandleIf(r, st, i, sink);
+        case actioncode::Jump: return StepJump(r, st, i, sink);
+        case actioncode::With: return HandleWith(r, st, i, sink);
         case actioncode::Try: return HandleTry(r, st, i, sink);
         case actioncode::DefineFunction:
         case actioncode::DefineFunction2: return HandleFunction(r, st, i, sink);
-        case actioncode::If: return HandleIf(r, st, i, sink);
-        case actioncode::Jump: {
-            uint32_t t = 0;
-            if (!Target(a, t)) {
-                Marker(sink, "// [unstructured branch]");
-                return i + 1;
-            }
-            if (t == a.Next()) return i + 1;
-            if (a.Next() >= r.end && (r.IsExit(t) || t == r.end)) return i + 1;
-            if (r.IsContinue(t)) {
-                usedContinues_.push_back(t);
-                sink.Emit(LineStmt("continue;", nullptr, ""));
-                return i + 1;
-            }
-            if (t == r.breakTarget) {
-                sink.Emit(LineStmt("break;", nullptr, ""));
-                return i + 1;
-            }
-            // A jump into a loop that starts right after it: the loop is tested
-            // at its end (while) or runs its update first (for).
-            if (t > a.position && i + 1 < acts_.size()) {
-                const size_t s = LoopSource(i + 1, r);
-                if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
-                    return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
-            }
-            // A jump over code that nothing else reaches: that code never runs.
-            if (t > a.position && t <= r.end && !flow_.Reachable(i + 1, IndexAt(t))) return IndexAt(t);
-            Marker(sink, "// [unstructured branch]");
-            return i + 1;
-        }
         default:
             if (a.code < 0x80) sink.Emit(ExprStmt(RawExpr(ActionNameTable::Text(a.code) + "()")));
             return i + 1;
     }
+}
+
+size_t Decoder::StepJump(const Region& r, Stack& st, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    uint32_t t = 0;
+    if (!Target(a, t)) {
+        Marker(sink, "// [unstructured branch]");
+        return i + 1;
+    }
+    if (t == a.Next()) return i + 1;
+    if (a.Next() >= r.end && (r.IsExit(t) || t == r.end)) return i + 1;
+    if (r.IsContinue(t)) {
+        usedContinues_.push_back(t);
+        sink.Emit(LineStmt("continue;", nullptr, ""));
+        return i + 1;
+    }
+    if (t == r.breakTarget) {
+        sink.Emit(LineStmt("break;", nullptr, ""));
+        return i + 1;
+    }
+    // A jump into a loop that starts right after it: the loop is tested
+    // at its end (while) or runs its update first (for).
+    if (t > a.position && i + 1 < acts_.size()) {
+        const size_t s = LoopSource(i + 1, r);
+        if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
+            return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
+    }
+    // A jump over code that nothing else reaches: that code never runs.
+    if (t > a.position && t <= r.end && !flow_.Reachable(i + 1, IndexAt(t))) return IndexAt(t);
+    Marker(sink, "// [unstructured branch]");
+    return i + 1;
+}
+
+size_t Decoder::HandleWith(const Region& r, Stack& st, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    ExprPtr object = Pop(st);
+    if (a.branch.kind != ActionBranch::Kind::Body) {
+        Marker(sink, "// [malformed with]");
+        return i + 1;
+    }
+    const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
+    Stack ws = Copy(st);
+    StmtList body = Block(Inner(r, a.Next(), end, end), ws);
+    sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
+    return IndexFrom(end);
 }
 
 DecompileResult Decoder::Run() {
@@ -1706,10 +916,12 @@ DecompileResult Decoder::Run() {
     return result;
 }
 
-} // namespace
+} // namespace tarnel::as2::decode
+
+namespace tarnel::as2 {
 
 DecompileResult DecompileActions(std::span<const uint8_t> actions, const DecompileOptions& options) {
-    Decoder d(actions, options);
+    decode::Decoder d(actions, options);
     return d.Run();
 }
 
