@@ -771,15 +771,17 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
 
 size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const ActionView& a = acts_[i];
+    const ActionBranch& b = a.branch;
     TryOperands op;
-    if (!ReadTry(a.operands, options_.swfVersion, op)) {
+    if (b.kind != ActionBranch::Kind::Try || !ReadTry(a.operands, options_.swfVersion, op)) {
         Marker(sink, "// [malformed try]");
         return i + 1;
     }
-    const uint32_t p0 = a.Next();
-    const uint32_t p1 = ClampEnd(r, static_cast<uint64_t>(p0) + op.trySize, sink);
-    const uint32_t p2 = ClampEnd(r, static_cast<uint64_t>(p1) + op.catchSize, sink);
-    const uint32_t p3 = ClampEnd(r, static_cast<uint64_t>(p2) + op.finallySize, sink);
+    // The parts as the graph protects them; an empty part after one that
+    // runs past the enclosing block is told once.
+    const uint32_t p0 = a.Next(), p1 = ClampEnd(r, b.tryEnd, sink);
+    const uint32_t p2 = b.catchEnd > b.tryEnd ? ClampEnd(r, b.catchEnd, sink) : p1;
+    const uint32_t p3 = b.finallyEnd > b.catchEnd ? ClampEnd(r, b.finallyEnd, sink) : p2;
     auto part = [&](uint32_t from, uint32_t to, uint32_t natural) {
         Region pr = Inner(r, from, to, natural);
         pr.exit[1] = p3;
@@ -790,22 +792,20 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const uint32_t tryFollow = flow_.PartFollow(p0, p1);
     Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""},
                        part(p0, p1, tryFollow >= p2 && tryFollow <= p3 ? tryFollow : p2));
-    if (op.hasCatch || op.catchSize > 0) {
+    if (op.hasCatch || b.catchEnd > b.tryEnd) {
         ExprPtr name;
         if (op.catchInRegister) {
             Declare(op.catchRegister);
             name = RegisterRead(op.catchRegister);
+        } else if (IsIdentifier(op.catchName)) {
+            name = NameExpr(op.catchName);
         } else {
-            if (IsIdentifier(op.catchName)) {
-                name = NameExpr(op.catchName);
-            } else {
-                Marker(sink, "// [catch variable without a usable name]");
-                name = NameExpr("_error");
-            }
+            Marker(sink, "// [catch variable without a usable name]");
+            name = NameExpr("_error");
         }
         s.more.push_back({{"} catch (", name, ") {"}, part(p1, p2, p2)});
     }
-    if (op.hasFinally || op.finallySize > 0 || s.more.empty())
+    if (op.hasFinally || b.finallyEnd > b.catchEnd || s.more.empty())
         s.more.push_back({{"} finally {", nullptr, ""}, part(p2, p3, p3)});
     sink.Emit(std::move(s));
     return IndexFrom(p3);
