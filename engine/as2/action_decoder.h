@@ -334,14 +334,36 @@ private:
     size_t SetProperty(const Region& r, Stack& stack, size_t i, Sink& sink);
     ExprPtr CallOrNew(uint8_t code, Stack& stack, Sink& sink);
     void Implements(Stack& stack, Sink& sink);
-    void StartDrag(Stack& stack, Sink& sink);
     size_t Goto(const Region& r, size_t i, Sink& sink);
     size_t IfFrameLoaded(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t HandleWith(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
+    // A loop's body up to where its continues go, the part from there on,
+    // and which of those continues were used.
+    struct LoopBody {
+        StmtList body, tail;
+        bool continuedToSplit = false, continuedToHead = false;
+    };
+    ExprPtr LoopCondition(const Region& r, Stack& stack, size_t i, size_t s, size_t& bodyStart, uint32_t& leave);
+    void EmitForIn(const ExprPtr& enumeration, StmtList body, Sink& sink);
+    void EmitForOrWhile(ExprPtr cond, LoopBody& lb, Sink& sink);
     size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
     size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
+    size_t ShortCircuit(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t);
+    uint32_t ElseEnd(const Region& r, size_t i, uint32_t t);
+    void EmitIf(const ExprPtr& cond, StmtList thenBody, StmtList elseBody, Sink& sink);
     void ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t);
+    // A switch: its subject (held in a register when subjectReg is one),
+    // each case's value and start, and the default's.
+    struct SwitchCases {
+        ExprPtr subject;
+        int subjectReg = -1;
+        std::vector<std::pair<ExprPtr, uint32_t>> cases;
+        uint32_t defaultTarget = kNone, dispatchEnd = kNone;
+    };
+    size_t NextBranch(const Region& r, size_t k);
+    bool SwitchDispatch(const Region& r, size_t i, const Stack& stack, Stack& ss, SwitchCases& sw);
+    StmtList SwitchSections(const Region& r, const SwitchCases& sw, uint32_t end, const Stack& ss);
     size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
     size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
     size_t HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink);

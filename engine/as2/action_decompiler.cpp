@@ -142,6 +142,49 @@ ExprPtr TakeInit(StmtList& cur, const ExprPtr& update) {
     return init;
 }
 
+// A function's registers: defineFunction2 preloads the values its flags
+// name into the registers from 1, in this order.
+Registers PreloadedRegisters(const FunctionOperands& f) {
+    Registers regs(256);
+    if (!f.v2) return regs;
+    unsigned next = 1;
+    auto preload = [&](bool flag, const char* name) {
+        if (!flag || next > 255) return;
+        regs[next].name = name;
+        regs[next].named = true;
+        ++next;
+    };
+    preload(f.PreloadThis(), "this");
+    preload(f.PreloadArguments(), "arguments");
+    preload(f.PreloadSuper(), "super");
+    preload(f.PreloadRoot(), "_root");
+    preload(f.PreloadParent(), "_parent");
+    preload(f.preloadGlobal, "_global");
+    return regs;
+}
+
+// An anonymous function is a value; a named one a statement, or, when its
+// name cannot stand in source, a value assigned to that name.
+void PlaceFunction(const std::string& stored, std::shared_ptr<FunctionBody> body, Stack& stack, Sink& sink) {
+    if (!stored.empty() && !body->name.empty()) {
+        std::string head = "function " + body->name + "(";
+        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
+        sink.Emit(BlockStmt(StmtKind::Other, {head + ") {", nullptr, ""}, std::move(body->body)));
+        return;
+    }
+    Expr e;
+    e.kind = ExprKind::Function;
+    e.function = std::move(body);
+    ExprPtr value = MakeExpr(std::move(e));
+    if (stored.empty()) {
+        stack.push_back(std::move(value));
+    } else if (ExprPtr target = VariableRef(StringExpr(stored))) {
+        sink.Emit(ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value})));
+    } else {
+        sink.Emit(ExprStmt(CallExpr("set", {StringExpr(stored), value})));
+    }
+}
+
 } // namespace
 
 // Where the loop body [from, to) splits into its body and its update part
@@ -257,11 +300,43 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         return s + 1;
     }
 
-    // while/for/for-in: a jump back to the head. The condition is what the
-    // head computes before the first branch out of the loop.
-    ExprPtr cond;
+    // while/for/for-in: a jump back to the head.
     size_t bodyStart = i;
     uint32_t leave = exitPos; // after a for-in's cleanup of the names a break left
+    ExprPtr cond = LoopCondition(r, stack, i, s, bodyStart, leave); // null: none
+
+    const uint32_t bodyPos = acts_[bodyStart].position;
+    const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
+    const size_t mark = usedContinues_.size();
+    Stack bs = Copy(stack);
+    LoopBody lb;
+    lb.body = Block(LoopPart(r, bodyPos, split != kNone ? split : bpos, breakTo, head, bpos, split), bs);
+    for (size_t k = mark; k < usedContinues_.size(); ++k) {
+        if (split != kNone && usedContinues_[k] == split) lb.continuedToSplit = true;
+        if (usedContinues_[k] == head || usedContinues_[k] == bpos) lb.continuedToHead = true;
+    }
+    usedContinues_.resize(mark);
+    if (split != kNone) {
+        Stack ts = Copy(stack);
+        lb.tail = Block(LoopPart(r, split, bpos, breakTo, head, bpos), ts);
+        usedContinues_.resize(mark);
+    }
+    ExprPtr enumeration;
+    if (cond && HoldsEnumeration(*cond, 0, enumeration)) {
+        for (Stmt& t : lb.tail) lb.body.push_back(std::move(t));
+        EmitForIn(enumeration, std::move(lb.body), sink);
+        if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
+    } else {
+        EmitForOrWhile(cond, lb, sink);
+    }
+    return IndexFrom(leave);
+}
+
+// The condition a loop's head computes before its first branch out of the
+// loop (null for none): then the body starts after that branch, and the
+// loop is left where it goes.
+ExprPtr Decoder::LoopCondition(const Region& r, Stack& stack, size_t i, size_t s, size_t& bodyStart, uint32_t& leave) {
+    const uint32_t head = acts_[i].position, exitPos = acts_[s].Next();
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
@@ -275,95 +350,73 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             ExprPtr en;
             const bool fits = cs.size() == stack.size() + 1 ||
                               (!cs.empty() && cs.size() == stack.size() && HoldsEnumeration(*cs.back(), 0, en));
-            if (pre.empty() && fits) {
-                cond = Negate(cs.back());
-                cs.pop_back();
-                stack = std::move(cs);
-                bodyStart = j + 1;
-            } else {
+            if (!pre.empty() || !fits) {
                 Restore(saved);
+                return nullptr;
             }
-            break;
+            ExprPtr cond = Negate(cs.back());
+            cs.pop_back();
+            stack = std::move(cs);
+            bodyStart = j + 1;
+            return cond;
         }
         if (acts_[j].code == actioncode::Jump || acts_[j].code == actioncode::If) break;
     }
-    const bool infinite = cond == nullptr;
-    if (infinite) cond = BooleanExpr(true);
+    return nullptr;
+}
 
-    const uint32_t bodyPos = acts_[bodyStart].position;
-    const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
-    const size_t mark = usedContinues_.size();
-    Stack bs = Copy(stack);
-    StmtList body = Block(LoopPart(r, bodyPos, split != kNone ? split : bpos, breakTo, head, bpos, split), bs);
-    bool continuedToSplit = false, continuedToHead = false;
-    for (size_t k = mark; k < usedContinues_.size(); ++k) {
-        if (split != kNone && usedContinues_[k] == split) continuedToSplit = true;
-        if (usedContinues_[k] == head || usedContinues_[k] == bpos) continuedToHead = true;
-    }
-    usedContinues_.resize(mark);
-    StmtList tail;
-    if (split != kNone) {
-        Stack ts = Copy(stack);
-        tail = Block(LoopPart(r, split, bpos, breakTo, head, bpos), ts);
-        usedContinues_.resize(mark);
-    }
-
-    // for (var k in o)
-    ExprPtr enumeration;
-    if (!infinite && HoldsEnumeration(*cond, 0, enumeration)) {
-        for (Stmt& t : tail) body.push_back(std::move(t));
-        ExprPtr var;
-        std::string prefix;
-        if (!body.empty() && !body[0].isBlock && body[0].head.expr) {
-            const Expr& first = *body[0].head.expr;
-            if (first.kind == ExprKind::Assign && first.text == "=" && IsEnumerationValue(*first.args[1])) {
-                var = first.args[0];
-                prefix = body[0].head.prefix;
-            }
-        }
-        if (var) {
+// for (var k in o): the names go into the variable the body's first
+// statement assigns, or straight into a local's register.
+void Decoder::EmitForIn(const ExprPtr& enumeration, StmtList body, Sink& sink) {
+    ExprPtr var;
+    std::string prefix;
+    if (!body.empty() && !body[0].isBlock && body[0].head.expr) {
+        const Expr& first = *body[0].head.expr;
+        if (first.kind == ExprKind::Assign && first.text == "=" && IsEnumerationValue(*first.args[1])) {
+            var = first.args[0];
+            prefix = body[0].head.prefix;
             body.erase(body.begin());
         }
-        // The names stored straight into a local's register: the last such
-        // register of this enumeration (a temporary first, then the local).
-        int loopEnumRegister = -1;
-        for (const auto& [en, reg] : enumStores_) {
-            if (en == enumeration.get() && reg != 0) loopEnumRegister = reg;
-        }
-        if (!var && loopEnumRegister > 0) {
-            // The names go straight into a local's register.
-            RegisterSlot& slot = regs_[loopEnumRegister];
-            var = RegisterRead(static_cast<uint8_t>(loopEnumRegister));
-            if (!slot.named && !slot.declared) prefix = "var ";
-            Declare(static_cast<uint8_t>(loopEnumRegister));
-        } else if (!var) {
-            var = NameExpr("_");
-            Marker(sink, "// [for-in variable not found]");
-        }
-        ExprPtr header =
-            NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}), enumeration->args[0]});
-        sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
-        return IndexFrom(leave);
     }
+    // The last register that took the names of this enumeration (a
+    // temporary first, then the local).
+    int reg = -1;
+    for (const auto& [en, r] : enumStores_) {
+        if (en == enumeration.get() && r != 0) reg = r;
+    }
+    if (!var && reg > 0) {
+        const RegisterSlot& slot = regs_[reg];
+        var = RegisterRead(static_cast<uint8_t>(reg));
+        if (!slot.named && !slot.declared) prefix = "var ";
+        Declare(static_cast<uint8_t>(reg));
+    } else if (!var) {
+        var = NameExpr("_");
+        Marker(sink, "// [for-in variable not found]");
+    }
+    ExprPtr header =
+        NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}), enumeration->args[0]});
+    sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
+}
 
-    // for (init; cond; update): the update is the part continue jumps to, or
-    // the body's last statement when the statement before the loop
-    // initialises what it updates.
+// for (init; cond; update): the update is the part continue jumps to, or
+// the body's last statement when the statement before the loop
+// initialises what it updates. Without any, while (cond; true when null).
+void Decoder::EmitForOrWhile(ExprPtr cond, LoopBody& lb, Sink& sink) {
     ExprPtr update;
-    if (continuedToSplit) {
-        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), PlainExpr)) {
+    if (lb.continuedToSplit) {
+        if (!lb.tail.empty() && std::all_of(lb.tail.begin(), lb.tail.end(), PlainExpr)) {
             std::vector<ExprPtr> ups;
-            for (const Stmt& t : tail) ups.push_back(t.head.expr);
+            for (const Stmt& t : lb.tail) ups.push_back(t.head.expr);
             update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
-            tail.clear();
+            lb.tail.clear();
         } else {
             Marker(sink, "// [continue of a loop whose update is not an expression]");
         }
     }
-    for (Stmt& t : tail) body.push_back(std::move(t));
+    StmtList& body = lb.body;
+    for (Stmt& t : lb.tail) body.push_back(std::move(t));
     ExprPtr init;
-    if (!infinite && !continuedToHead) {
+    if (cond && !lb.continuedToHead) {
         ExprPtr candidate = update;
         if (!candidate && !body.empty() && PlainExpr(body.back())) candidate = body.back().head.expr;
         init = TakeInit(sink.Current(), candidate);
@@ -372,13 +425,13 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             body.pop_back();
         }
     }
+    if (!cond) cond = BooleanExpr(true);
     if (update) {
         ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        return IndexFrom(leave);
+    } else {
+        sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
     }
-    sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
-    return IndexFrom(leave);
 }
 
 // jump entry; head: update or body; entry: condition; ... back branch.
@@ -465,29 +518,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         return i + 1;
     }
 
-    // a && b, a || b: the left value duplicated, tested, and dropped for the right side.
-    if (!stack.empty() && i + 1 < acts_.size() && acts_[i + 1].code == actioncode::Pop && acts_[i + 1].Next() <= t) {
-        const ExprPtr& top = stack.back();
-        const char* op = nullptr;
-        if (cond == top) op = "||";
-        else if (cond->kind == ExprKind::Unary && cond->text == "!" && cond->args[0] == top) op = "&&";
-        if (op) {
-            Saved saved = Save();
-            Stack rs = Copy(stack);
-            rs.pop_back();
-            Region rr = Inner(r, acts_[i + 1].Next(), t, t);
-            StmtList pre = Decode(rr, rs);
-            if (pre.empty() && rs.size() == stack.size()) {
-                ExprPtr right = rs.back();
-                rs.pop_back();
-                ExprPtr left = stack.back();
-                stack = std::move(rs);
-                stack.push_back(NodeExpr(ExprKind::Binary, op, {left, right}));
-                return IndexAt(t);
-            }
-            Restore(saved);
-        }
-    }
+    const size_t joined = ShortCircuit(r, stack, i, cond, t);
+    if (joined != kNoIndex) return joined;
 
     if (cond->kind == ExprKind::Binary && cond->text == "===") {
         const size_t next = TrySwitch(r, stack, i, cond, t, sink);
@@ -497,22 +529,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     ConditionChain(r, stack, i, cond, t);
 
     // if / else / ?:
-    // An else part runs from t to where the arms meet, when the then part
-    // ends by jumping there. When one arm leaves (break, return) and the
-    // core finds no meeting, the then part's jump says where the other goes on.
-    const size_t ti = IndexAt(t);
-    uint32_t thenEnd = t, elseEnd = kNone, t2 = 0;
-    if (ti > i + 1 && acts_[ti - 1].code == actioncode::Jump && Target(acts_[ti - 1], t2) && t2 > t) {
-        const uint32_t merge = flow_.Merge(i);
-        // A then part that only jumps to a loop's continue or break
-        // point reads better as continue/break than as an else.
-        const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
-        if (!jumpStatement && (merge == kNoPosition || merge == t2)) {
-            if (t2 <= r.end) elseEnd = t2;
-            else if (r.IsExit(t2)) elseEnd = r.end;
-            if (elseEnd != kNone) thenEnd = acts_[ti - 1].position;
-        }
-    }
+    const uint32_t elseEnd = ElseEnd(r, i, t);
+    const uint32_t thenEnd = elseEnd != kNone ? acts_[IndexAt(t) - 1].position : t;
     Stack ts = Copy(stack);
     uint64_t thenSink = 0, elseSink = 0;
     StmtList thenBody = Decode(Inner(r, acts_[i].Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts, &thenSink);
@@ -532,6 +550,54 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     }
     PlaceLeftovers(thenBody, thenSink, ts, stack, 0);
     PlaceLeftovers(elseBody, elseSink, es, stack, 0);
+    EmitIf(cond, std::move(thenBody), std::move(elseBody), sink);
+    return resume;
+}
+
+// a && b, a || b: the left value duplicated, tested, and dropped for the
+// right side. The index after the right side, or kNoIndex for no such join.
+size_t Decoder::ShortCircuit(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t) {
+    if (stack.empty() || i + 1 >= acts_.size() || acts_[i + 1].code != actioncode::Pop || acts_[i + 1].Next() > t)
+        return kNoIndex;
+    const ExprPtr& top = stack.back();
+    const char* op = nullptr;
+    if (cond == top) op = "||";
+    else if (cond->kind == ExprKind::Unary && cond->text == "!" && cond->args[0] == top) op = "&&";
+    if (!op) return kNoIndex;
+    Saved saved = Save();
+    Stack rs = Copy(stack);
+    rs.pop_back();
+    StmtList pre = Decode(Inner(r, acts_[i + 1].Next(), t, t), rs);
+    if (!pre.empty() || rs.size() != stack.size()) {
+        Restore(saved);
+        return kNoIndex;
+    }
+    ExprPtr right = rs.back();
+    rs.pop_back();
+    ExprPtr left = stack.back();
+    stack = std::move(rs);
+    stack.push_back(NodeExpr(ExprKind::Binary, op, {left, right}));
+    return IndexAt(t);
+}
+
+// Where the else part of the if at action i that branches to t ends, or
+// kNone. An else part runs from t to where the arms meet, when the then
+// part ends by jumping there. When one arm leaves (break, return) and the
+// core finds no meeting, the then part's jump says where the other goes on.
+uint32_t Decoder::ElseEnd(const Region& r, size_t i, uint32_t t) {
+    const size_t ti = IndexAt(t);
+    uint32_t t2 = 0;
+    if (ti <= i + 1 || acts_[ti - 1].code != actioncode::Jump || !Target(acts_[ti - 1], t2) || t2 <= t) return kNone;
+    const uint32_t merge = flow_.Merge(i);
+    // A then part that only jumps to a loop's continue or break point
+    // reads better as continue/break than as an else.
+    const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
+    if (jumpStatement || (merge != kNoPosition && merge != t2)) return kNone;
+    if (t2 <= r.end) return t2;
+    return r.IsExit(t2) ? r.end : kNone;
+}
+
+void Decoder::EmitIf(const ExprPtr& cond, StmtList thenBody, StmtList elseBody, Sink& sink) {
     ExprPtr shown = Negate(cond);
     if (thenBody.empty() && !elseBody.empty()) {
         shown = cond;
@@ -548,7 +614,6 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         s.more.push_back({{"} else {", nullptr, ""}, std::move(elseBody)});
     }
     sink.Emit(std::move(s));
-    return resume;
 }
 
 // if (a || b) compiled as tests that each branch to one of the same two
@@ -586,93 +651,105 @@ void Decoder::ConditionChain(const Region& r, const Stack& stack, size_t& i, Exp
 // switch (x) { case a: ... }: a chain of strictEquals tests of one subject,
 // each branching to its case, closed by a jump to the default or the end.
 size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink) {
-    ExprPtr subject = cond->args[0];
-    int subjectReg = -1;
-    if (subject->kind == ExprKind::StoreRegister) {
-        subjectReg = subject->reg;
-        subject = subject->args[0];
+    SwitchCases sw;
+    sw.subject = cond->args[0];
+    if (sw.subject->kind == ExprKind::StoreRegister) {
+        sw.subjectReg = sw.subject->reg;
+        sw.subject = sw.subject->args[0];
     }
-    auto matches = [&](const Expr& e) {
-        if (subjectReg >= 0 && e.kind == ExprKind::Register && e.reg == subjectReg) return true;
-        return SameExpr(e, *subject);
-    };
-    std::vector<std::pair<ExprPtr, uint32_t>> cases{{cond->args[1], t}};
+    sw.cases.emplace_back(cond->args[1], t);
     Saved saved = Save();
     Stack ss = Copy(stack);
-    uint32_t defaultTarget = kNone, dispatchEnd = kNone;
-    size_t j = i + 1;
-    bool ok = false;
-    while (!budgetOut_) {
-        size_t k = j;
-        while (k < acts_.size() && acts_[k].position < r.end && acts_[k].code != actioncode::Jump &&
-               acts_[k].code != actioncode::If) {
-            const uint8_t c = acts_[k].code;
-            if (c == actioncode::DefineFunction || c == actioncode::DefineFunction2 || c == actioncode::Try ||
-                c == actioncode::With || c == actioncode::WaitForFrame || c == actioncode::WaitForFrame2 ||
-                c == actioncode::End)
-                break;
-            Tick();
-            ++k;
-        }
-        if (k >= acts_.size() || acts_[k].position >= r.end ||
-            (acts_[k].code != actioncode::Jump && acts_[k].code != actioncode::If))
-            break;
-        Region er = Inner(r, acts_[j].position, acts_[k].position, acts_[k].position);
-        if (k > j) {
-            StmtList pre = Decode(er, ss);
-            if (!pre.empty()) break;
-        }
-        uint32_t tk = 0;
-        if (!Target(acts_[k], tk) || tk <= acts_[k].position) break;
-        if (r.IsExit(tk) && tk > r.end) tk = r.end;
-        if (tk > r.end) break;
-        if (acts_[k].code == actioncode::If) {
-            if (ss.size() != stack.size() + 1) break;
-            ExprPtr c = ss.back();
-            ss.pop_back();
-            if (c->kind != ExprKind::Binary || c->text != "===" || !matches(*c->args[0])) break;
-            cases.emplace_back(c->args[1], tk);
-            j = k + 1;
-            continue;
-        }
-        if (ss.size() != stack.size()) break;
-        defaultTarget = tk;
-        dispatchEnd = acts_[k].Next();
-        ok = true;
-        break;
-    }
-    uint32_t first = defaultTarget;
-    for (const auto& c : cases) first = std::min(first, c.second);
-    if (ok && first != dispatchEnd) ok = false;
-    if (!ok) {
+    if (!SwitchDispatch(r, i, stack, ss, sw)) {
         Restore(saved);
         return kNoIndex;
     }
-    uint32_t last = defaultTarget;
-    for (const auto& c : cases) last = std::max(last, c.second);
+    uint32_t last = sw.defaultTarget;
+    std::vector<uint32_t> arms{sw.defaultTarget};
+    for (const auto& c : sw.cases) {
+        last = std::max(last, c.second);
+        arms.push_back(c.second);
+    }
     // The switch ends where its cases meet again, as the core finds it.
-    std::vector<uint32_t> arms{defaultTarget};
-    for (const auto& c : cases) arms.push_back(c.second);
-    uint32_t end = flow_.SwitchEnd(i, IndexAt(dispatchEnd) - 1, arms, {r.breakTarget, r.cont[0], r.cont[1], r.cont[2]});
+    const size_t jump = IndexAt(sw.dispatchEnd) - 1;
+    uint32_t end = flow_.SwitchEnd(i, jump, arms, {r.breakTarget, r.cont[0], r.cont[1], r.cont[2]});
     // A switch at the end of a loop body whose cases continue: the code after
     // the last case start stays after the switch.
     if (end < last || end > r.end || r.IsContinue(end)) end = last;
-    const bool hasDefault = defaultTarget < end;
+    StmtList sections = SwitchSections(r, sw, end, ss);
+    stack = std::move(ss);
+    sink.Emit(BlockStmt(StmtKind::Other, {"switch (", sw.subject, ") {"}, std::move(sections)));
+    const size_t resume = IndexAt(end);
+    return resume == kNoIndex ? IndexFrom(end) : resume;
+}
+
+// The next jump or if from action k on inside the region, over plain
+// actions only (kNoIndex when a block action or the region's end comes first).
+size_t Decoder::NextBranch(const Region& r, size_t k) {
+    for (; k < acts_.size() && acts_[k].position < r.end; ++k) {
+        const uint8_t c = acts_[k].code;
+        if (c == actioncode::Jump || c == actioncode::If) return k;
+        if (c == actioncode::DefineFunction || c == actioncode::DefineFunction2 || c == actioncode::Try ||
+            c == actioncode::With || c == actioncode::WaitForFrame || c == actioncode::WaitForFrame2 ||
+            c == actioncode::End)
+            return kNoIndex;
+        Tick();
+    }
+    return kNoIndex;
+}
+
+// The tests after the switch's first (at action i), each a strictEquals of
+// the subject branching to its case, closed by a jump to the default or
+// the end, where the first case starts. ss: the stack after them.
+bool Decoder::SwitchDispatch(const Region& r, size_t i, const Stack& stack, Stack& ss, SwitchCases& sw) {
+    auto matches = [&](const Expr& e) {
+        return (sw.subjectReg >= 0 && e.kind == ExprKind::Register && e.reg == sw.subjectReg) ||
+               SameExpr(e, *sw.subject);
+    };
+    for (size_t j = i + 1; !budgetOut_;) {
+        const size_t k = NextBranch(r, j);
+        if (k == kNoIndex) return false;
+        if (k > j && !Decode(Inner(r, acts_[j].position, acts_[k].position, acts_[k].position), ss).empty())
+            return false;
+        uint32_t tk = 0;
+        if (!Target(acts_[k], tk) || tk <= acts_[k].position) return false;
+        if (r.IsExit(tk) && tk > r.end) tk = r.end;
+        if (tk > r.end) return false;
+        if (acts_[k].code == actioncode::Jump) {
+            if (ss.size() != stack.size()) return false;
+            sw.defaultTarget = tk;
+            sw.dispatchEnd = acts_[k].Next();
+            uint32_t first = tk;
+            for (const auto& c : sw.cases) first = std::min(first, c.second);
+            return first == sw.dispatchEnd;
+        }
+        if (ss.size() != stack.size() + 1) return false;
+        ExprPtr c = Pop(ss);
+        if (c->kind != ExprKind::Binary || c->text != "===" || !matches(*c->args[0])) return false;
+        sw.cases.emplace_back(c->args[1], tk);
+        j = k + 1;
+    }
+    return false;
+}
+
+// The cases from where each starts to the next, with their labels; the
+// default counts when it starts before the end.
+StmtList Decoder::SwitchSections(const Region& r, const SwitchCases& sw, uint32_t end, const Stack& ss) {
+    const bool hasDefault = sw.defaultTarget < end;
     std::vector<uint32_t> starts;
-    for (const auto& c : cases) starts.push_back(c.second);
-    if (hasDefault) starts.push_back(defaultTarget);
+    for (const auto& c : sw.cases) starts.push_back(c.second);
+    if (hasDefault) starts.push_back(sw.defaultTarget);
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-
     StmtList sections;
     for (size_t k = 0; k < starts.size(); ++k) {
         const uint32_t from = starts[k];
         const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : end;
         std::vector<Line> labels;
-        for (const auto& c : cases) {
+        for (const auto& c : sw.cases) {
             if (c.second == from) labels.push_back({"case ", c.first, ":"});
         }
-        if (hasDefault && from == defaultTarget) labels.push_back({"default:", nullptr, ""});
+        if (hasDefault && from == sw.defaultTarget) labels.push_back({"default:", nullptr, ""});
         Region sr = Inner(r, from, to, to);
         sr.breakTarget = end;
         Stack cs = Copy(ss);
@@ -684,10 +761,7 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
             sections.push_back(std::move(label));
         }
     }
-    stack = std::move(ss);
-    sink.Emit(BlockStmt(StmtKind::Other, {"switch (", subject, ") {"}, std::move(sections)));
-    const size_t resume = IndexAt(end);
-    return resume == kNoIndex ? IndexFrom(end) : resume;
+    return sections;
 }
 
 size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink) {
@@ -703,25 +777,8 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     // The function's registers are its own: changes to them are not undone
     // into the caller's table.
     const size_t journalMark = journal_.size();
-    Registers outer = std::move(regs_);
+    Registers outer = std::exchange(regs_, PreloadedRegisters(f));
     std::vector<std::string> outerPool = pool_;
-    regs_ = Registers(256);
-    if (f.v2) {
-        // Preloaded values take the registers from 1 in this order.
-        unsigned next = 1;
-        auto preload = [&](bool flag, const char* name) {
-            if (!flag || next > 255) return;
-            regs_[next].name = name;
-            regs_[next].named = true;
-            ++next;
-        };
-        preload(f.PreloadThis(), "this");
-        preload(f.PreloadArguments(), "arguments");
-        preload(f.PreloadSuper(), "super");
-        preload(f.PreloadRoot(), "_root");
-        preload(f.PreloadParent(), "_parent");
-        preload(f.preloadGlobal, "_global");
-    }
     auto body = std::make_shared<FunctionBody>();
     // Stored names that cannot stand in source: parameters get _argN, a
     // function name makes the function a value assigned with set().
@@ -747,25 +804,7 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     regs_ = std::move(outer);
     journal_.resize(journalMark);
     pool_ = std::move(outerPool);
-    if (f.name.empty()) {
-        Expr e;
-        e.kind = ExprKind::Function;
-        e.function = std::move(body);
-        stack.push_back(MakeExpr(std::move(e)));
-    } else if (!body->name.empty()) {
-        std::string head = "function " + body->name + "(";
-        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
-        head += ") {";
-        sink.Emit(BlockStmt(StmtKind::Other, {head, nullptr, ""}, std::move(body->body)));
-    } else {
-        Expr e;
-        e.kind = ExprKind::Function;
-        e.function = std::move(body);
-        ExprPtr value = MakeExpr(std::move(e));
-        ExprPtr target = VariableRef(StringExpr(f.name));
-        sink.Emit(target ? ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value}))
-                         : ExprStmt(CallExpr("set", {StringExpr(f.name), value})));
-    }
+    PlaceFunction(f.name, std::move(body), stack, sink);
     return IndexFrom(bodyEnd);
 }
 

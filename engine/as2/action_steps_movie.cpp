@@ -68,6 +68,18 @@ ExprPtr UrlCall(const GetUrl2Operands& u, ExprPtr url, ExprPtr target) {
     return CallExpr(name, std::move(args));
 }
 
+// startDrag(target, lock) with the four bounds when it constrains.
+void StartDrag(Stack& st, Sink& sink) {
+    ExprPtr target = Pop(st), lock = Pop(st), constrain = Pop(st);
+    double c = 0;
+    std::vector<ExprPtr> args{target, lock};
+    if (LiteralNumber(*constrain, c) && c != 0) {
+        ExprPtr y2 = Pop(st), x2 = Pop(st), y1 = Pop(st), x1 = Pop(st);
+        args.insert(args.end(), {x1, y1, x2, y2});
+    }
+    sink.Emit(ExprStmt(CallExpr("startDrag", std::move(args))));
+}
+
 } // namespace
 
 size_t Decoder::StepMovie(const Region& r, Stack& st, size_t i, Sink& sink) {
@@ -123,17 +135,6 @@ size_t Decoder::StepMovie(const Region& r, Stack& st, size_t i, Sink& sink) {
         case actioncode::WaitForFrame2: return IfFrameLoaded(r, st, i, sink);
         default: return kNoIndex;
     }
-}
-
-void Decoder::StartDrag(Stack& st, Sink& sink) {
-    ExprPtr target = Pop(st), lock = Pop(st), constrain = Pop(st);
-    double c = 0;
-    std::vector<ExprPtr> args{target, lock};
-    if (LiteralNumber(*constrain, c) && c != 0) {
-        ExprPtr y2 = Pop(st), x2 = Pop(st), y1 = Pop(st), x1 = Pop(st);
-        args.insert(args.end(), {x1, y1, x2, y2});
-    }
-    sink.Emit(ExprStmt(CallExpr("startDrag", std::move(args))));
 }
 
 // gotoAndPlay and gotoAndStop compile to a goto followed by play or stop.
