@@ -1,97 +1,15 @@
 #include "engine/as2/action_decompiler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
-#include <vector>
 
-#include "engine/as2/action_expression.h"
-#include "engine/as2/action_flow.h"
-#include "engine/as2/class_source.h"
+#include "engine/as2/action_decoder.h"
 #include "engine/as2/action_names.h"
-#include "engine/core/action_operands.h"
-#include "engine/core/action_record.h"
+#include "engine/as2/class_source.h"
 
-namespace tarnel::as2 {
+namespace tarnel::as2::decode {
 
-namespace {
-
-constexpr uint32_t kNone = UINT32_MAX;
-constexpr size_t kNoIndex = SIZE_MAX;
-// Structures nested deeper than this are replaced by a marker: hostile lists
-// can nest thousands of blocks, and each level is a few C++ frames.
-constexpr int kMaxNesting = 100;
-
-constexpr const char* kProperties[] = {
-    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
-    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
-    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
-    "_ymouse",
-};
-
-struct RegisterSlot {
-    std::string name; // a parameter or preloaded name
-    bool named = false;
-    bool declared = false; // its first store printed "var"
-    ExprPtr enumeration;   // holds the names of a for-in
-};
-
-using Registers = std::vector<RegisterSlot>;
-using Stack = std::vector<ExprPtr>;
-
-// A range of the list being structured and where its branches may go.
-struct Region {
-    uint32_t start = 0, end = 0;
-    uint32_t exit[2] = {kNone, kNone}; // where falling off the end leads
-    uint32_t breakTarget = kNone;
-    uint32_t cont[3] = {kNone, kNone, kNone};
-    int nesting = 0;
-    bool IsExit(uint32_t t) const { return t != kNone && (t == exit[0] || t == exit[1]); }
-    bool IsContinue(uint32_t t) const { return t != kNone && (t == cont[0] || t == cont[1] || t == cont[2]); }
-};
-
-// Statements of one region; tellTarget opens a block that collects what follows.
-class Sink {
-public:
-    explicit Sink(uint64_t id) : id(id) {}
-    const uint64_t id; // tells the places of this sink's statements from those of others
-    StmtList out;
-    // Where the next statement goes: an index of out, and one of the open
-    // tellTarget's body (kNoIndex without one).
-    std::pair<size_t, size_t> Position() const {
-        if (tellOpen_) return {out.size() - 1, out.back().body.size()};
-        return {out.size(), kNoIndex};
-    }
-    void Emit(Stmt s) {
-        s.depth = StatementDepth(s);
-        Current().push_back(std::move(s));
-    }
-    StmtList& Current() { return tellOpen_ ? out.back().body : out; }
-    void OpenTell(ExprPtr target) {
-        CloseTell();
-        Stmt s;
-        s.kind = StmtKind::Other;
-        s.isBlock = true;
-        s.head = {"tellTarget(", std::move(target), ") {"};
-        s.close = {"}", nullptr, ""};
-        out.push_back(std::move(s));
-        tellOpen_ = true;
-    }
-    void CloseTell() {
-        if (!tellOpen_) return;
-        tellOpen_ = false;
-        out.back().depth = StatementDepth(out.back());
-    }
-
-private:
-    bool tellOpen_ = false;
-};
-
-Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kind = StmtKind::Plain) {
+Stmt LineStmt(std::string prefix, ExprPtr expr, std::string suffix, StmtKind kind) {
     Stmt s;
     s.kind = kind;
     s.head = {std::move(prefix), std::move(expr), std::move(suffix)};
@@ -104,7 +22,7 @@ Stmt ExprStmt(ExprPtr e) {
     return LineStmt("", std::move(e), ";");
 }
 
-Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullptr, ""}) {
+Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close) {
     Stmt s;
     s.kind = kind;
     s.isBlock = true;
@@ -115,9 +33,6 @@ Stmt BlockStmt(StmtKind kind, Line head, StmtList body, Line close = {"}", nullp
     return s;
 }
 
-// A name that can be printed as it is: an identifier, this or super. A
-// path (_root.mc.x, /mc:x) goes through eval/set: the player finds a path's
-// first part otherwise than member access would.
 bool PlainName(const std::string& s) { return IsIdentifier(s) || s == "this" || s == "super"; }
 
 bool LiteralNumber(const Expr& e, double& out) {
@@ -143,6 +58,31 @@ bool LiteralNumber(const Expr& e, double& out) {
     return false;
 }
 
+bool IsEnumerationValue(const Expr& e) {
+    return e.kind == ExprKind::Enumeration ||
+           (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
+}
+
+// x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
+ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
+    const Expr& v = *value;
+    if ((v.kind == ExprKind::Increment || v.kind == ExprKind::Decrement) && SameExpr(*v.args[0], *target))
+        return NodeExpr(ExprKind::Postfix, v.kind == ExprKind::Increment ? "++" : "--", {target});
+    if (v.kind == ExprKind::Binary && SameExpr(*v.args[0], *target)) {
+        static constexpr const char* kCompound[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
+        for (const char* op : kCompound) {
+            if (v.text != op) continue;
+            const Expr& r = *v.args[1];
+            if ((v.text == "+" || v.text == "-") && r.kind == ExprKind::Number && r.number == 1)
+                return NodeExpr(ExprKind::Postfix, v.text == "+" ? "++" : "--", {target});
+            return NodeExpr(ExprKind::Assign, v.text + "=", {target, v.args[1]});
+        }
+    }
+    return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
+}
+
+namespace {
+
 bool HoldsEnumeration(const Expr& e, int depth, ExprPtr& found) {
     if (depth > 4) return false;
     for (const ExprPtr& a : e.args) {
@@ -153,11 +93,6 @@ bool HoldsEnumeration(const Expr& e, int depth, ExprPtr& found) {
         if (HoldsEnumeration(*a, depth + 1, found)) return true;
     }
     return false;
-}
-
-bool IsEnumerationValue(const Expr& e) {
-    return e.kind == ExprKind::Enumeration ||
-           (e.kind == ExprKind::Register && !e.args.empty() && e.args[0]->kind == ExprKind::Enumeration);
 }
 
 // Whether evaluating e does something besides giving a value: such a value
@@ -186,64 +121,6 @@ bool HasEffect(const Expr& e, int depth) {
     return false;
 }
 
-// x = x + 1 -> x++, x = x * y -> x *= y; anything else stays an assignment.
-ExprPtr AssignExpr(ExprPtr target, ExprPtr value) {
-    const Expr& v = *value;
-    if ((v.kind == ExprKind::Increment || v.kind == ExprKind::Decrement) && SameExpr(*v.args[0], *target))
-        return NodeExpr(ExprKind::Postfix, v.kind == ExprKind::Increment ? "++" : "--", {target});
-    if (v.kind == ExprKind::Binary && SameExpr(*v.args[0], *target)) {
-        static constexpr const char* kCompound[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
-        for (const char* op : kCompound) {
-            if (v.text != op) continue;
-            const Expr& r = *v.args[1];
-            if ((v.text == "+" || v.text == "-") && r.kind == ExprKind::Number && r.number == 1)
-                return NodeExpr(ExprKind::Postfix, v.text == "+" ? "++" : "--", {target});
-            return NodeExpr(ExprKind::Assign, v.text + "=", {target, v.args[1]});
-        }
-    }
-    return NodeExpr(ExprKind::Assign, "=", {std::move(target), std::move(value)});
-}
-
-// The level of a "_levelN" target ("_level" + n when it is computed), or null.
-ExprPtr LevelOf(const Expr& target) {
-    static constexpr std::string_view kLevel = "_level";
-    if (target.kind == ExprKind::String && target.text.size() > kLevel.size() && target.text.size() < 12 &&
-        target.text.compare(0, kLevel.size(), kLevel) == 0) {
-        const std::string digits = target.text.substr(kLevel.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            (digits.size() == 1 || digits[0] != '0'))
-            return NumberExpr(std::stod(digits));
-    }
-    if (target.kind == ExprKind::Binary && (target.text == "+" || target.text == "add") &&
-        target.args[0]->kind == ExprKind::String && target.args[0]->text == kLevel)
-        return target.args[1];
-    return nullptr;
-}
-
-// getURL2 as the statement that wrote it: the flags choose between getURL,
-// loadMovie and loadVariables, a "_levelN" target between those and their
-// *Num forms, and an empty URL loaded into a clip or level is an unload.
-ExprPtr UrlCall(const GetUrl2Operands& u, ExprPtr url, ExprPtr target) {
-    const ExprPtr level = u.loadTarget ? nullptr : LevelOf(*target);
-    const bool noUrl = url->kind == ExprKind::String && url->text.empty();
-    std::string name;
-    std::vector<ExprPtr> args{url, level ? level : target};
-    if (u.loadVariables) {
-        name = level ? "loadVariablesNum" : "loadVariables";
-    } else if (noUrl && u.method == 0 && (u.loadTarget || level)) {
-        name = level ? "unloadMovieNum" : "unloadMovie";
-        args.erase(args.begin());
-    } else if (u.loadTarget || level) {
-        name = level ? "loadMovieNum" : "loadMovie";
-    } else {
-        name = "getURL";
-        if (u.method == 0 && target->kind == ExprKind::String && target->text.empty()) args.pop_back();
-    }
-    if (u.method == 1) args.push_back(StringExpr("GET"));
-    if (u.method == 2) args.push_back(StringExpr("POST"));
-    return CallExpr(name, std::move(args));
-}
-
 // A statement that is one expression and nothing else (a loop update).
 bool PlainExpr(const Stmt& st) {
     return !st.isBlock && st.kind == StmtKind::Plain && st.head.prefix.empty() && st.head.expr && st.head.suffix == ";";
@@ -265,279 +142,50 @@ ExprPtr TakeInit(StmtList& cur, const ExprPtr& update) {
     return init;
 }
 
-class Decoder {
-public:
-    Decoder(std::span<const uint8_t> bytes, const DecompileOptions& o) : bytes_(bytes), options_(o) {}
-    DecompileResult Run();
-
-private:
-    // A trial decode that is given up leaves no trace: register changes are
-    // journalled and undone.
-    struct Saved {
-        size_t journal;
-        bool complete;
-        size_t continues;
+// A function's registers: defineFunction2 preloads the values its flags
+// name into the registers from 1, in this order.
+Registers PreloadedRegisters(const FunctionOperands& f) {
+    Registers regs(256);
+    if (!f.v2) return regs;
+    unsigned next = 1;
+    auto preload = [&](bool flag, const char* name) {
+        if (!flag || next > 255) return;
+        regs[next].name = name;
+        regs[next].named = true;
+        ++next;
     };
-    struct RegisterChange {
-        uint8_t reg;
-        bool declared;
-        ExprPtr enumeration;
-    };
-    std::vector<RegisterChange> journal_;
+    preload(f.PreloadThis(), "this");
+    preload(f.PreloadArguments(), "arguments");
+    preload(f.PreloadSuper(), "super");
+    preload(f.PreloadRoot(), "_root");
+    preload(f.PreloadParent(), "_parent");
+    preload(f.preloadGlobal, "_global");
+    return regs;
+}
 
-    void Declare(uint8_t r) {
-        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
-        regs_[r].declared = true;
+// An anonymous function is a value; a named one a statement, or, when its
+// name cannot stand in source, a value assigned to that name.
+void PlaceFunction(const std::string& stored, std::shared_ptr<FunctionBody> body, Stack& stack, Sink& sink) {
+    if (!stored.empty() && !body->name.empty()) {
+        std::string head = "function " + body->name + "(";
+        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
+        sink.Emit(BlockStmt(StmtKind::Other, {head + ") {", nullptr, ""}, std::move(body->body)));
+        return;
     }
-    void SetEnumeration(uint8_t r, ExprPtr e) {
-        journal_.push_back({r, regs_[r].declared, regs_[r].enumeration});
-        regs_[r].enumeration = std::move(e);
+    Expr e;
+    e.kind = ExprKind::Function;
+    e.function = std::move(body);
+    ExprPtr value = MakeExpr(std::move(e));
+    if (stored.empty()) {
+        stack.push_back(std::move(value));
+    } else if (ExprPtr target = VariableRef(StringExpr(stored))) {
+        sink.Emit(ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value})));
+    } else {
+        sink.Emit(ExprStmt(CallExpr("set", {StringExpr(stored), value})));
     }
+}
 
-    std::span<const uint8_t> bytes_;
-    DecompileOptions options_;
-    std::vector<ActionView> acts_;
-    uint32_t endAll_ = 0;
-    ActionFlow flow_; // blocks and loops of the whole list
-    std::vector<std::string> pool_;
-    Registers regs_ = Registers(256);
-    bool complete_ = true;
-    uint64_t steps_ = 0;
-    uint64_t budget_ = 0;
-    bool budgetOut_ = false;
-    std::vector<uint32_t> usedContinues_;
-    // Registers that received the names of an enumeration, in order.
-    std::vector<std::pair<const Expr*, uint8_t>> enumStores_;
-    Saved Save() const { return {journal_.size(), complete_, usedContinues_.size()}; }
-    void Restore(Saved& s) {
-        while (journal_.size() > s.journal) {
-            RegisterChange& c = journal_.back();
-            regs_[c.reg].declared = c.declared;
-            regs_[c.reg].enumeration = std::move(c.enumeration);
-            journal_.pop_back();
-        }
-        complete_ = s.complete;
-        usedContinues_.resize(s.continues);
-    }
-
-    bool Tick(uint64_t n = 1) {
-        steps_ += n;
-        if (steps_ > budget_) budgetOut_ = true;
-        return !budgetOut_;
-    }
-
-    Stack Copy(const Stack& s) {
-        Tick(s.size() / 8);
-        return s;
-    }
-
-    // First action at or after pos.
-    size_t IndexFrom(uint32_t pos) const {
-        auto it = std::lower_bound(acts_.begin(), acts_.end(), pos,
-                                   [](const ActionView& a, uint32_t p) { return a.position < p; });
-        return static_cast<size_t>(it - acts_.begin());
-    }
-    // Index of the action that starts at pos (acts_.size() for the end of the
-    // last one), or kNoIndex when pos is not an action boundary.
-    size_t IndexAt(uint32_t pos) const {
-        if (pos == endAll_) return acts_.size();
-        const size_t k = IndexFrom(pos);
-        return k < acts_.size() && acts_[k].position == pos ? k : kNoIndex;
-    }
-
-    // Branch target of a jump or if; false when it leaves the list or lands inside a record.
-    bool Target(const ActionView& a, uint32_t& t) const {
-        const ActionBranch& b = a.branch;
-        if (b.kind != ActionBranch::Kind::Offset || b.target < 0 || b.target > endAll_) return false;
-        t = static_cast<uint32_t>(b.target);
-        return IndexAt(t) != kNoIndex;
-    }
-
-    static ExprPtr Pop(Stack& s) {
-        if (s.empty()) return UndefinedExpr();
-        ExprPtr v = std::move(s.back());
-        s.pop_back();
-        return v;
-    }
-
-    void Marker(Sink& sink, const char* text) {
-        complete_ = false;
-        sink.Emit(LineStmt(text, nullptr, "", StmtKind::Marker));
-    }
-
-    std::string RegisterName(uint8_t r) const { return regs_[r].named ? regs_[r].name : "_local" + std::to_string(r); }
-    ExprPtr RegisterRead(uint8_t r) const {
-        Expr e;
-        e.kind = ExprKind::Register;
-        e.reg = r;
-        e.text = RegisterName(r);
-        if (regs_[r].enumeration) e.args.push_back(regs_[r].enumeration);
-        return MakeExpr(std::move(e));
-    }
-    // A property's name (_x) alone stands for the property of the clip the
-    // script runs in; as a variable it goes through eval/set, which look it
-    // up in scope (a with block's object first).
-    ExprPtr VariableRef(const ExprPtr& name) const {
-        if (name->kind != ExprKind::String || !PlainName(name->text)) return nullptr;
-        for (const char* p : kProperties)
-            if (name->text == p) return nullptr;
-        return NameExpr(name->text);
-    }
-    ExprPtr VariableValue(const ExprPtr& name) const {
-        if (ExprPtr ref = VariableRef(name)) return ref;
-        return CallExpr("eval", {name});
-    }
-    ExprPtr PropertyName(const ExprPtr& index) const {
-        double v = 0;
-        if (LiteralNumber(*index, v) && v >= 0 && v < 22 && v == std::floor(v))
-            return NameExpr(kProperties[static_cast<int>(v)]);
-        return index;
-    }
-
-    // An argument count from the stack; a count that is not a literal gives none.
-    size_t PopCount(Stack& s, Sink& sink, size_t per = 1) {
-        ExprPtr c = Pop(s);
-        double v = 0;
-        if (!LiteralNumber(*c, v) || !(v >= 0)) {
-            Marker(sink, "// [unknown argument count]");
-            return 0;
-        }
-        const double most = static_cast<double>(s.size() / per);
-        return static_cast<size_t>(std::min(v, most));
-    }
-    std::vector<ExprPtr> PopArgs(Stack& s, Sink& sink) {
-        const size_t n = PopCount(s, sink);
-        std::vector<ExprPtr> args;
-        args.reserve(n);
-        for (size_t k = 0; k < n; ++k) args.push_back(Pop(s));
-        return args;
-    }
-
-    Stmt StoreStatement(const Expr& store) {
-        RegisterSlot& slot = regs_[store.reg];
-        ExprPtr target = RegisterRead(store.reg);
-        ExprPtr e = AssignExpr(target, store.args[0]);
-        if (e->kind == ExprKind::Assign && e->text == "=" && !slot.named && !slot.declared) {
-            Declare(store.reg);
-            return LineStmt("var ", e, ";");
-        }
-        return ExprStmt(e);
-    }
-
-    // The furthest branch inside the region that closes a loop starting at
-    // action i. A jump back to the head of the loop being decoded is its
-    // continue, not a loop of its own.
-    size_t LoopSource(size_t i, const Region& r) const {
-        const auto& src = flow_.loopCloses[i];
-        const bool continueHead = r.IsContinue(acts_[i].position);
-        for (size_t k = src.size(); k-- > 0;) {
-            if (src[k] <= i || acts_[src[k]].position >= r.end) continue;
-            if (continueHead && acts_[src[k]].code == actioncode::Jump) continue;
-            return src[k];
-        }
-        return kNoIndex;
-    }
-    uint32_t SplitPoint(size_t from, size_t to);
-
-    // Where each value that does something was pushed, so that one no action
-    // takes off again (a call or delete used as a statement) is printed
-    // where it ran. The weak pointer tells a live entry from one whose
-    // address was reused.
-    struct PushMark {
-        std::weak_ptr<const Expr> expr;
-        uint64_t sink = 0;
-        size_t outer = 0, inner = kNoIndex;
-    };
-    std::unordered_map<const Expr*, PushMark> marks_;
-    uint64_t sinks_ = 0;
-
-    void MarkPush(const ExprPtr& v, const Sink& sink) {
-        if (!HasEffect(*v, 0)) return;
-        auto it = marks_.find(v.get());
-        if (it != marks_.end() && it->second.expr.lock() == v) return;
-        const auto [outer, inner] = sink.Position();
-        marks_[v.get()] = {v, sink.id, outer, inner};
-    }
-    StmtList Decode(const Region& r, Stack& stack, uint64_t* sinkId = nullptr);
-    // A block: the values it pushed and left, but for the top `keep` values
-    // its end hands on, are statements where they ran.
-    StmtList Block(const Region& r, Stack& stack, size_t keep = 0) {
-        const Stack entry = Copy(stack);
-        uint64_t id = 0;
-        StmtList list = Decode(r, stack, &id);
-        PlaceLeftovers(list, id, stack, entry, keep);
-        return list;
-    }
-    void PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep);
-
-    // Whether a is a push of one value of this type (a register: that register).
-    bool PushesOnly(const ActionView& a, PushType type, uint8_t reg = 0) const {
-        std::vector<PushValue> v;
-        return a.code == actioncode::Push && ReadPushValues(a.operands, options_.swfVersion, v) && v.size() == 1 &&
-               v[0].type == type && (type != PushType::Register || v[0].reg == reg);
-    }
-
-    // x++ as a statement: the new value kept in a register, assigned, then
-    // the register pushed and dropped. The register then plays no part:
-    // value becomes what was stored, and the push and pop are skipped.
-    size_t DroppedStore(const Region& r, size_t i, ExprPtr& value) const {
-        if (value->kind != ExprKind::StoreRegister || i + 2 >= acts_.size()) return i + 1;
-        const ActionView& p = acts_[i + 1];
-        if (!PushesOnly(p, PushType::Register, value->reg) || acts_[i + 2].code != actioncode::Pop ||
-            acts_[i + 2].position >= r.end || flow_.StartsBlock(i + 1) || flow_.StartsBlock(i + 2))
-            return i + 1;
-        value = value->args[0];
-        return i + 3;
-    }
-
-    // [from, to) drops what a left for-in still enumerates: push null;
-    // equals; not; if back to from.
-    bool EnumCleanup(uint32_t from, uint32_t to) const {
-        const size_t k = IndexAt(from);
-        if (k == kNoIndex || k + 3 >= acts_.size()) return false;
-        const ActionView& p = acts_[k];
-        uint32_t t = 0;
-        return PushesOnly(p, PushType::Null) && (acts_[k + 1].code == 0x49 || acts_[k + 1].code == 0x0E) &&
-               acts_[k + 2].code == 0x12 && acts_[k + 3].code == actioncode::If && Target(acts_[k + 3], t) &&
-               t == from && acts_[k + 3].Next() == to;
-    }
-
-    size_t Step(const Region& r, Stack& stack, size_t i, Sink& sink);
-    size_t DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Sink& sink);
-    size_t DecodeEnteredLoop(const Region& r, Stack& stack, size_t i, size_t s, uint32_t entry, Sink& sink);
-    size_t HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink);
-    void ConditionChain(const Region& r, const Stack& stack, size_t& i, ExprPtr& cond, uint32_t& t);
-    size_t TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink);
-    size_t HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink);
-    size_t HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink);
-
-    // A part of a loop: its break goes to breakTo, its continues to cont.
-    Region LoopPart(const Region& r, uint32_t from, uint32_t to, uint32_t breakTo, uint32_t cont0,
-                    uint32_t cont1 = kNone, uint32_t cont2 = kNone) const {
-        Region n = Inner(r, from, to, to);
-        n.breakTarget = breakTo;
-        n.cont[0] = cont0;
-        n.cont[1] = cont1;
-        n.cont[2] = cont2;
-        return n;
-    }
-    Region Inner(const Region& r, uint32_t start, uint32_t end, uint32_t natural) const {
-        Region n = r;
-        n.start = start;
-        n.end = end;
-        n.exit[0] = natural;
-        n.exit[1] = natural == r.end ? r.exit[0] : kNone;
-        n.nesting = r.nesting + 1;
-        return n;
-    }
-    uint32_t ClampEnd(const Region& r, uint64_t end, Sink& sink) {
-        if (end > r.end) {
-            Marker(sink, "// [block runs past its enclosing block]");
-            return r.end;
-        }
-        return static_cast<uint32_t>(end);
-    }
-};
+} // namespace
 
 // Where the loop body [from, to) splits into its body and its update part
 // (the target of its continue jumps): the last block a forward jump inside
@@ -588,6 +236,14 @@ StmtList Decoder::Decode(const Region& r, Stack& stack, uint64_t* sinkId) {
     }
     sink.CloseTell();
     return std::move(sink.out);
+}
+
+void Decoder::MarkPush(const ExprPtr& v, const Sink& sink) {
+    if (!HasEffect(*v, 0)) return;
+    auto it = marks_.find(v.get());
+    if (it != marks_.end() && it->second.expr.lock() == v) return;
+    const auto [outer, inner] = sink.Position();
+    marks_[v.get()] = {v, sink.id, outer, inner};
 }
 
 void Decoder::PlaceLeftovers(StmtList& list, uint64_t sinkId, Stack& stack, const Stack& entry, size_t keep) {
@@ -644,11 +300,43 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
         return s + 1;
     }
 
-    // while/for/for-in: a jump back to the head. The condition is what the
-    // head computes before the first branch out of the loop.
-    ExprPtr cond;
+    // while/for/for-in: a jump back to the head.
     size_t bodyStart = i;
     uint32_t leave = exitPos; // after a for-in's cleanup of the names a break left
+    ExprPtr cond = LoopCondition(r, stack, i, s, bodyStart, leave); // null: none
+
+    const uint32_t bodyPos = acts_[bodyStart].position;
+    const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
+    const size_t mark = usedContinues_.size();
+    Stack bs = Copy(stack);
+    LoopBody lb;
+    lb.body = Block(LoopPart(r, bodyPos, split != kNone ? split : bpos, breakTo, head, bpos, split), bs);
+    for (size_t k = mark; k < usedContinues_.size(); ++k) {
+        if (split != kNone && usedContinues_[k] == split) lb.continuedToSplit = true;
+        if (usedContinues_[k] == head || usedContinues_[k] == bpos) lb.continuedToHead = true;
+    }
+    usedContinues_.resize(mark);
+    if (split != kNone) {
+        Stack ts = Copy(stack);
+        lb.tail = Block(LoopPart(r, split, bpos, breakTo, head, bpos), ts);
+        usedContinues_.resize(mark);
+    }
+    ExprPtr enumeration;
+    if (cond && HoldsEnumeration(*cond, 0, enumeration)) {
+        for (Stmt& t : lb.tail) lb.body.push_back(std::move(t));
+        EmitForIn(enumeration, std::move(lb.body), sink);
+        if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
+    } else {
+        EmitForOrWhile(cond, lb, sink);
+    }
+    return IndexFrom(leave);
+}
+
+// The condition a loop's head computes before its first branch out of the
+// loop (null for none): then the body starts after that branch, and the
+// loop is left where it goes.
+ExprPtr Decoder::LoopCondition(const Region& r, Stack& stack, size_t i, size_t s, size_t& bodyStart, uint32_t& leave) {
+    const uint32_t head = acts_[i].position, exitPos = acts_[s].Next();
     for (size_t j = i; j < s; ++j) {
         Tick();
         uint32_t t = 0;
@@ -662,95 +350,73 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             ExprPtr en;
             const bool fits = cs.size() == stack.size() + 1 ||
                               (!cs.empty() && cs.size() == stack.size() && HoldsEnumeration(*cs.back(), 0, en));
-            if (pre.empty() && fits) {
-                cond = Negate(cs.back());
-                cs.pop_back();
-                stack = std::move(cs);
-                bodyStart = j + 1;
-            } else {
+            if (!pre.empty() || !fits) {
                 Restore(saved);
+                return nullptr;
             }
-            break;
+            ExprPtr cond = Negate(cs.back());
+            cs.pop_back();
+            stack = std::move(cs);
+            bodyStart = j + 1;
+            return cond;
         }
         if (acts_[j].code == actioncode::Jump || acts_[j].code == actioncode::If) break;
     }
-    const bool infinite = cond == nullptr;
-    if (infinite) cond = BooleanExpr(true);
+    return nullptr;
+}
 
-    const uint32_t bodyPos = acts_[bodyStart].position;
-    const uint32_t split = bodyStart < s ? SplitPoint(bodyStart, s) : kNone;
-    const size_t mark = usedContinues_.size();
-    Stack bs = Copy(stack);
-    StmtList body = Block(LoopPart(r, bodyPos, split != kNone ? split : bpos, breakTo, head, bpos, split), bs);
-    bool continuedToSplit = false, continuedToHead = false;
-    for (size_t k = mark; k < usedContinues_.size(); ++k) {
-        if (split != kNone && usedContinues_[k] == split) continuedToSplit = true;
-        if (usedContinues_[k] == head || usedContinues_[k] == bpos) continuedToHead = true;
-    }
-    usedContinues_.resize(mark);
-    StmtList tail;
-    if (split != kNone) {
-        Stack ts = Copy(stack);
-        tail = Block(LoopPart(r, split, bpos, breakTo, head, bpos), ts);
-        usedContinues_.resize(mark);
-    }
-
-    // for (var k in o)
-    ExprPtr enumeration;
-    if (!infinite && HoldsEnumeration(*cond, 0, enumeration)) {
-        for (Stmt& t : tail) body.push_back(std::move(t));
-        ExprPtr var;
-        std::string prefix;
-        if (!body.empty() && !body[0].isBlock && body[0].head.expr) {
-            const Expr& first = *body[0].head.expr;
-            if (first.kind == ExprKind::Assign && first.text == "=" && IsEnumerationValue(*first.args[1])) {
-                var = first.args[0];
-                prefix = body[0].head.prefix;
-            }
-        }
-        if (var) {
+// for (var k in o): the names go into the variable the body's first
+// statement assigns, or straight into a local's register.
+void Decoder::EmitForIn(const ExprPtr& enumeration, StmtList body, Sink& sink) {
+    ExprPtr var;
+    std::string prefix;
+    if (!body.empty() && !body[0].isBlock && body[0].head.expr) {
+        const Expr& first = *body[0].head.expr;
+        if (first.kind == ExprKind::Assign && first.text == "=" && IsEnumerationValue(*first.args[1])) {
+            var = first.args[0];
+            prefix = body[0].head.prefix;
             body.erase(body.begin());
         }
-        // The names stored straight into a local's register: the last such
-        // register of this enumeration (a temporary first, then the local).
-        int loopEnumRegister = -1;
-        for (const auto& [en, reg] : enumStores_) {
-            if (en == enumeration.get() && reg != 0) loopEnumRegister = reg;
-        }
-        if (!var && loopEnumRegister > 0) {
-            // The names go straight into a local's register.
-            RegisterSlot& slot = regs_[loopEnumRegister];
-            var = RegisterRead(static_cast<uint8_t>(loopEnumRegister));
-            if (!slot.named && !slot.declared) prefix = "var ";
-            Declare(static_cast<uint8_t>(loopEnumRegister));
-        } else if (!var) {
-            var = NameExpr("_");
-            Marker(sink, "// [for-in variable not found]");
-        }
-        ExprPtr header =
-            NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}), enumeration->args[0]});
-        sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        if (!stack.empty() && stack.back()->kind == ExprKind::Enumeration) stack.pop_back();
-        return IndexFrom(leave);
     }
+    // The last register that took the names of this enumeration (a
+    // temporary first, then the local).
+    int reg = -1;
+    for (const auto& [en, r] : enumStores_) {
+        if (en == enumeration.get() && r != 0) reg = r;
+    }
+    if (!var && reg > 0) {
+        const RegisterSlot& slot = regs_[reg];
+        var = RegisterRead(static_cast<uint8_t>(reg));
+        if (!slot.named && !slot.declared) prefix = "var ";
+        Declare(static_cast<uint8_t>(reg));
+    } else if (!var) {
+        var = NameExpr("_");
+        Marker(sink, "// [for-in variable not found]");
+    }
+    ExprPtr header =
+        NodeExpr(ExprKind::Sequence, " in ", {NodeExpr(ExprKind::Prefixed, prefix, {var}), enumeration->args[0]});
+    sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
+}
 
-    // for (init; cond; update): the update is the part continue jumps to, or
-    // the body's last statement when the statement before the loop
-    // initialises what it updates.
+// for (init; cond; update): the update is the part continue jumps to, or
+// the body's last statement when the statement before the loop
+// initialises what it updates. Without any, while (cond; true when null).
+void Decoder::EmitForOrWhile(ExprPtr cond, LoopBody& lb, Sink& sink) {
     ExprPtr update;
-    if (continuedToSplit) {
-        if (!tail.empty() && std::all_of(tail.begin(), tail.end(), PlainExpr)) {
+    if (lb.continuedToSplit) {
+        if (!lb.tail.empty() && std::all_of(lb.tail.begin(), lb.tail.end(), PlainExpr)) {
             std::vector<ExprPtr> ups;
-            for (const Stmt& t : tail) ups.push_back(t.head.expr);
+            for (const Stmt& t : lb.tail) ups.push_back(t.head.expr);
             update = ups.size() == 1 ? ups[0] : NodeExpr(ExprKind::Sequence, ", ", ups);
-            tail.clear();
+            lb.tail.clear();
         } else {
             Marker(sink, "// [continue of a loop whose update is not an expression]");
         }
     }
-    for (Stmt& t : tail) body.push_back(std::move(t));
+    StmtList& body = lb.body;
+    for (Stmt& t : lb.tail) body.push_back(std::move(t));
     ExprPtr init;
-    if (!infinite && !continuedToHead) {
+    if (cond && !lb.continuedToHead) {
         ExprPtr candidate = update;
         if (!candidate && !body.empty() && PlainExpr(body.back())) candidate = body.back().head.expr;
         init = TakeInit(sink.Current(), candidate);
@@ -759,13 +425,13 @@ size_t Decoder::DecodeLoop(const Region& r, Stack& stack, size_t i, size_t s, Si
             body.pop_back();
         }
     }
+    if (!cond) cond = BooleanExpr(true);
     if (update) {
         ExprPtr header = NodeExpr(ExprKind::Sequence, "; ", {init ? init : RawExpr(""), cond, update});
         sink.Emit(BlockStmt(StmtKind::Loop, {"for (", header, ") {"}, std::move(body)));
-        return IndexFrom(leave);
+    } else {
+        sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
     }
-    sink.Emit(BlockStmt(StmtKind::Loop, {"while (", cond, ") {"}, std::move(body)));
-    return IndexFrom(leave);
 }
 
 // jump entry; head: update or body; entry: condition; ... back branch.
@@ -852,29 +518,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         return i + 1;
     }
 
-    // a && b, a || b: the left value duplicated, tested, and dropped for the right side.
-    if (!stack.empty() && i + 1 < acts_.size() && acts_[i + 1].code == actioncode::Pop && acts_[i + 1].Next() <= t) {
-        const ExprPtr& top = stack.back();
-        const char* op = nullptr;
-        if (cond == top) op = "||";
-        else if (cond->kind == ExprKind::Unary && cond->text == "!" && cond->args[0] == top) op = "&&";
-        if (op) {
-            Saved saved = Save();
-            Stack rs = Copy(stack);
-            rs.pop_back();
-            Region rr = Inner(r, acts_[i + 1].Next(), t, t);
-            StmtList pre = Decode(rr, rs);
-            if (pre.empty() && rs.size() == stack.size()) {
-                ExprPtr right = rs.back();
-                rs.pop_back();
-                ExprPtr left = stack.back();
-                stack = std::move(rs);
-                stack.push_back(NodeExpr(ExprKind::Binary, op, {left, right}));
-                return IndexAt(t);
-            }
-            Restore(saved);
-        }
-    }
+    const size_t joined = ShortCircuit(r, stack, i, cond, t);
+    if (joined != kNoIndex) return joined;
 
     if (cond->kind == ExprKind::Binary && cond->text == "===") {
         const size_t next = TrySwitch(r, stack, i, cond, t, sink);
@@ -884,22 +529,8 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     ConditionChain(r, stack, i, cond, t);
 
     // if / else / ?:
-    // An else part runs from t to where the arms meet, when the then part
-    // ends by jumping there. When one arm leaves (break, return) and the
-    // core finds no meeting, the then part's jump says where the other goes on.
-    const size_t ti = IndexAt(t);
-    uint32_t thenEnd = t, elseEnd = kNone, t2 = 0;
-    if (ti > i + 1 && acts_[ti - 1].code == actioncode::Jump && Target(acts_[ti - 1], t2) && t2 > t) {
-        const uint32_t merge = flow_.Merge(i);
-        // A then part that only jumps to a loop's continue or break
-        // point reads better as continue/break than as an else.
-        const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
-        if (!jumpStatement && (merge == kNoPosition || merge == t2)) {
-            if (t2 <= r.end) elseEnd = t2;
-            else if (r.IsExit(t2)) elseEnd = r.end;
-            if (elseEnd != kNone) thenEnd = acts_[ti - 1].position;
-        }
-    }
+    const uint32_t elseEnd = ElseEnd(r, i, t);
+    const uint32_t thenEnd = elseEnd != kNone ? acts_[IndexAt(t) - 1].position : t;
     Stack ts = Copy(stack);
     uint64_t thenSink = 0, elseSink = 0;
     StmtList thenBody = Decode(Inner(r, acts_[i].Next(), thenEnd, elseEnd != kNone ? elseEnd : t), ts, &thenSink);
@@ -919,6 +550,54 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
     }
     PlaceLeftovers(thenBody, thenSink, ts, stack, 0);
     PlaceLeftovers(elseBody, elseSink, es, stack, 0);
+    EmitIf(cond, std::move(thenBody), std::move(elseBody), sink);
+    return resume;
+}
+
+// a && b, a || b: the left value duplicated, tested, and dropped for the
+// right side. The index after the right side, or kNoIndex for no such join.
+size_t Decoder::ShortCircuit(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t) {
+    if (stack.empty() || i + 1 >= acts_.size() || acts_[i + 1].code != actioncode::Pop || acts_[i + 1].Next() > t)
+        return kNoIndex;
+    const ExprPtr& top = stack.back();
+    const char* op = nullptr;
+    if (cond == top) op = "||";
+    else if (cond->kind == ExprKind::Unary && cond->text == "!" && cond->args[0] == top) op = "&&";
+    if (!op) return kNoIndex;
+    Saved saved = Save();
+    Stack rs = Copy(stack);
+    rs.pop_back();
+    StmtList pre = Decode(Inner(r, acts_[i + 1].Next(), t, t), rs);
+    if (!pre.empty() || rs.size() != stack.size()) {
+        Restore(saved);
+        return kNoIndex;
+    }
+    ExprPtr right = rs.back();
+    rs.pop_back();
+    ExprPtr left = stack.back();
+    stack = std::move(rs);
+    stack.push_back(NodeExpr(ExprKind::Binary, op, {left, right}));
+    return IndexAt(t);
+}
+
+// Where the else part of the if at action i that branches to t ends, or
+// kNone. An else part runs from t to where the arms meet, when the then
+// part ends by jumping there. When one arm leaves (break, return) and the
+// core finds no meeting, the then part's jump says where the other goes on.
+uint32_t Decoder::ElseEnd(const Region& r, size_t i, uint32_t t) {
+    const size_t ti = IndexAt(t);
+    uint32_t t2 = 0;
+    if (ti <= i + 1 || acts_[ti - 1].code != actioncode::Jump || !Target(acts_[ti - 1], t2) || t2 <= t) return kNone;
+    const uint32_t merge = flow_.Merge(i);
+    // A then part that only jumps to a loop's continue or break point
+    // reads better as continue/break than as an else.
+    const bool jumpStatement = (r.IsContinue(t2) || t2 == r.breakTarget) && (t2 != r.end || ti - 1 == i + 1);
+    if (jumpStatement || (merge != kNoPosition && merge != t2)) return kNone;
+    if (t2 <= r.end) return t2;
+    return r.IsExit(t2) ? r.end : kNone;
+}
+
+void Decoder::EmitIf(const ExprPtr& cond, StmtList thenBody, StmtList elseBody, Sink& sink) {
     ExprPtr shown = Negate(cond);
     if (thenBody.empty() && !elseBody.empty()) {
         shown = cond;
@@ -935,7 +614,6 @@ size_t Decoder::HandleIf(const Region& r, Stack& stack, size_t i, Sink& sink) {
         s.more.push_back({{"} else {", nullptr, ""}, std::move(elseBody)});
     }
     sink.Emit(std::move(s));
-    return resume;
 }
 
 // if (a || b) compiled as tests that each branch to one of the same two
@@ -973,93 +651,105 @@ void Decoder::ConditionChain(const Region& r, const Stack& stack, size_t& i, Exp
 // switch (x) { case a: ... }: a chain of strictEquals tests of one subject,
 // each branching to its case, closed by a jump to the default or the end.
 size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr& cond, uint32_t t, Sink& sink) {
-    ExprPtr subject = cond->args[0];
-    int subjectReg = -1;
-    if (subject->kind == ExprKind::StoreRegister) {
-        subjectReg = subject->reg;
-        subject = subject->args[0];
+    SwitchCases sw;
+    sw.subject = cond->args[0];
+    if (sw.subject->kind == ExprKind::StoreRegister) {
+        sw.subjectReg = sw.subject->reg;
+        sw.subject = sw.subject->args[0];
     }
-    auto matches = [&](const Expr& e) {
-        if (subjectReg >= 0 && e.kind == ExprKind::Register && e.reg == subjectReg) return true;
-        return SameExpr(e, *subject);
-    };
-    std::vector<std::pair<ExprPtr, uint32_t>> cases{{cond->args[1], t}};
+    sw.cases.emplace_back(cond->args[1], t);
     Saved saved = Save();
     Stack ss = Copy(stack);
-    uint32_t defaultTarget = kNone, dispatchEnd = kNone;
-    size_t j = i + 1;
-    bool ok = false;
-    while (!budgetOut_) {
-        size_t k = j;
-        while (k < acts_.size() && acts_[k].position < r.end && acts_[k].code != actioncode::Jump &&
-               acts_[k].code != actioncode::If) {
-            const uint8_t c = acts_[k].code;
-            if (c == actioncode::DefineFunction || c == actioncode::DefineFunction2 || c == actioncode::Try ||
-                c == actioncode::With || c == actioncode::WaitForFrame || c == actioncode::WaitForFrame2 ||
-                c == actioncode::End)
-                break;
-            Tick();
-            ++k;
-        }
-        if (k >= acts_.size() || acts_[k].position >= r.end ||
-            (acts_[k].code != actioncode::Jump && acts_[k].code != actioncode::If))
-            break;
-        Region er = Inner(r, acts_[j].position, acts_[k].position, acts_[k].position);
-        if (k > j) {
-            StmtList pre = Decode(er, ss);
-            if (!pre.empty()) break;
-        }
-        uint32_t tk = 0;
-        if (!Target(acts_[k], tk) || tk <= acts_[k].position) break;
-        if (r.IsExit(tk) && tk > r.end) tk = r.end;
-        if (tk > r.end) break;
-        if (acts_[k].code == actioncode::If) {
-            if (ss.size() != stack.size() + 1) break;
-            ExprPtr c = ss.back();
-            ss.pop_back();
-            if (c->kind != ExprKind::Binary || c->text != "===" || !matches(*c->args[0])) break;
-            cases.emplace_back(c->args[1], tk);
-            j = k + 1;
-            continue;
-        }
-        if (ss.size() != stack.size()) break;
-        defaultTarget = tk;
-        dispatchEnd = acts_[k].Next();
-        ok = true;
-        break;
-    }
-    uint32_t first = defaultTarget;
-    for (const auto& c : cases) first = std::min(first, c.second);
-    if (ok && first != dispatchEnd) ok = false;
-    if (!ok) {
+    if (!SwitchDispatch(r, i, stack, ss, sw)) {
         Restore(saved);
         return kNoIndex;
     }
-    uint32_t last = defaultTarget;
-    for (const auto& c : cases) last = std::max(last, c.second);
+    uint32_t last = sw.defaultTarget;
+    std::vector<uint32_t> arms{sw.defaultTarget};
+    for (const auto& c : sw.cases) {
+        last = std::max(last, c.second);
+        arms.push_back(c.second);
+    }
     // The switch ends where its cases meet again, as the core finds it.
-    std::vector<uint32_t> arms{defaultTarget};
-    for (const auto& c : cases) arms.push_back(c.second);
-    uint32_t end = flow_.SwitchEnd(i, IndexAt(dispatchEnd) - 1, arms, {r.breakTarget, r.cont[0], r.cont[1], r.cont[2]});
+    const size_t jump = IndexAt(sw.dispatchEnd) - 1;
+    uint32_t end = flow_.SwitchEnd(i, jump, arms, {r.breakTarget, r.cont[0], r.cont[1], r.cont[2]});
     // A switch at the end of a loop body whose cases continue: the code after
     // the last case start stays after the switch.
     if (end < last || end > r.end || r.IsContinue(end)) end = last;
-    const bool hasDefault = defaultTarget < end;
+    StmtList sections = SwitchSections(r, sw, end, ss);
+    stack = std::move(ss);
+    sink.Emit(BlockStmt(StmtKind::Other, {"switch (", sw.subject, ") {"}, std::move(sections)));
+    const size_t resume = IndexAt(end);
+    return resume == kNoIndex ? IndexFrom(end) : resume;
+}
+
+// The next jump or if from action k on inside the region, over plain
+// actions only (kNoIndex when a block action or the region's end comes first).
+size_t Decoder::NextBranch(const Region& r, size_t k) {
+    for (; k < acts_.size() && acts_[k].position < r.end; ++k) {
+        const uint8_t c = acts_[k].code;
+        if (c == actioncode::Jump || c == actioncode::If) return k;
+        if (c == actioncode::DefineFunction || c == actioncode::DefineFunction2 || c == actioncode::Try ||
+            c == actioncode::With || c == actioncode::WaitForFrame || c == actioncode::WaitForFrame2 ||
+            c == actioncode::End)
+            return kNoIndex;
+        Tick();
+    }
+    return kNoIndex;
+}
+
+// The tests after the switch's first (at action i), each a strictEquals of
+// the subject branching to its case, closed by a jump to the default or
+// the end, where the first case starts. ss: the stack after them.
+bool Decoder::SwitchDispatch(const Region& r, size_t i, const Stack& stack, Stack& ss, SwitchCases& sw) {
+    auto matches = [&](const Expr& e) {
+        return (sw.subjectReg >= 0 && e.kind == ExprKind::Register && e.reg == sw.subjectReg) ||
+               SameExpr(e, *sw.subject);
+    };
+    for (size_t j = i + 1; !budgetOut_;) {
+        const size_t k = NextBranch(r, j);
+        if (k == kNoIndex) return false;
+        if (k > j && !Decode(Inner(r, acts_[j].position, acts_[k].position, acts_[k].position), ss).empty())
+            return false;
+        uint32_t tk = 0;
+        if (!Target(acts_[k], tk) || tk <= acts_[k].position) return false;
+        if (r.IsExit(tk) && tk > r.end) tk = r.end;
+        if (tk > r.end) return false;
+        if (acts_[k].code == actioncode::Jump) {
+            if (ss.size() != stack.size()) return false;
+            sw.defaultTarget = tk;
+            sw.dispatchEnd = acts_[k].Next();
+            uint32_t first = tk;
+            for (const auto& c : sw.cases) first = std::min(first, c.second);
+            return first == sw.dispatchEnd;
+        }
+        if (ss.size() != stack.size() + 1) return false;
+        ExprPtr c = Pop(ss);
+        if (c->kind != ExprKind::Binary || c->text != "===" || !matches(*c->args[0])) return false;
+        sw.cases.emplace_back(c->args[1], tk);
+        j = k + 1;
+    }
+    return false;
+}
+
+// The cases from where each starts to the next, with their labels; the
+// default counts when it starts before the end.
+StmtList Decoder::SwitchSections(const Region& r, const SwitchCases& sw, uint32_t end, const Stack& ss) {
+    const bool hasDefault = sw.defaultTarget < end;
     std::vector<uint32_t> starts;
-    for (const auto& c : cases) starts.push_back(c.second);
-    if (hasDefault) starts.push_back(defaultTarget);
+    for (const auto& c : sw.cases) starts.push_back(c.second);
+    if (hasDefault) starts.push_back(sw.defaultTarget);
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-
     StmtList sections;
     for (size_t k = 0; k < starts.size(); ++k) {
         const uint32_t from = starts[k];
         const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : end;
         std::vector<Line> labels;
-        for (const auto& c : cases) {
+        for (const auto& c : sw.cases) {
             if (c.second == from) labels.push_back({"case ", c.first, ":"});
         }
-        if (hasDefault && from == defaultTarget) labels.push_back({"default:", nullptr, ""});
+        if (hasDefault && from == sw.defaultTarget) labels.push_back({"default:", nullptr, ""});
         Region sr = Inner(r, from, to, to);
         sr.breakTarget = end;
         Stack cs = Copy(ss);
@@ -1071,10 +761,7 @@ size_t Decoder::TrySwitch(const Region& r, Stack& stack, size_t i, const ExprPtr
             sections.push_back(std::move(label));
         }
     }
-    stack = std::move(ss);
-    sink.Emit(BlockStmt(StmtKind::Other, {"switch (", subject, ") {"}, std::move(sections)));
-    const size_t resume = IndexAt(end);
-    return resume == kNoIndex ? IndexFrom(end) : resume;
+    return sections;
 }
 
 size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& sink) {
@@ -1090,25 +777,8 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     // The function's registers are its own: changes to them are not undone
     // into the caller's table.
     const size_t journalMark = journal_.size();
-    Registers outer = std::move(regs_);
+    Registers outer = std::exchange(regs_, PreloadedRegisters(f));
     std::vector<std::string> outerPool = pool_;
-    regs_ = Registers(256);
-    if (f.v2) {
-        // Preloaded values take the registers from 1 in this order.
-        unsigned next = 1;
-        auto preload = [&](bool flag, const char* name) {
-            if (!flag || next > 255) return;
-            regs_[next].name = name;
-            regs_[next].named = true;
-            ++next;
-        };
-        preload(f.PreloadThis(), "this");
-        preload(f.PreloadArguments(), "arguments");
-        preload(f.PreloadSuper(), "super");
-        preload(f.PreloadRoot(), "_root");
-        preload(f.PreloadParent(), "_parent");
-        preload(f.preloadGlobal, "_global");
-    }
     auto body = std::make_shared<FunctionBody>();
     // Stored names that cannot stand in source: parameters get _argN, a
     // function name makes the function a value assigned with set().
@@ -1134,39 +804,23 @@ size_t Decoder::HandleFunction(const Region& r, Stack& stack, size_t i, Sink& si
     regs_ = std::move(outer);
     journal_.resize(journalMark);
     pool_ = std::move(outerPool);
-    if (f.name.empty()) {
-        Expr e;
-        e.kind = ExprKind::Function;
-        e.function = std::move(body);
-        stack.push_back(MakeExpr(std::move(e)));
-    } else if (!body->name.empty()) {
-        std::string head = "function " + body->name + "(";
-        for (size_t k = 0; k < body->parameters.size(); ++k) head += (k ? ", " : "") + body->parameters[k];
-        head += ") {";
-        sink.Emit(BlockStmt(StmtKind::Other, {head, nullptr, ""}, std::move(body->body)));
-    } else {
-        Expr e;
-        e.kind = ExprKind::Function;
-        e.function = std::move(body);
-        ExprPtr value = MakeExpr(std::move(e));
-        ExprPtr target = VariableRef(StringExpr(f.name));
-        sink.Emit(target ? ExprStmt(NodeExpr(ExprKind::Assign, "=", {target, value}))
-                         : ExprStmt(CallExpr("set", {StringExpr(f.name), value})));
-    }
+    PlaceFunction(f.name, std::move(body), stack, sink);
     return IndexFrom(bodyEnd);
 }
 
 size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const ActionView& a = acts_[i];
+    const ActionBranch& b = a.branch;
     TryOperands op;
-    if (!ReadTry(a.operands, options_.swfVersion, op)) {
+    if (b.kind != ActionBranch::Kind::Try || !ReadTry(a.operands, options_.swfVersion, op)) {
         Marker(sink, "// [malformed try]");
         return i + 1;
     }
-    const uint32_t p0 = a.Next();
-    const uint32_t p1 = ClampEnd(r, static_cast<uint64_t>(p0) + op.trySize, sink);
-    const uint32_t p2 = ClampEnd(r, static_cast<uint64_t>(p1) + op.catchSize, sink);
-    const uint32_t p3 = ClampEnd(r, static_cast<uint64_t>(p2) + op.finallySize, sink);
+    // The parts as the graph protects them; an empty part after one that
+    // runs past the enclosing block is told once.
+    const uint32_t p0 = a.Next(), p1 = ClampEnd(r, b.tryEnd, sink);
+    const uint32_t p2 = b.catchEnd > b.tryEnd ? ClampEnd(r, b.catchEnd, sink) : p1;
+    const uint32_t p3 = b.finallyEnd > b.catchEnd ? ClampEnd(r, b.finallyEnd, sink) : p2;
     auto part = [&](uint32_t from, uint32_t to, uint32_t natural) {
         Region pr = Inner(r, from, to, natural);
         pr.exit[1] = p3;
@@ -1177,22 +831,20 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
     const uint32_t tryFollow = flow_.PartFollow(p0, p1);
     Stmt s = BlockStmt(StmtKind::Other, {"try {", nullptr, ""},
                        part(p0, p1, tryFollow >= p2 && tryFollow <= p3 ? tryFollow : p2));
-    if (op.hasCatch || op.catchSize > 0) {
+    if (op.hasCatch || b.catchEnd > b.tryEnd) {
         ExprPtr name;
         if (op.catchInRegister) {
             Declare(op.catchRegister);
             name = RegisterRead(op.catchRegister);
+        } else if (IsIdentifier(op.catchName)) {
+            name = NameExpr(op.catchName);
         } else {
-            if (IsIdentifier(op.catchName)) {
-                name = NameExpr(op.catchName);
-            } else {
-                Marker(sink, "// [catch variable without a usable name]");
-                name = NameExpr("_error");
-            }
+            Marker(sink, "// [catch variable without a usable name]");
+            name = NameExpr("_error");
         }
         s.more.push_back({{"} catch (", name, ") {"}, part(p1, p2, p2)});
     }
-    if (op.hasFinally || op.finallySize > 0 || s.more.empty())
+    if (op.hasFinally || b.finallyEnd > b.catchEnd || s.more.empty())
         s.more.push_back({{"} finally {", nullptr, ""}, part(p2, p3, p3)});
     sink.Emit(std::move(s));
     return IndexFrom(p3);
@@ -1200,471 +852,68 @@ size_t Decoder::HandleTry(const Region& r, Stack& stack, size_t i, Sink& sink) {
 
 size_t Decoder::Step(const Region& r, Stack& st, size_t i, Sink& sink) {
     const ActionView& a = acts_[i];
-    const uint8_t ver = options_.swfVersion;
-    auto push = [&](ExprPtr e) { st.push_back(std::move(e)); };
-    auto unary = [&](const char* op) { push(NodeExpr(ExprKind::Unary, op, {Pop(st)})); };
-    auto binary = [&](const char* op) {
-        ExprPtr right = Pop(st);
-        ExprPtr left = Pop(st);
-        push(NodeExpr(ExprKind::Binary, op, {left, right}));
-    };
-    auto call1 = [&](const char* fn) { push(CallExpr(fn, {Pop(st)})); };
-    auto call2 = [&](const char* fn) {
-        ExprPtr right = Pop(st);
-        ExprPtr left = Pop(st);
-        push(CallExpr(fn, {left, right}));
-    };
-    auto statement = [&](const char* fn, std::vector<ExprPtr> args) {
-        sink.Emit(ExprStmt(CallExpr(fn, std::move(args))));
-    };
-    auto nextIs = [&](uint8_t code) {
-        return i + 1 < acts_.size() && acts_[i + 1].code == code && acts_[i + 1].position < r.end &&
-               flow_.loopCloses[i + 1].empty();
-    };
-
+    if (PushOperator(a.code, options_.swfVersion, st)) return i + 1;
+    for (auto family : {&Decoder::StepStack, &Decoder::StepVariable, &Decoder::StepObject, &Decoder::StepMovie}) {
+        const size_t next = (this->*family)(r, st, i, sink);
+        if (next != kNoIndex) return next;
+    }
     switch (a.code) {
         case actioncode::End: return i + 1;
-        case 0x04: statement("nextFrame", {}); return i + 1;
-        case 0x05: statement("prevFrame", {}); return i + 1;
-        case actioncode::Play: statement("play", {}); return i + 1;
-        case actioncode::Stop: statement("stop", {}); return i + 1;
-        case 0x08: statement("toggleHighQuality", {}); return i + 1;
-        case 0x09: statement("stopAllSounds", {}); return i + 1;
-        // Flash 4's untyped +, == and < print as those operators only before
-        // version 5: later the operators compile to the typed actions.
-        case 0x0A: ver >= 5 ? call2("flash4Add") : binary("+"); return i + 1;
-        case 0x47: binary("+"); return i + 1;
-        case 0x0B: binary("-"); return i + 1;
-        case 0x0C: binary("*"); return i + 1;
-        case 0x0D: binary("/"); return i + 1;
-        case 0x0E: ver >= 5 ? call2("flash4Equals") : binary("=="); return i + 1;
-        case 0x49: binary("=="); return i + 1;
-        case 0x0F: ver >= 5 ? call2("flash4Less") : binary("<"); return i + 1;
-        case 0x48: binary("<"); return i + 1;
-        // Both sides always evaluated, the result a boolean: Flash 4's and/or.
-        case 0x10: binary(ver >= 5 ? "and" : "&&"); return i + 1;
-        case 0x11: binary(ver >= 5 ? "or" : "||"); return i + 1;
-        case 0x12: unary("!"); return i + 1;
-        case 0x13: binary("eq"); return i + 1;
-        case 0x14: call1("length"); return i + 1;
-        case 0x15:
-        case 0x35: {
-            ExprPtr count = Pop(st), index = Pop(st), str = Pop(st);
-            push(CallExpr(a.code == 0x15 ? "substring" : "mbsubstring", {str, index, count}));
-            return i + 1;
-        }
-        case actioncode::Pop: {
-            ExprPtr v = Pop(st);
-            if (!st.empty() && st.back() == v) return i + 1; // the copy of a duplicated value
-            if (IsLiteral(*v) || v->kind == ExprKind::Name || v->kind == ExprKind::Register ||
-                v->kind == ExprKind::Enumeration)
-                return i + 1;
-            if (v->kind == ExprKind::StoreRegister) {
-                sink.Emit(StoreStatement(*v));
-            } else {
-                sink.Emit(ExprStmt(v));
-            }
-            return i + 1;
-        }
-        case 0x18: call1("int"); return i + 1;
-        case 0x1C: push(VariableValue(Pop(st))); return i + 1;
-        case 0x1D: {
-            ExprPtr value = Pop(st), name = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            if (ExprPtr ref = VariableRef(name)) {
-                ExprPtr assign = AssignExpr(ref, value);
-                // x++ as a value: the old value, read or duplicated before the step, waits below.
-                if (assign->kind == ExprKind::Postfix && !st.empty() &&
-                    (st.back() == value->args[0] ||
-                     (st.back()->kind == ExprKind::Name && SameExpr(*st.back(), *ref)))) {
-                    st.back() = assign;
-                    return after;
-                }
-                sink.Emit(ExprStmt(assign));
-            } else {
-                statement("set", {name, value});
-            }
-            return after;
-        }
-        case 0x20: {
-            ExprPtr target = Pop(st);
-            sink.CloseTell();
-            if (!(target->kind == ExprKind::String && target->text.empty())) sink.OpenTell(target);
-            return i + 1;
-        }
-        case 0x21: binary("add"); return i + 1;
-        case 0x22: {
-            ExprPtr index = Pop(st), target = Pop(st);
-            ExprPtr prop = PropertyName(index);
-            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
-                push(prop);
-            } else {
-                push(CallExpr("getProperty", {target, prop}));
-            }
-            return i + 1;
-        }
-        case 0x23: {
-            ExprPtr value = Pop(st), index = Pop(st), target = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            ExprPtr prop = PropertyName(index);
-            if (target->kind == ExprKind::String && target->text.empty() && prop->kind == ExprKind::Name) {
-                sink.Emit(ExprStmt(AssignExpr(prop, value)));
-            } else {
-                statement("setProperty", {target, prop, value});
-            }
-            return after;
-        }
-        case 0x24: {
-            ExprPtr depth = Pop(st), name = Pop(st), source = Pop(st);
-            statement("duplicateMovieClip", {source, name, depth});
-            return i + 1;
-        }
-        case 0x25: statement("removeMovieClip", {Pop(st)}); return i + 1;
-        case 0x26: statement("trace", {Pop(st)}); return i + 1;
-        case 0x27: {
-            ExprPtr target = Pop(st), lock = Pop(st), constrain = Pop(st);
-            double c = 0;
-            std::vector<ExprPtr> args{target, lock};
-            if (LiteralNumber(*constrain, c) && c != 0) {
-                ExprPtr y2 = Pop(st), x2 = Pop(st), y1 = Pop(st), x1 = Pop(st);
-                args.insert(args.end(), {x1, y1, x2, y2});
-            }
-            statement("startDrag", std::move(args));
-            return i + 1;
-        }
-        case 0x28: statement("stopDrag", {}); return i + 1;
-        case 0x29: binary("lt"); return i + 1;
-        case 0x2A: sink.Emit(LineStmt("throw ", Pop(st), ";")); return i + 1;
-        case 0x2B: {
-            // A cast gives null for a value of another type: no conversion call.
-            ExprPtr object = Pop(st), ctor = Pop(st);
-            push(NodeExpr(ExprKind::Binary, "as", {object, ctor}));
-            return i + 1;
-        }
-        case 0x2C: {
-            ExprPtr ctor = Pop(st);
-            // The interfaces were pushed in source order.
-            std::vector<ExprPtr> interfaces = PopArgs(st, sink);
-            std::reverse(interfaces.begin(), interfaces.end());
-            std::string text = PrintExpr(*ctor, 0) + " implements ";
-            for (size_t k = 0; k < interfaces.size(); ++k) text += (k ? ", " : "") + PrintExpr(*interfaces[k], 0);
-            interfaces.insert(interfaces.begin(), ctor);
-            sink.Emit(ExprStmt(RawExpr(text, Precedence::Comma, std::move(interfaces))));
-            return i + 1;
-        }
-        case 0x30: call1("random"); return i + 1;
-        case 0x31: call1("mblength"); return i + 1;
-        case 0x32: call1("ord"); return i + 1;
-        case 0x33: call1("chr"); return i + 1;
-        case 0x34: push(CallExpr("getTimer", {})); return i + 1;
-        case 0x36: call1("mbord"); return i + 1;
-        case 0x37: call1("mbchr"); return i + 1;
-        case 0x3A: {
-            ExprPtr name = Pop(st), object = Pop(st);
-            push(NodeExpr(ExprKind::Unary, "delete ", {NodeExpr(ExprKind::Member, "", {object, name})}));
-            return i + 1;
-        }
-        case 0x3B: push(NodeExpr(ExprKind::Unary, "delete ", {VariableValue(Pop(st))})); return i + 1;
-        case 0x3C: {
-            ExprPtr value = Pop(st), name = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            ExprPtr ref = name->kind == ExprKind::String && IsIdentifier(name->text) ? NameExpr(name->text) : nullptr;
-            if (ref) {
-                sink.Emit(LineStmt("var ", NodeExpr(ExprKind::Assign, "=", {ref, value}), ";"));
-            } else {
-                statement("set", {name, value});
-            }
-            return after;
-        }
-        case 0x41: {
-            ExprPtr name = Pop(st);
-            if (name->kind == ExprKind::String && IsIdentifier(name->text)) {
-                sink.Emit(LineStmt("var ", NameExpr(name->text), ";"));
-            } else {
-                Marker(sink, "// [local variable without a usable name]");
-            }
-            return i + 1;
-        }
-        case 0x3D: {
-            ExprPtr name = Pop(st);
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            // A function named like an action (gotoAndStop found in scope) is called through eval.
-            if (name->kind == ExprKind::String && (!PlainName(name->text) || IsActionCallName(name->text)))
-                name = CallExpr("eval", {name});
-            args.insert(args.begin(), name);
-            push(NodeExpr(ExprKind::Call, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x3E: {
-            ExprPtr v = Pop(st);
-            if (v->kind == ExprKind::Undefined) sink.Emit(LineStmt("return;", nullptr, ""));
-            else sink.Emit(LineStmt("return ", v, ";"));
-            return i + 1;
-        }
-        case 0x3F: binary("%"); return i + 1;
-        case 0x40: {
-            ExprPtr name = Pop(st);
-            if (name->kind == ExprKind::String && !PlainName(name->text)) name = CallExpr("eval", {name});
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            args.insert(args.begin(), name);
-            push(NodeExpr(ExprKind::New, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x42: push(NodeExpr(ExprKind::ArrayLiteral, "", PopArgs(st, sink))); return i + 1;
-        case 0x43: {
-            // The pairs were pushed in source order: the last pair comes off first.
-            const size_t n = PopCount(st, sink, 2);
-            std::vector<ExprPtr> items(2 * n);
-            for (size_t k = n; k-- > 0;) {
-                items[2 * k + 1] = Pop(st);
-                items[2 * k] = Pop(st);
-            }
-            push(NodeExpr(ExprKind::ObjectLiteral, "", std::move(items)));
-            return i + 1;
-        }
-        case 0x44: unary("typeof "); return i + 1;
-        case 0x45: call1("targetPath"); return i + 1;
-        case 0x46: push(NodeExpr(ExprKind::Enumeration, "", {VariableValue(Pop(st))})); return i + 1;
-        case 0x4A: call1("Number"); return i + 1;
-        case 0x4B: call1("String"); return i + 1;
-        case 0x4C: {
-            ExprPtr v = Pop(st);
-            push(v);
-            push(v);
-            return i + 1;
-        }
-        case 0x4D: {
-            ExprPtr x = Pop(st), y = Pop(st);
-            push(x);
-            push(y);
-            return i + 1;
-        }
-        case 0x4E: {
-            ExprPtr name = Pop(st), object = Pop(st);
-            push(NodeExpr(ExprKind::Member, "", {object, name}));
-            return i + 1;
-        }
-        case 0x4F: {
-            ExprPtr value = Pop(st), name = Pop(st), object = Pop(st);
-            const size_t after = DroppedStore(r, i, value);
-            sink.Emit(ExprStmt(AssignExpr(NodeExpr(ExprKind::Member, "", {object, name}), value)));
-            return after;
-        }
-        case 0x50: push(NodeExpr(ExprKind::Increment, "", {Pop(st)})); return i + 1;
-        case 0x51: push(NodeExpr(ExprKind::Decrement, "", {Pop(st)})); return i + 1;
-        case 0x52:
-        case 0x53: {
-            ExprPtr method = Pop(st), object = Pop(st);
-            std::vector<ExprPtr> args = PopArgs(st, sink);
-            args.insert(args.begin(), {object, method});
-            push(NodeExpr(a.code == 0x52 ? ExprKind::MethodCall : ExprKind::NewMethod, "", std::move(args)));
-            return i + 1;
-        }
-        case 0x54: binary("instanceof"); return i + 1;
-        case 0x55: push(NodeExpr(ExprKind::Enumeration, "", {Pop(st)})); return i + 1;
-        case 0x60: binary("&"); return i + 1;
-        case 0x61: binary("|"); return i + 1;
-        case 0x62: binary("^"); return i + 1;
-        case 0x63: binary("<<"); return i + 1;
-        case 0x64: binary(">>"); return i + 1;
-        case 0x65: binary(">>>"); return i + 1;
-        case 0x66: binary("==="); return i + 1;
-        case 0x67: binary(">"); return i + 1;
-        case 0x68: binary("gt"); return i + 1;
-        case 0x69: {
-            ExprPtr super = Pop(st), sub = Pop(st);
-            std::string text = PrintExpr(*sub, 0) + " extends " + PrintExpr(*super, 0);
-            sink.Emit(ExprStmt(RawExpr(std::move(text), Precedence::Comma, {sub, super})));
-            return i + 1;
-        }
-        case 0x9E: statement("call", {Pop(st)}); return i + 1;
-
-        case actioncode::GotoFrame:
-        case actioncode::GotoLabel: {
-            ExprPtr frame;
-            uint16_t f = 0;
-            std::string label;
-            if (a.code == actioncode::GotoFrame ? !ReadU16(a.operands, f)
-                                                : !ReadStringOperand(a.operands, ver, label)) {
-                Marker(sink, "// [malformed goto]");
-                return i + 1;
-            }
-            frame = a.code == actioncode::GotoFrame ? NumberExpr(f + 1.0) : StringExpr(label);
-            if (nextIs(actioncode::Play)) {
-                statement("gotoAndPlay", {frame});
-                return i + 2;
-            }
-            statement("gotoAndStop", {frame});
-            return nextIs(actioncode::Stop) ? i + 2 : i + 1;
-        }
-        case 0x83: {
-            GetUrlOperands u;
-            if (!ReadGetUrl(a.operands, ver, u)) {
-                Marker(sink, "// [malformed getURL]");
-                return i + 1;
-            }
-            std::vector<ExprPtr> args{StringExpr(u.url)};
-            if (!u.target.empty()) args.push_back(StringExpr(u.target));
-            statement("getURL", std::move(args));
-            return i + 1;
-        }
-        case 0x9A: {
-            GetUrl2Operands u;
-            ReadGetUrl2(a.operands, u);
-            ExprPtr target = Pop(st), url = Pop(st);
-            sink.Emit(ExprStmt(UrlCall(u, std::move(url), std::move(target))));
-            return i + 1;
-        }
-        case 0x9F: {
-            GotoFrame2Operands g;
-            ReadGotoFrame2(a.operands, g);
-            ExprPtr frame = Pop(st);
-            // A scene bias prints as a scene given by the number of frames before it.
-            std::vector<ExprPtr> args{frame};
-            if (g.hasSceneBias) args.insert(args.begin(), NumberExpr(g.sceneBias));
-            statement(g.play ? "gotoAndPlay" : "gotoAndStop", std::move(args));
-            return i + 1;
-        }
-        case 0x87: {
-            uint8_t reg = 0;
-            if (!ReadRegisterNumber(a.operands, reg)) {
-                Marker(sink, "// [malformed storeRegister]");
-                return i + 1;
-            }
-            ExprPtr v = Pop(st);
-            if (IsEnumerationValue(*v)) {
-                SetEnumeration(reg, v->kind == ExprKind::Enumeration ? v : v->args[0]);
-                enumStores_.emplace_back(regs_[reg].enumeration.get(), reg);
-                push(v);
-                return i + 1;
-            }
-            if (regs_[reg].enumeration) SetEnumeration(reg, nullptr);
-            Expr e;
-            e.kind = ExprKind::StoreRegister;
-            e.reg = reg;
-            e.text = RegisterName(reg);
-            e.args.push_back(v);
-            push(MakeExpr(std::move(e)));
-            return i + 1;
-        }
-        case 0x88: {
-            if (!ReadConstantPool(a.operands, ver, pool_)) Marker(sink, "// [malformed constant pool]");
-            return i + 1;
-        }
-        case 0x96: {
-            std::vector<PushValue> values;
-            const bool ok = ReadPushValues(a.operands, ver, values);
-            for (const PushValue& v : values) {
-                switch (v.type) {
-                    case PushType::String: push(StringExpr(v.text)); break;
-                    case PushType::Float:
-                    case PushType::Double: push(NumberExpr(v.number)); break;
-                    case PushType::Null: push(NullExpr()); break;
-                    case PushType::Undefined: push(UndefinedExpr()); break;
-                    case PushType::Register: {
-                        // A store still waiting on the stack happened before this read:
-                        // print it now, so the read does not come first.
-                        const size_t lowest = st.size() > 16 ? st.size() - 16 : 0;
-                        for (size_t k = st.size(); k-- > lowest;) {
-                            if (st[k]->kind == ExprKind::StoreRegister && st[k]->reg == v.reg) {
-                                sink.Emit(StoreStatement(*st[k]));
-                                st[k] = RegisterRead(v.reg);
-                                break;
-                            }
-                        }
-                        push(RegisterRead(v.reg));
-                        break;
-                    }
-                    case PushType::Boolean: push(BooleanExpr(v.boolean)); break;
-                    case PushType::Integer: push(NumberExpr(v.integer)); break;
-                    case PushType::Constant8:
-                    case PushType::Constant16:
-                        if (v.index < pool_.size()) {
-                            push(StringExpr(pool_[v.index]));
-                        } else {
-                            complete_ = false;
-                            push(RawExpr("undefined /* [missing constant " + std::to_string(v.index) + "] */"));
-                        }
-                        break;
-                }
-            }
-            if (!ok) Marker(sink, "// [malformed push]");
-            return i + 1;
-        }
-        case 0x8B: {
-            std::string target;
-            ReadStringOperand(a.operands, ver, target);
-            sink.CloseTell();
-            if (!target.empty()) sink.OpenTell(StringExpr(target));
-            return i + 1;
-        }
-        case actioncode::WaitForFrame:
-        case actioncode::WaitForFrame2: {
-            WaitForFrameOperands w;
-            const bool ok =
-                a.code == actioncode::WaitForFrame ? ReadWaitForFrame(a.operands, w) : ReadWaitForFrame2(a.operands, w);
-            if (!ok) {
-                Marker(sink, "// [malformed waitForFrame]");
-                return i + 1;
-            }
-            ExprPtr frame = a.code == actioncode::WaitForFrame ? NumberExpr(w.frame + 1.0) : Pop(st);
-            const size_t endIdx = std::min(i + 1 + w.skip, IndexFrom(r.end));
-            const uint32_t end =
-                endIdx < acts_.size() ? std::min(acts_[endIdx].position, r.end) : std::min(endAll_, r.end);
-            Stack ws = Copy(st);
-            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
-            sink.Emit(BlockStmt(StmtKind::Other, {"ifFrameLoaded(", frame, ") {"}, std::move(body)));
-            return IndexFrom(end);
-        }
-        case actioncode::With: {
-            ExprPtr object = Pop(st);
-            if (a.branch.kind != ActionBranch::Kind::Body) {
-                Marker(sink, "// [malformed with]");
-                return i + 1;
-            }
-            const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
-            Stack ws = Copy(st);
-            StmtList body = Block(Inner(r, a.Next(), end, end), ws);
-            sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
-            return IndexFrom(end);
-        }
+        case actioncode::If: return HandleIf(r, st, i, sink);
+        case actioncode::Jump: return StepJump(r, st, i, sink);
+        case actioncode::With: return HandleWith(r, st, i, sink);
         case actioncode::Try: return HandleTry(r, st, i, sink);
         case actioncode::DefineFunction:
         case actioncode::DefineFunction2: return HandleFunction(r, st, i, sink);
-        case actioncode::If: return HandleIf(r, st, i, sink);
-        case actioncode::Jump: {
-            uint32_t t = 0;
-            if (!Target(a, t)) {
-                Marker(sink, "// [unstructured branch]");
-                return i + 1;
-            }
-            if (t == a.Next()) return i + 1;
-            if (a.Next() >= r.end && (r.IsExit(t) || t == r.end)) return i + 1;
-            if (r.IsContinue(t)) {
-                usedContinues_.push_back(t);
-                sink.Emit(LineStmt("continue;", nullptr, ""));
-                return i + 1;
-            }
-            if (t == r.breakTarget) {
-                sink.Emit(LineStmt("break;", nullptr, ""));
-                return i + 1;
-            }
-            // A jump into a loop that starts right after it: the loop is tested
-            // at its end (while) or runs its update first (for).
-            if (t > a.position && i + 1 < acts_.size()) {
-                const size_t s = LoopSource(i + 1, r);
-                if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
-                    return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
-            }
-            // A jump over code that nothing else reaches: that code never runs.
-            if (t > a.position && t <= r.end && !flow_.Reachable(i + 1, IndexAt(t))) return IndexAt(t);
-            Marker(sink, "// [unstructured branch]");
-            return i + 1;
-        }
         default:
             if (a.code < 0x80) sink.Emit(ExprStmt(RawExpr(ActionNameTable::Text(a.code) + "()")));
             return i + 1;
     }
+}
+
+size_t Decoder::StepJump(const Region& r, Stack& st, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    uint32_t t = 0;
+    if (!Target(a, t)) {
+        Marker(sink, "// [unstructured branch]");
+        return i + 1;
+    }
+    if (t == a.Next()) return i + 1;
+    if (a.Next() >= r.end && (r.IsExit(t) || t == r.end)) return i + 1;
+    if (r.IsContinue(t)) {
+        usedContinues_.push_back(t);
+        sink.Emit(LineStmt("continue;", nullptr, ""));
+        return i + 1;
+    }
+    if (t == r.breakTarget) {
+        sink.Emit(LineStmt("break;", nullptr, ""));
+        return i + 1;
+    }
+    // A jump into a loop that starts right after it: the loop is tested
+    // at its end (while) or runs its update first (for).
+    if (t > a.position && i + 1 < acts_.size()) {
+        const size_t s = LoopSource(i + 1, r);
+        if (s != kNoIndex && t > acts_[i + 1].position && t <= acts_[s].position)
+            return DecodeEnteredLoop(r, st, i + 1, s, t, sink);
+    }
+    // A jump over code that nothing else reaches: that code never runs.
+    if (t > a.position && t <= r.end && !flow_.Reachable(i + 1, IndexAt(t))) return IndexAt(t);
+    Marker(sink, "// [unstructured branch]");
+    return i + 1;
+}
+
+size_t Decoder::HandleWith(const Region& r, Stack& st, size_t i, Sink& sink) {
+    const ActionView& a = acts_[i];
+    ExprPtr object = Pop(st);
+    if (a.branch.kind != ActionBranch::Kind::Body) {
+        Marker(sink, "// [malformed with]");
+        return i + 1;
+    }
+    const uint32_t end = ClampEnd(r, a.branch.bodyEnd, sink);
+    Stack ws = Copy(st);
+    StmtList body = Block(Inner(r, a.Next(), end, end), ws);
+    sink.Emit(BlockStmt(StmtKind::Other, {"with (", object, ") {"}, std::move(body)));
+    return IndexFrom(end);
 }
 
 DecompileResult Decoder::Run() {
@@ -1706,10 +955,12 @@ DecompileResult Decoder::Run() {
     return result;
 }
 
-} // namespace
+} // namespace tarnel::as2::decode
+
+namespace tarnel::as2 {
 
 DecompileResult DecompileActions(std::span<const uint8_t> actions, const DecompileOptions& options) {
-    Decoder d(actions, options);
+    decode::Decoder d(actions, options);
     return d.Run();
 }
 

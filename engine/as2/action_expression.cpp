@@ -75,13 +75,15 @@ void OperandTo(const Expr& e, Precedence needed, int indent, std::string& out) {
     if (wrap) out += ')';
 }
 
-void ArgumentsTo(const std::vector<ExprPtr>& args, size_t from, int indent, std::string& out) {
-    out += '(';
+// (a, b) of a call, [a, b] of an array.
+void ArgumentsTo(const std::vector<ExprPtr>& args, size_t from, int indent, std::string& out, char open = '(',
+                 char close = ')') {
+    out += open;
     for (size_t i = from; i < args.size(); ++i) {
         if (i > from) out += ", ";
         OperandTo(*args[i], Precedence::Assignment, indent, out);
     }
-    out += ')';
+    out += close;
 }
 
 // A callee or constructor given by name: the name itself.
@@ -137,6 +139,70 @@ void BinaryTo(const std::string& op, const Expr& l, const Expr& r, int indent, s
 
 void PrintInto(const StmtList& list, int indent, std::string& out);
 
+// f(a), o.m(a), new F(a), new o.C(a).
+void CallTo(const Expr& e, int indent, std::string& out) {
+    const bool byMethod = e.kind == ExprKind::MethodCall || e.kind == ExprKind::NewMethod;
+    if (e.kind == ExprKind::New || e.kind == ExprKind::NewMethod) out += "new ";
+    if (!byMethod) {
+        CalleeTo(*e.args[0], e.kind == ExprKind::New ? Precedence::Primary : Precedence::Call, indent, out);
+    } else if (!CallsObjectItself(*e.args[1])) {
+        MemberTo(*e.args[0], *e.args[1], indent, out);
+    } else {
+        // (f)(): the function itself with no this; f() would be a call by name.
+        const bool byName =
+            e.kind == ExprKind::MethodCall && e.args[0]->kind == ExprKind::Name && e.args[0]->text != "super";
+        if (byName) out += '(';
+        ObjectTo(*e.args[0], indent, out);
+        if (byName) out += ')';
+    }
+    ArgumentsTo(e.args, byMethod ? 2 : 1, indent, out);
+}
+
+void UnaryTo(const Expr& e, int indent, std::string& out) {
+    const Expr& x = *e.args[0];
+    if (e.text == "!" && x.kind == ExprKind::Binary) {
+        if (const char* inv = InvertedComparison(x.text)) {
+            BinaryTo(inv, *x.args[0], *x.args[1], indent, out);
+            return;
+        }
+    }
+    out += e.text;
+    const size_t at = out.size();
+    OperandTo(x, Precedence::Unary, indent, out);
+    // "- -x", not "--x"
+    if ((e.text == "-" || e.text == "+") && out.size() > at && out[at] == e.text[0]) out.insert(at, 1, ' ');
+}
+
+void ObjectLiteralTo(const Expr& e, int indent, std::string& out) {
+    out += '{';
+    for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
+        if (i) out += ", ";
+        const Expr& n = *e.args[i];
+        if (n.kind == ExprKind::String) {
+            out += IsIdentifier(n.text) ? n.text : QuotedString(n.text);
+        } else {
+            PrintTo(n, indent, out);
+        }
+        out += ": ";
+        OperandTo(*e.args[i + 1], Precedence::Assignment, indent, out);
+    }
+    out += '}';
+}
+
+void FunctionTo(const FunctionBody& f, int indent, std::string& out) {
+    out += "function";
+    if (!f.name.empty()) out += " " + f.name;
+    out += '(';
+    for (size_t i = 0; i < f.parameters.size(); ++i) {
+        if (i) out += ", ";
+        out += f.parameters[i];
+    }
+    out += ") {\n";
+    PrintInto(f.body, indent + 1, out);
+    out += Tabs(indent);
+    out += '}';
+}
+
 void PrintTo(const Expr& e, int indent, std::string& out) {
     switch (e.kind) {
         case ExprKind::String: out += QuotedString(e.text); return;
@@ -149,50 +215,10 @@ void PrintTo(const Expr& e, int indent, std::string& out) {
         case ExprKind::Raw: out += e.text; return;
         case ExprKind::Member: MemberTo(*e.args[0], *e.args[1], indent, out); return;
         case ExprKind::Call:
-            CalleeTo(*e.args[0], Precedence::Call, indent, out);
-            ArgumentsTo(e.args, 1, indent, out);
-            return;
         case ExprKind::MethodCall:
-            if (CallsObjectItself(*e.args[1])) {
-                // (f)(): the function itself with no this; f() would be a call by name.
-                const bool byName = e.args[0]->kind == ExprKind::Name && e.args[0]->text != "super";
-                if (byName) out += '(';
-                ObjectTo(*e.args[0], indent, out);
-                if (byName) out += ')';
-            } else {
-                MemberTo(*e.args[0], *e.args[1], indent, out);
-            }
-            ArgumentsTo(e.args, 2, indent, out);
-            return;
         case ExprKind::New:
-            out += "new ";
-            CalleeTo(*e.args[0], Precedence::Primary, indent, out);
-            ArgumentsTo(e.args, 1, indent, out);
-            return;
-        case ExprKind::NewMethod:
-            out += "new ";
-            if (CallsObjectItself(*e.args[1])) {
-                ObjectTo(*e.args[0], indent, out);
-            } else {
-                MemberTo(*e.args[0], *e.args[1], indent, out);
-            }
-            ArgumentsTo(e.args, 2, indent, out);
-            return;
-        case ExprKind::Unary: {
-            const Expr& x = *e.args[0];
-            if (e.text == "!" && x.kind == ExprKind::Binary) {
-                if (const char* inv = InvertedComparison(x.text)) {
-                    BinaryTo(inv, *x.args[0], *x.args[1], indent, out);
-                    return;
-                }
-            }
-            out += e.text;
-            const size_t at = out.size();
-            OperandTo(x, Precedence::Unary, indent, out);
-            // "- -x", not "--x"
-            if ((e.text == "-" || e.text == "+") && out.size() > at && out[at] == e.text[0]) out.insert(at, 1, ' ');
-            return;
-        }
+        case ExprKind::NewMethod: CallTo(e, indent, out); return;
+        case ExprKind::Unary: UnaryTo(e, indent, out); return;
         case ExprKind::Postfix:
             OperandTo(*e.args[0], Precedence::Postfix, indent, out);
             out += e.text;
@@ -222,44 +248,9 @@ void PrintTo(const Expr& e, int indent, std::string& out) {
             out += " = ";
             OperandTo(*e.args[0], Precedence::Assignment, indent, out);
             return;
-        case ExprKind::ArrayLiteral:
-            out += '[';
-            for (size_t i = 0; i < e.args.size(); ++i) {
-                if (i) out += ", ";
-                OperandTo(*e.args[i], Precedence::Assignment, indent, out);
-            }
-            out += ']';
-            return;
-        case ExprKind::ObjectLiteral:
-            out += '{';
-            for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
-                if (i) out += ", ";
-                const Expr& n = *e.args[i];
-                if (n.kind == ExprKind::String) {
-                    out += IsIdentifier(n.text) ? n.text : QuotedString(n.text);
-                } else {
-                    PrintTo(n, indent, out);
-                }
-                out += ": ";
-                OperandTo(*e.args[i + 1], Precedence::Assignment, indent, out);
-            }
-            out += '}';
-            return;
-        case ExprKind::Function: {
-            const FunctionBody& f = *e.function;
-            out += "function";
-            if (!f.name.empty()) out += " " + f.name;
-            out += '(';
-            for (size_t i = 0; i < f.parameters.size(); ++i) {
-                if (i) out += ", ";
-                out += f.parameters[i];
-            }
-            out += ") {\n";
-            PrintInto(f.body, indent + 1, out);
-            out += Tabs(indent);
-            out += '}';
-            return;
-        }
+        case ExprKind::ArrayLiteral: ArgumentsTo(e.args, 0, indent, out, '[', ']'); return;
+        case ExprKind::ObjectLiteral: ObjectLiteralTo(e, indent, out); return;
+        case ExprKind::Function: FunctionTo(*e.function, indent, out); return;
         case ExprKind::Enumeration: PrintTo(*e.args[0], indent, out); return;
         case ExprKind::Prefixed:
             out += e.text;
