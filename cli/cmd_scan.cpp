@@ -206,6 +206,7 @@ private:
 
     void Work() {
         ReaderProcess reader;
+        reader.StartEarly();
         std::unique_ptr<EngineClient> probe;    // tells movies from other files
         std::deque<index::IndexDb::Write> sent; // at the reader, oldest first
         std::string path;

@@ -162,6 +162,11 @@ bool ReaderProcess::Launch() {
     return true;
 }
 
+void ReaderProcess::StartEarly() {
+    ForgetForked();
+    if (pid_ < 0) Launch();
+}
+
 void ReaderProcess::Send(const std::string& path) {
     ForgetForked();
     if (sent_.empty()) headSince_ = std::chrono::steady_clock::now();

@@ -24,6 +24,9 @@ public:
     ReaderProcess(const ReaderProcess&) = delete;
     ReaderProcess& operator=(const ReaderProcess&) = delete;
 
+    // Starts the reader before its first path, so that its start (loading
+    // the engine) runs beside whatever the caller does meanwhile.
+    void StartEarly();
     // Hands the reader a path; its row comes from a later Receive.
     void Send(const std::string& path);
     // Paths sent and not yet answered.

@@ -23,6 +23,7 @@ int RunScanWorker() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     index::MovieReader reader; // one engine object for every movie
+    reader.Start();            // while the scan finds the first movie
     std::string line;
     while (std::getline(std::cin, line)) {
         std::string path;

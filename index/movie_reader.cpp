@@ -233,6 +233,14 @@ MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory) {
 MovieReader::MovieReader(IClassFactory* factory) : factory_(factory) {}
 MovieReader::~MovieReader() = default;
 
+void MovieReader::Start() {
+    try {
+        if (!engine_) engine_ = std::make_unique<cli::EngineClient>(factory_);
+    } catch (const cli::CommandError&) {
+        // Tried again, and said, for each movie.
+    }
+}
+
 MovieRow MovieReader::Read(const std::string& path) {
     MovieRow row;
     std::error_code ec;

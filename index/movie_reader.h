@@ -38,6 +38,9 @@ public:
     MovieReader(const MovieReader&) = delete;
     MovieReader& operator=(const MovieReader&) = delete;
 
+    // Makes the engine object now rather than for the first movie; a
+    // failure is said in the rows.
+    void Start();
     // As ReadMovieRow.
     MovieRow Read(const std::string& path);
 
