@@ -50,9 +50,11 @@ public:
         closed_ = true;
         notEmpty_.notify_all();
     }
-    bool Pop(std::string* path) {
+    // The next path; false once the walk is over and every path taken, or
+    // at once when none is waiting and `wait` is false.
+    bool Pop(std::string* path, bool wait = true) {
         std::unique_lock lock(mutex_);
-        notEmpty_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+        if (wait) notEmpty_.wait(lock, [&] { return closed_ || !queue_.empty(); });
         if (queue_.empty()) return false;
         *path = std::move(queue_.front());
         queue_.pop_front();
@@ -198,26 +200,48 @@ private:
         }
     }
 
+    // A job keeps this many movies at its reader: the one being read and the
+    // next, so the reader never waits for the job between two movies.
+    static constexpr size_t kAhead = 2;
+
     void Work() {
         ReaderProcess reader;
-        std::unique_ptr<EngineClient> probe; // tells movies from other files
+        reader.StartEarly();
+        std::unique_ptr<EngineClient> probe;    // tells movies from other files
+        std::deque<index::IndexDb::Write> sent; // at the reader, oldest first
         std::string path;
-        while (queue_.Pop(&path)) {
+        for (;;) {
+            // Waits for a path only when the reader has nothing to do.
+            while (sent.size() < kAhead && queue_.Pop(&path, sent.empty())) {
+                try {
+                    if (!probe) probe = std::make_unique<EngineClient>();
+                    Prepare(path, *probe, reader, sent);
+                } catch (const CommandError& e) {
+                    // The engine could not be had here: nothing more can be read.
+                    Warn(e.message);
+                    failed_ = true;
+                } catch (const std::exception& e) {
+                    Warn(path + ": " + e.what());
+                    failed_ = true;
+                }
+            }
+            if (sent.empty()) return;
+            index::IndexDb::Write entry = std::move(sent.front());
+            sent.pop_front();
             try {
-                if (!probe) probe = std::make_unique<EngineClient>();
-                Examine(path, reader, *probe);
-            } catch (const CommandError& e) {
-                // The engine could not be had here: nothing more can be read.
-                Warn(e.message);
-                failed_ = true;
+                Land(entry, reader.Receive(settings_.timeLimitSeconds));
             } catch (const std::exception& e) {
-                Warn(path + ": " + e.what());
+                Warn(entry.row.path + ": " + e.what());
                 failed_ = true;
+                Abandon(entry.row.sha256);
             }
         }
     }
 
-    void Examine(const std::string& path, ReaderProcess& reader, EngineClient& probe) {
+    // Checks a path and, when it holds a movie not indexed yet, sends it to
+    // the reader and adds its entry to `sent`.
+    void Prepare(const std::string& path, EngineClient& probe, ReaderProcess& reader,
+                 std::deque<index::IndexDb::Write>& sent) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return;
         if (db_.KnownPath(path, st.st_size, st.st_mtime)) {
@@ -230,67 +254,69 @@ private:
             Warn(path + ": cannot be read");
             return;
         }
-        // Copies of one movie met at once are read once: the others wait
-        // for that read, and then only add their paths.
         index::IndexDb::Write entry;
         entry.row.sha256 = *hash;
         entry.row.path = path;
         entry.row.fileSize = st.st_size;
         entry.row.mtime = st.st_mtime;
         {
-            std::unique_lock lock(flightMutex_);
-            flightCv_.wait(lock, [&] {
-                const auto it = flights_.find(*hash);
-                return it == flights_.end() || it->second == Flight::Queued;
-            });
-            if (flights_.count(*hash)) {
-                // Read and on its way into the index: the path follows it.
+            // Copies of one movie met at once are read once: the others
+            // only add their paths, behind the movie's row.
+            std::lock_guard lock(flightMutex_);
+            const auto it = flights_.find(*hash);
+            if (it != flights_.end()) {
                 entry.pathOnly = true;
-                writer_.Push(std::move(entry));
                 ++counts_.known;
+                if (it->second.queued) writer_.Push(std::move(entry));
+                else it->second.copies.push_back(std::move(entry));
                 return;
             }
-            flights_[*hash] = Flight::Reading;
+            flights_[*hash];
         }
-        bool queued = false;
-        struct Landed {
-            Scan* scan;
-            const std::string& hash;
-            const bool& queued;
-            ~Landed() {
-                if (queued) return; // the writer lets go of it once written
-                {
-                    std::lock_guard lock(scan->flightMutex_);
-                    scan->flights_.erase(hash);
-                }
-                scan->flightCv_.notify_all();
-            }
-        } landed{this, *hash, queued};
         if (db_.HasMovie(*hash)) {
-            index::IndexDb::Write copy;
-            copy.row = entry.row;
-            copy.pathOnly = true;
-            writer_.Push(std::move(copy));
+            entry.pathOnly = true;
             ++counts_.known;
-            return;
-        }
-        index::MovieRow row = reader.Read(path, settings_.timeLimitSeconds);
-        // The reader's failure rows carry no identity: the file's is ours.
-        if (row.sha256.empty()) row.sha256 = *hash;
-        row.path = path;
-        row.fileSize = st.st_size;
-        row.mtime = st.st_mtime;
-        if (row.source.empty()) row.source = "swf";
-        entry.row = std::move(row);
-        {
-            // Under the flight lock: a copy that sees the movie queued
-            // queues its path behind it.
             std::lock_guard lock(flightMutex_);
             writer_.Push(std::move(entry));
-            flights_[*hash] = Flight::Queued;
-            queued = true;
+            PushCopies(*hash);
+            flights_.erase(*hash);
+            return;
         }
-        flightCv_.notify_all();
+        reader.Send(path);
+        sent.push_back(std::move(entry));
+    }
+
+    // The reader's row of a movie sent: into the writer's queue, with the
+    // paths of copies met meanwhile behind it.
+    void Land(index::IndexDb::Write& entry, index::MovieRow row) {
+        const std::string hash = entry.row.sha256;
+        // The reader's failure rows carry no identity: the file's is ours.
+        if (row.sha256.empty()) row.sha256 = hash;
+        row.path = std::move(entry.row.path);
+        row.fileSize = entry.row.fileSize;
+        row.mtime = entry.row.mtime;
+        if (row.source.empty()) row.source = "swf";
+        entry.row = std::move(row);
+        std::lock_guard lock(flightMutex_);
+        writer_.Push(std::move(entry));
+        PushCopies(hash);
+        // Copies from now on queue their paths straight behind it; the
+        // writer lets go of the flight once the movie is written.
+        flights_[hash].queued = true;
+    }
+
+    // Under flightMutex_.
+    void PushCopies(const std::string& hash) {
+        Flight& flight = flights_[hash];
+        for (index::IndexDb::Write& copy : flight.copies) writer_.Push(std::move(copy));
+        flight.copies.clear();
+    }
+
+    // A movie whose read went wrong in this process: its copies' paths are
+    // left for the next scan.
+    void Abandon(const std::string& hash) {
+        std::lock_guard lock(flightMutex_);
+        flights_.erase(hash);
     }
 
     // Called by the writer after each transaction.
@@ -308,14 +334,11 @@ private:
                 else ++counts_.known;
             }
         }
-        {
-            std::lock_guard lock(flightMutex_);
-            for (const index::IndexDb::Write& entry : batch) {
-                const auto it = flights_.find(entry.row.sha256);
-                if (!entry.pathOnly && it != flights_.end() && it->second == Flight::Queued) flights_.erase(it);
-            }
+        std::lock_guard lock(flightMutex_);
+        for (const index::IndexDb::Write& entry : batch) {
+            const auto it = flights_.find(entry.row.sha256);
+            if (!entry.pathOnly && it != flights_.end() && it->second.queued) flights_.erase(it);
         }
-        flightCv_.notify_all();
     }
 
     void Warn(const std::string& text) {
@@ -355,9 +378,12 @@ private:
     std::atomic<bool> failed_{false};
     const bool tty_ = isatty(STDERR_FILENO) == 1;
     std::mutex printMutex_, doneMutex_, flightMutex_;
-    std::condition_variable flightCv_;
-    // Movies being read, or read and waiting for the writer, by hash.
-    enum class Flight { Reading, Queued };
+    // Movies being read, or read and waiting for the writer, by hash; the
+    // copies met while one is read wait here for its row to be queued.
+    struct Flight {
+        bool queued = false;
+        std::vector<index::IndexDb::Write> copies;
+    };
     std::map<std::string, Flight> flights_;
     std::condition_variable doneCv_;
     bool done_ = false;

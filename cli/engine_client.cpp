@@ -149,7 +149,10 @@ void EngineClient::Open(const std::string& path) {
     lastDrawn_ = -1;
     if (main_->ParseSWF() != S_OK) ThrowIfErrors(path);
     PumpUntil(&EngineClient::ParseDone);
-    ThrowIfErrors(path);
+    // Events come in the order they were raised: with the parse's last word
+    // every error raised before it is here, and no second parse is needed to
+    // make sure of that.
+    ThrowFor(path, std::exchange(errors_, {}));
     VARIANT_BOOL ready = VARIANT_FALSE;
     main_->get_IsReady(&ready);
     if (!ready) throw CommandError{path + ": the movie could not be read"};
@@ -181,8 +184,9 @@ std::vector<uint32_t> EngineClient::TakeErrors() {
     return std::exchange(errors_, {});
 }
 
-void EngineClient::ThrowIfErrors(const std::string& what) {
-    std::vector<uint32_t> errors = TakeErrors();
+void EngineClient::ThrowIfErrors(const std::string& what) { ThrowFor(what, TakeErrors()); }
+
+void EngineClient::ThrowFor(const std::string& what, const std::vector<uint32_t>& errors) {
     if (errors.empty()) return;
     throw CommandError{what + ": error " + std::to_string(errors.front()) + ": " + ErrorMeaning(errors.front())};
 }

@@ -60,6 +60,8 @@ private:
     void DrawBar(int percent);
     void OnError(uint32_t code);
     void PumpUntil(bool (EngineClient::*done)() const);
+    // Throws CommandError for the first of these errors, if any.
+    static void ThrowFor(const std::string& what, const std::vector<uint32_t>& errors);
     bool ParseDone() const { return parseDone_; }
     bool ExportDone() const { return exportDone_; }
     bool MarkerSeen() const { return markerSeen_; }

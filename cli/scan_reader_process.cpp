@@ -26,6 +26,8 @@ namespace {
 
 // No row comes near this; a length over it means the answer is garbage.
 constexpr size_t kLargestAnswer = size_t(1) << 31;
+// How long a read for an answer waits before the time limit is looked at.
+constexpr int kWaitSeconds = 1;
 
 // The reader's scratch folder goes where exports cost no disk writes:
 // memory (/dev/shm) when there is one, else the temporary folder.
@@ -89,6 +91,9 @@ bool ReaderProcess::Start(std::string* error) {
         return false;
     }
     fd_ = pair[0];
+    // Reads wake at least this often to look at the time limit.
+    const timeval wait{kWaitSeconds, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     parent_ = getpid();
     pending_.clear();
     return true;
@@ -125,32 +130,68 @@ std::string ReaderProcess::Ended() {
     return "the reader ended without an answer";
 }
 
-index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSeconds) {
-    index::MovieRow failed;
-    failed.path = path;
-    std::string error;
+void ReaderProcess::ForgetForked() {
     if (pid_ >= 0 && parent_ != getpid()) {
-        // Forked since the reader started: that reader belongs to the parent.
+        // Forked since the reader started: that reader and what it was sent
+        // belong to the parent.
         if (fd_ >= 0) close(fd_);
         fd_ = pid_ = -1;
         scratch_.clear();
+        pending_.clear();
+        sent_.clear();
     }
-    if (pid_ < 0 && !Start(&error)) {
-        failed.error = error;
-        return failed;
-    }
+}
+
+bool ReaderProcess::Write(const std::string& path) {
     const std::string request =
         nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     for (size_t sent = 0; sent < request.size();) {
         const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed.error = Ended();
-            return failed;
-        }
+        if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+    return true;
+}
+
+bool ReaderProcess::Launch() {
+    if (!Start(&startError_)) return false;
+    // A write that fails leaves the reader's end to the next Receive.
+    for (const std::string& path : sent_)
+        if (!Write(path)) break;
+    return true;
+}
+
+void ReaderProcess::StartEarly() {
+    ForgetForked();
+    if (pid_ < 0) Launch();
+}
+
+void ReaderProcess::Send(const std::string& path) {
+    ForgetForked();
+    if (sent_.empty()) headSince_ = std::chrono::steady_clock::now();
+    sent_.push_back(path);
+    if (pid_ < 0) Launch(); // writes every path not answered, this one too
+    else Write(path);
+}
+
+index::MovieRow ReaderProcess::Failed(std::string error) {
+    index::MovieRow failed;
+    failed.path = sent_.front();
+    failed.error = std::move(error);
+    sent_.pop_front();
+    if (pid_ >= 0) Stop();
+    pending_.clear();
+    if (!sent_.empty()) {
+        headSince_ = std::chrono::steady_clock::now();
+        Launch();
+    }
+    return failed;
+}
+
+index::MovieRow ReaderProcess::Receive(int timeLimitSeconds) {
+    if (pid_ < 0) return Failed(startError_);
+    const auto deadline = headSince_ + std::chrono::seconds(timeLimitSeconds);
     // The answer: its length in 4 bytes, then the row.
     size_t want = 4;
     bool sized = false;
@@ -158,45 +199,27 @@ index::MovieRow ReaderProcess::Read(const std::string& path, int timeLimitSecond
         if (!sized && pending_.size() >= 4) {
             want = 4 + index::WireLength(pending_);
             sized = true;
-            if (want > kLargestAnswer) {
-                Stop();
-                failed.error = "the reader's answer was unreadable";
-                return failed;
-            }
+            if (want > kLargestAnswer) return Failed("the reader's answer was unreadable");
         }
         if (sized && pending_.size() >= want) break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            Stop();
-            failed.error = "over the time limit of " + std::to_string(timeLimitSeconds) + " s";
-            return failed;
-        }
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR) {
-            failed.error = Ended();
-            return failed;
-        }
-        if (ready <= 0) continue;
+        if (left.count() <= 0) return Failed("over the time limit of " + std::to_string(timeLimitSeconds) + " s");
         const size_t had = pending_.size();
-        // Straight into the buffer, as much as the answer still lacks.
+        // Straight into the buffer, as much as the answer still lacks; the
+        // read waits at most kWaitSeconds (one call per piece, no poll before it).
         pending_.resize(had + std::clamp<size_t>(want > had ? want - had : 0, 1 << 16, 1 << 24));
-        const ssize_t n = read(fd_, pending_.data() + had, pending_.size() - had);
+        const ssize_t n = recv(fd_, pending_.data() + had, pending_.size() - had, 0);
         pending_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed.error = Ended();
-            return failed;
-        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return Failed(Ended());
     }
     std::optional<index::MovieRow> row = index::RowFromWire(std::string_view(pending_).substr(4, want - 4));
     pending_.erase(0, want);
-    if (!row) {
-        Stop();
-        failed.error = "the reader's answer was unreadable";
-        return failed;
-    }
+    if (!row) return Failed("the reader's answer was unreadable");
+    sent_.pop_front();
+    // The reader went on to the next path as it wrote this answer.
+    headSince_ = std::chrono::steady_clock::now();
     return std::move(*row);
 }
 

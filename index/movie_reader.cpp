@@ -226,6 +226,22 @@ bool MovieSession::ExportAll(const std::string& folder, std::string* error) {
 }
 
 MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory) {
+    MovieReader reader(factory);
+    return reader.Read(path);
+}
+
+MovieReader::MovieReader(IClassFactory* factory) : factory_(factory) {}
+MovieReader::~MovieReader() = default;
+
+void MovieReader::Start() {
+    try {
+        if (!engine_) engine_ = std::make_unique<cli::EngineClient>(factory_);
+    } catch (const cli::CommandError&) {
+        // Tried again, and said, for each movie.
+    }
+}
+
+MovieRow MovieReader::Read(const std::string& path) {
     MovieRow row;
     std::error_code ec;
     row.path = fs::absolute(path, ec).lexically_normal().string();
@@ -240,17 +256,25 @@ MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory) {
         return row;
     }
     try {
+        if (!engine_) engine_ = std::make_unique<cli::EngineClient>(factory_);
+        cli::EngineClient& engine = *engine_;
+        engine.ShowProgress(false);
+        if (used_) {
+            // The last movie goes, with every event it raised: nothing of it
+            // may reach this one's row.
+            engine->CloseFile();
+            engine.TakeErrors();
+        }
+        used_ = true;
         // The header alone first: a movie that then fails to open keeps what
-        // it says. The same engine object opens it (one object per movie, not
-        // two, each with its event thread), without the header's error.
-        auto engine = std::make_unique<cli::EngineClient>(factory);
-        engine->ShowProgress(false);
-        row.source = engine->MovieKind(path) == 2 ? "projector" : "swf";
+        // it says. The same engine object opens it, without the header's error.
+        row.source = engine.MovieKind(path) == 2 ? "projector" : "swf";
         Bstr bpath = Bstr::FromUtf8(path);
-        if ((*engine)->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(*engine, row);
-        else engine->TakeErrors();
-        MovieSession session(path, std::move(engine));
-        session.Fill(row, true);
+        if (engine->ReadHeaderInfo(bpath.Get()) == S_OK) ReadHeader(engine, row);
+        else engine.TakeErrors();
+        engine.Open(path);
+        ReadHeader(engine, row);
+        ReadContents(engine, row, true);
     } catch (const cli::CommandError& e) {
         // "PATH: error N: meaning": the path is the row's own.
         std::string why = e.message;

@@ -28,6 +28,28 @@ bool IsMovieFile(cli::EngineClient& engine, const std::string& path);
 // removed afterwards.
 MovieRow ReadMovieRow(const std::string& path, IClassFactory* factory = nullptr);
 
+// Rows of one movie after another in one engine object, made on first use
+// (a reader process saves the object's start and end for every movie). Used
+// on the thread that made it.
+class MovieReader {
+public:
+    explicit MovieReader(IClassFactory* factory = nullptr);
+    ~MovieReader();
+    MovieReader(const MovieReader&) = delete;
+    MovieReader& operator=(const MovieReader&) = delete;
+
+    // Makes the engine object now rather than for the first movie; a
+    // failure is said in the rows.
+    void Start();
+    // As ReadMovieRow.
+    MovieRow Read(const std::string& path);
+
+private:
+    IClassFactory* factory_ = nullptr;
+    std::unique_ptr<cli::EngineClient> engine_;
+    bool used_ = false; // a movie was opened before
+};
+
 // A movie open in its own engine object, on the thread that opened it.
 class MovieSession {
 public:

@@ -12,9 +12,11 @@
 #include <sqlite3.h>
 
 #include "as2/action_assembler.h"
+#include "cli/scan_reader_process.h"
 #include "engine/core/bit_writer.h"
 #include "engine/core/movie_builder.h"
 #include "engine/core/tag_record.h"
+#include "index/movie_row.h"
 #include "support/test_support.h"
 
 namespace tarnel {
@@ -223,6 +225,22 @@ TEST_F(ScanCli, BodyLimitGivesAnErrorRow) {
                             Abs("movies/big.swf") + "'"),
               std::vector<std::string>{"8|error 31: the movie is larger than the load limit (--max-body)"});
     EXPECT_EQ(Rows(db_, "SELECT count(*) FROM movies WHERE error IS NULL"), std::vector<std::string>{"2"});
+}
+
+// A reader reads movie after movie in one engine object: a row is the same
+// whatever was read before it (a movie that failed, a file that is no movie,
+// the same movie again) as when read by a reader of its own.
+TEST_F(ScanCli, ARowDoesNotDependOnTheMoviesReadBefore) {
+    const std::vector<std::string> order = {"movies/a.swf",     "movies/sub/broken.swf", "movies/b.swf",
+                                            "movies/notes.txt", "movies/sub/broken.swf", "movies/a.swf",
+                                            "movies/b.swf"};
+    cli::ReaderProcess shared(test::TarnelBinary().string());
+    for (const std::string& rel : order) shared.Send(Abs(rel));
+    for (const std::string& rel : order) {
+        const json one = index::ToJson(shared.Receive(60));
+        cli::ReaderProcess own(test::TarnelBinary().string());
+        EXPECT_EQ(one, index::ToJson(own.Read(Abs(rel), 60))) << rel;
+    }
 }
 
 // A sample of the corpus: every movie once by its bytes, and each indexed
