@@ -26,6 +26,8 @@ enum class ExprKind : uint8_t {
     ObjectLit,   // {parts[0]:parts[1], ...}
     TypeApply,   // parts[0].<parts[1..]>
     VectorLit,   // new <parts[0]>[parts[1..]]
+    XmlEscape,   // the E4X escaping of parts[0]; text "attribute" or "element"
+    XmlLiteral,  // an XML literal: text holds the raw pieces (split by '\0') around {parts...}
 };
 
 // What a node stands for, beyond its text.
@@ -96,6 +98,11 @@ ExprPtr MakeArray(std::vector<ExprPtr> items);
 ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues);
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params);
 ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::string type);
+// The string an XML literal makes of a {value} in element content or as an
+// attribute value: printed as an expression with the same result.
+ExprPtr MakeXmlEscape(ExprPtr value, bool attribute);
+// pieces[0]{values[0]}pieces[1]... (one piece more than values), of type XML or XMLList.
+ExprPtr MakeXmlLiteral(const std::vector<std::string>& pieces, std::vector<ExprPtr> values, std::string type);
 // ++x / --x: the value after the step.
 ExprPtr MakePrefix(std::string op, ExprPtr operand);
 // The same node over other parts (a new value: its origin is its own).

@@ -6,6 +6,7 @@
 
 #include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
+#include "engine/as3/xml_literals.h"
 
 namespace tarnel::as3 {
 
@@ -443,7 +444,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::Construct: {
             std::vector<ExprPtr> args = PopArgs(a0);
             ExprPtr type = Pop();
-            Push(MakeNew(type, std::move(args)));
+            ExprPtr literal = XmlLiteralOf(type, args);
+            Push(literal ? literal : MakeNew(type, std::move(args)));
             return true;
         }
         case op::CallMethod:
@@ -494,7 +496,9 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
-            Push(MakeNew(MemberOf(obj, n), std::move(args)));
+            ExprPtr type = MemberOf(obj, n);
+            ExprPtr literal = XmlLiteralOf(type, args);
+            Push(literal ? literal : MakeNew(type, std::move(args)));
             return true;
         }
         case op::ApplyType: {
@@ -629,8 +633,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CoerceO: Push(Retyped(Pop(), "Object")); return true;
         case op::CoerceA: Push(Retyped(Pop(), "*")); return true;
         case op::Coerce: Push(Retyped(Pop(), TypeText(abc_, a0))); return true;
-        case op::EscXElem:
-        case op::EscXAttr: return true;
+        case op::EscXElem: Push(EscapedForXml(Pop(), false)); return true;
+        case op::EscXAttr: Push(EscapedForXml(Pop(), true)); return true;
         case op::AsType: Push(MakeBinary("as", Pop(), MakeLeaf(TypeText(abc_, a0)), TypeText(abc_, a0))); return true;
         case op::AsTypeLate: Push(Binary("as", {})); return true;
         case op::IsType: Push(MakeBinary("is", Pop(), MakeLeaf(TypeText(abc_, a0)), "Boolean")); return true;
