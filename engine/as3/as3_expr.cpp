@@ -91,7 +91,7 @@ void PrintMemberName(const Expr& object, const std::string& name, MemberStyle st
     } else if (style == MemberStyle::Descendants) {
         out += "..";
         out += name.empty() ? "*" : name;
-    } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name)) {
+    } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name) || name.rfind("/*", 0) == 0) {
         out += '.';
         out += name;
     } else {
@@ -159,6 +159,10 @@ void Print(const Expr& e, int indent, std::string& out) {
                 }
             } else {
                 out += e.text;
+                // A scope object as a value: source has no name for it.
+                if (e.role == ExprRole::Activation || e.role == ExprRole::CatchScope ||
+                    (e.role == ExprRole::Implicit && (e.text == "global" || e.text == "outer" || e.text == "scope")))
+                    out += " " + NoSourceNote("a scope object of the method as a value");
             }
             return;
         case ExprKind::Unary: {
@@ -202,7 +206,10 @@ void Print(const Expr& e, int indent, std::string& out) {
         case ExprKind::Member: PrintMemberName(*e.parts[0], e.text, e.style, indent, out); return;
         case ExprKind::Index:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
-            out += e.style == MemberStyle::Attribute ? ".@[" : e.style == MemberStyle::Descendants ? "..[" : "[";
+            out += e.style == MemberStyle::Attribute ? ".@" : e.style == MemberStyle::Descendants ? ".." : "";
+            if (IsIdentifier(e.text)) out += (e.style == MemberStyle::Dot ? "." : "") + e.text + "::";
+            out += '[';
+            if (!e.text.empty() && !IsIdentifier(e.text)) out += e.text + " "; // a note
             Print(*e.parts[1], indent, out);
             out += ']';
             return;
@@ -289,6 +296,12 @@ Precedence PrecedenceOf(const Expr& e) {
         case ExprKind::Conditional: return Precedence::Conditional;
         default: return Precedence::Call;
     }
+}
+
+std::string NoSourceNote(const std::string& what) {
+    std::string text = what;
+    for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at)) text.replace(at, 2, "* /");
+    return "/* " + text + ": no source form */";
 }
 
 std::string PrintExpr(const ExprPtr& e, int indent) {
@@ -416,8 +429,8 @@ ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style) {
     return Finish(e);
 }
 
-ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style) {
-    auto e = Node(ExprKind::Index, {}, {std::move(object), std::move(index)});
+ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style, std::string ns) {
+    auto e = Node(ExprKind::Index, std::move(ns), {std::move(object), std::move(index)});
     e->style = style;
     return Finish(e);
 }

@@ -44,6 +44,13 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     return copy;
 }
 
+// super of the receiver: source writes it only for this.
+ExprPtr SuperOf(const ExprPtr& receiver) {
+    if (receiver->role == ExprRole::This) return MakeLeaf("super", {}, ExprRole::Super);
+    return MakeLeaf("super " + NoSourceNote("super on " + PrintExpr(receiver) + " instead of this"), {},
+                    ExprRole::Super);
+}
+
 // Replaces pending copies of `from` (on the stack and in temporaries) by `to`.
 bool ReplacePending(SimState& st, const ExprPtr& from, const ExprPtr& to) {
     bool any = false;
@@ -95,7 +102,7 @@ std::string MemberNameText(const AbcBlock& abc, const NameRef& n) {
     if (n.runtimeNamespace) {
         const Expr& ns = *n.runtimeNamespace;
         if (ns.kind == ExprKind::Leaf && IsIdentifier(ns.text)) return ns.text + "::" + name;
-        return name;
+        return NoSourceNote("in the namespace " + PrintExpr(n.runtimeNamespace) + " at run time") + name;
     }
     if (!m.IsQName()) return name;
     const AbcNamespace& ns = abc.Namespace(m.ns);
@@ -203,6 +210,13 @@ const AbcTrait* Translator::GlobalSlotTrait(uint32_t slot) const {
     return found;
 }
 
+bool Translator::ActivationHolds(uint32_t multiname) const {
+    const std::string name = NameText(abc_, multiname);
+    for (const AbcTrait& t : ctx_.body.traits)
+        if (NameText(abc_, t.name) == name) return true;
+    return false;
+}
+
 // The name of slot `slot` of an activation, a catch scope or another object.
 ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* type) {
     if (obj->role == ExprRole::Activation) {
@@ -274,15 +288,16 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::GetSuper: {
             NameRef n = PopName(a0);
-            Pop();
-            Push(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n));
+            ExprPtr super = SuperOf(Pop());
+            // May run a getter: kept as a statement when its value is dropped.
+            Push(Tagged(MemberOf(super, n), ExprRole::Call));
             return true;
         }
         case op::SetSuper: {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
-            Pop();
-            EmitExpr(MakeAssign(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), v));
+            ExprPtr super = SuperOf(Pop());
+            EmitExpr(MakeAssign(MemberOf(super, n), v));
             return true;
         }
         case op::Dxns:
@@ -460,8 +475,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CallSuperVoid: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
-            Pop();
-            ExprPtr call = MakeCall(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), std::move(args));
+            ExprPtr call = MakeCall(MemberOf(SuperOf(Pop()), n), std::move(args));
             if (ins.opcode == op::CallSuperVoid) EmitExpr(call);
             else Push(call);
             return true;
@@ -488,8 +502,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         case op::ConstructSuper: {
             std::vector<ExprPtr> args = PopArgs(a0);
-            Pop();
-            EmitExpr(MakeCall(MakeLeaf("super", {}, ExprRole::Super), std::move(args)));
+            EmitExpr(MakeCall(SuperOf(Pop()), std::move(args)));
             return true;
         }
         case op::ConstructProp: {
@@ -529,7 +542,12 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MemberOf(obj, n, MemberStyle::Descendants));
             return true;
         }
-        case op::NewCatch: Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0)); return true;
+        case op::NewCatch:
+            // Compiled code makes the scope in its handler; one made elsewhere is no catch of the source.
+            if (a0 < ctx_.body.exceptions.size() && ins.offset < ctx_.body.exceptions[a0].target)
+                Push(MakeLeaf("catch " + NoSourceNote("the scope of a catch made outside its handler")));
+            else Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0));
+            return true;
         case op::FindPropStrict:
         case op::FindProperty:
         case op::FindDef: {
