@@ -467,7 +467,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CallStatic: {
             std::vector<ExprPtr> args = PopArgs(a1);
             ExprPtr recv = Pop();
-            std::string name = (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
+            std::string name = NoSourceNote("a method called by its index") +
+                               (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
             Push(MakeCall(MakeMember(recv, name), std::move(args)));
             return true;
         }
@@ -533,7 +534,14 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::NewClass: {
             Pop();
             const AbcInstance* inst = a0 < abc_.instances.size() ? &abc_.instances[a0] : nullptr;
-            Push(MakeLeaf(inst ? NameText(abc_, inst->name) : "Class"));
+            std::string name = inst ? NameText(abc_, inst->name) : "Class";
+            // Compiled code defines a class among the global object and its base classes only.
+            for (const ExprPtr& scope : st_.scopes)
+                if (scope->kind != ExprKind::Leaf && scope->kind != ExprKind::Member) {
+                    name += " " + NoSourceNote("defined with " + PrintExpr(scope) + " among its scopes");
+                    break;
+                }
+            Push(MakeLeaf(name));
             return true;
         }
         case op::GetDescendants: {

@@ -87,6 +87,18 @@ const Row kRows[] = {
          a.exceptions.push_back(ex);
      },
      "trace(catch /* the scope of a catch made outside its handler: no source form */.slot1);\n"},
+    {"ClassDefinedAmongScopesOfObjects",
+     [](Asm& a, AbcBuilder& b) {
+         const uint32_t object = b.Public("", "Object");
+         const uint32_t cls = b.Class(b.Public("", "Inner"), object);
+         a.Op(op::NewObject, 0).Op(op::PushScope).Op(op::GetLex, object).Op(op::NewClass, cls);
+         TraceTop(a, b);
+         a.Op(op::PopScope);
+     },
+     "trace(Inner /* defined with {} among its scopes: no source form */);\n"},
+    {"MethodCalledByItsIndex",
+     [](Asm& a, AbcBuilder&) { a.Op(static_cast<uint8_t>(op::GetLocal0 + 1)).Op(op::CallMethod, 3, 0).Op(op::Pop); },
+     "param1./* a method called by its index: no source form */method_3();\n"},
     // A namespace read at run time keeps its place: obj.ns::name, obj.ns::[name].
     {"RuntimeNamespaceByName",
      [](Asm& a, AbcBuilder& b) {
