@@ -6,6 +6,7 @@
 
 #include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
+#include "engine/as3/outer_scopes.h"
 #include "engine/as3/xml_literals.h"
 
 namespace tarnel::as3 {
@@ -607,10 +608,18 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             if (a0 < st_.scopes.size()) Push(st_.scopes[a0]);
             else Push(MakeLeaf("scope", {}, ExprRole::Implicit));
             return true;
-        case op::GetOuterScope:
-            // The outermost scope of every method is its script's global object.
-            Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
+        case op::GetOuterScope: {
+            // The outermost scope of every method is its script's global object; a
+            // class's methods see the classes its script pushed, then the class itself.
+            const bool classMethod =
+                ctx_.method.owner == MethodOwner::Instance || ctx_.method.owner == MethodOwner::Class;
+            const std::vector<OuterScope> chain =
+                classMethod && a0 > 0 ? ClassOuterScopes(abc_, ctx_.method.ownerIndex) : std::vector<OuterScope>();
+            if (a0 < chain.size() && chain[a0].kind == OuterScope::Kind::Named)
+                Push(MakeLeaf(NameText(abc_, chain[a0].multiname)));
+            else Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
             return true;
+        }
         case op::GetProperty: {
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();

@@ -4,9 +4,11 @@
 // meaning something else; and the forms source does have print as such.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "as3/as3_decompile_test_support.h"
+#include "engine/as3/abc_imports.h"
 #include "engine/as3/as3_opcode_values.h"
 
 namespace tarnel::as3 {
@@ -143,6 +145,49 @@ TEST_P(NoSourceBodies, PrintTheExpectedSource) {
 
 INSTANTIATE_TEST_SUITE_P(As3Decompile, NoSourceBodies, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tarnel::as3
+
+namespace tarnel::as3 {
+namespace {
+
+// A class's methods see the global object, then the classes its script
+// pushed before defining it, then the class: those print by name, imported.
+TEST(As3DecompileOuterScopes, ClassesOfTheOuterScopesPrintByName) {
+    AbcBuilder b;
+    const uint32_t object = b.Public("", "Object");
+    const uint32_t dispatcher = b.Public("flash.events", "EventDispatcher");
+    const uint32_t cls = b.Class(b.Public("app", "Widget"), dispatcher);
+    Asm init;
+    init.Op(op::GetLocal0).Op(op::PushScope).Op(op::GetScopeObject).U8(0);
+    init.Op(op::GetLex, object).Op(op::PushScope).Op(op::GetLex, dispatcher).Op(op::PushScope);
+    init.Op(op::GetLex, dispatcher).Op(op::NewClass, cls).Op(op::PopScope).Op(op::PopScope);
+    init.Op(op::InitProperty, b.abc.instances[cls].name).Op(op::ReturnVoid);
+    const uint32_t script = b.ScriptForClass(cls);
+    const uint32_t scriptInit = b.abc.scripts[script].init;
+    for (uint32_t i = 0; i < b.abc.bodies.size(); ++i) {
+        if (b.abc.bodies[i].method != scriptInit) continue;
+        b.abc.bodies[i].code = init.Bytes();
+        b.abc.methods[scriptInit].body = i;
+    }
+    Asm a;
+    for (uint8_t i = 0; i < 5; ++i) {
+        a.Op(op::GetOuterScope, i);
+        TraceTop(a, b);
+    }
+    a.Op(op::ReturnVoid);
+    const uint32_t method = test::AddMethod(b, {}, a);
+    b.abc.methods[method].owner = MethodOwner::Instance;
+    b.abc.methods[method].ownerIndex = cls;
+    b.abc.instances[cls].init = method;
+    EXPECT_EQ(test::Decompile(b, method).text,
+              "trace(global /* a scope object of the method as a value: no source form */);\n"
+              "trace(Object);\ntrace(EventDispatcher);\ntrace(Widget);\n"
+              "trace(outer /* a scope object of the method as a value: no source form */);\n");
+    const std::vector<std::string> imports = CollectImports(b.abc, cls);
+    EXPECT_NE(std::find(imports.begin(), imports.end(), "flash.events.EventDispatcher"), imports.end());
+}
 
 } // namespace
 } // namespace tarnel::as3
