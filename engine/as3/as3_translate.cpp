@@ -45,9 +45,11 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     return copy;
 }
 
-// super of the receiver: source writes it only for this.
-ExprPtr SuperOf(const ExprPtr& receiver) {
-    if (receiver->role == ExprRole::This) return MakeLeaf("super", {}, ExprRole::Super);
+// super of the receiver: source writes it only for this. Some compilers find
+// the receiver of super.name by looking name up, which finds this too.
+ExprPtr SuperOf(const ExprPtr& receiver, const std::string& name = {}) {
+    const bool foundByName = receiver->role == ExprRole::Implicit && !name.empty() && receiver->text == name;
+    if (receiver->role == ExprRole::This || foundByName) return MakeLeaf("super", {}, ExprRole::Super);
     return MakeLeaf("super " + NoSourceNote("super on " + PrintExpr(receiver) + " instead of this"), {},
                     ExprRole::Super);
 }
@@ -289,7 +291,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::GetSuper: {
             NameRef n = PopName(a0);
-            ExprPtr super = SuperOf(Pop());
+            ExprPtr super = SuperOf(Pop(), NameText(abc_, n.multiname));
             // May run a getter: kept as a statement when its value is dropped.
             Push(Tagged(MemberOf(super, n), ExprRole::Call));
             return true;
@@ -297,7 +299,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::SetSuper: {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
-            ExprPtr super = SuperOf(Pop());
+            ExprPtr super = SuperOf(Pop(), NameText(abc_, n.multiname));
             EmitExpr(MakeAssign(MemberOf(super, n), v));
             return true;
         }
@@ -477,7 +479,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CallSuperVoid: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
-            ExprPtr call = MakeCall(MemberOf(SuperOf(Pop()), n), std::move(args));
+            ExprPtr call = MakeCall(MemberOf(SuperOf(Pop(), NameText(abc_, n.multiname)), n), std::move(args));
             if (ins.opcode == op::CallSuperVoid) EmitExpr(call);
             else Push(call);
             return true;

@@ -186,8 +186,11 @@ private:
     void EmitLeftOverEffects() {
         for (ExprPtr& e : st_.stack) {
             if (!e || e->evaluated) continue;
+            // A super getter read and an XML literal do something too.
+            const bool made =
+                e->role == ExprRole::Call && (e->kind == ExprKind::Member || e->kind == ExprKind::XmlLiteral);
             if (e->kind == ExprKind::Call || e->kind == ExprKind::New || e->kind == ExprKind::Assign ||
-                e->kind == ExprKind::Postfix) {
+                e->kind == ExprKind::Postfix || made) {
                 EmitExpr(e);
                 e = MarkedEvaluated(e);
             }

@@ -49,6 +49,17 @@ const Row kRows[] = {
     // A getter may run: super.x read for nothing stays a statement.
     {"SuperGetterReadForNothing",
      [](Asm& a, AbcBuilder& b) { a.Op(op::GetLocal0).Op(op::GetSuper, b.Public("", "x")).Op(op::Pop); }, "super.x;\n"},
+    // Some compilers find the receiver of super.x by looking x up, which finds this.
+    {"SuperReceiverFoundByName",
+     [](Asm& a, AbcBuilder& b) {
+         const uint32_t x = b.Public("", "x");
+         a.Op(op::FindPropStrict, x).Op(op::GetSuper, x);
+         TraceTop(a, b);
+     },
+     "trace(super.x);\n"},
+    {"SuperGetterLeftOnTheStackAtReturn",
+     [](Asm& a, AbcBuilder& b) { a.Op(op::GetLocal0).Op(op::GetSuper, b.Public("", "x")).Op(op::ReturnVoid); },
+     "super.x;\n"},
     {"SuperGetterOnAnotherObject",
      [](Asm& a, AbcBuilder& b) { a.Op(op::NewObject, 0).Op(op::GetSuper, b.Public("", "x")).Op(op::Pop); },
      "super /* super on {} instead of this: no source form */.x;\n"},
