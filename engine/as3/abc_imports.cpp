@@ -6,7 +6,9 @@
 
 #include "engine/as3/abc_opcodes.h"
 #include "engine/as3/abc_reader.h"
+#include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/opened_namespaces.h"
+#include "engine/as3/outer_scopes.h"
 
 namespace tarnel::as3 {
 namespace {
@@ -111,6 +113,7 @@ private:
                 if (ins.info->operands[i] == Operand::Multiname) Name(ins.args[i]);
                 if (ins.info->operands[i] == Operand::Method) pending_.push_back(ins.args[i]);
             }
+            if (ins.opcode == op::GetOuterScope) readsOuterScopes_ = true;
         }
         // The body prints `use namespace` for these: a namespace of another package needs its import.
         for (const OpenedNamespace& open : OpenedNamespaces(abc_, code))
@@ -187,6 +190,7 @@ private:
 
 public:
     std::vector<std::string> Take() { return std::move(imports_); }
+    bool ReadsOuterScopes() const { return readsOuterScopes_; }
 
 private:
     void Add(std::string text) {
@@ -196,6 +200,7 @@ private:
     const AbcBlock& abc_;
     std::string ownPackage_;
     std::set<uint32_t> visited_;
+    bool readsOuterScopes_ = false;
     std::set<uint32_t> seenNames_;
     std::vector<uint32_t> pending_;
     bool draining_ = false;
@@ -233,6 +238,10 @@ std::vector<std::string> CollectImports(const AbcBlock& abc, uint32_t classIndex
     c.Traits(in.traits);
     c.Method(abc.classes[classIndex].init);
     c.Traits(abc.classes[classIndex].traits);
+    // The classes read from the outer scopes print by name.
+    if (c.ReadsOuterScopes())
+        for (const OuterScope& scope : ClassOuterScopes(abc, classIndex))
+            if (scope.kind == OuterScope::Kind::Named) c.Name(scope.multiname);
     return c.Take();
 }
 

@@ -98,7 +98,7 @@ void PrintMemberName(const Expr& object, const std::string& name, MemberStyle st
     if (style != MemberStyle::Dot) {
         out += MemberPrefix(style);
         out += name.empty() ? "*" : name;
-    } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name)) {
+    } else if (IsIdentifier(name) || name == "*" || IsQualifiedName(name) || name.rfind("/*", 0) == 0) {
         out += '.';
         out += name;
     } else {
@@ -108,8 +108,56 @@ void PrintMemberName(const Expr& object, const std::string& name, MemberStyle st
     }
 }
 
+// The escaping of esc_xattr (EscapeAttributeValue of the value as a string)
+// and of esc_xelem (EscapeElementValue, or toXMLString of XML and XMLList)
+// written as source: string replacements, through a function where the
+// value's type is not known, so that it is evaluated once.
+constexpr const char* kEscapeAttribute =
+    ".replace(/&/g, \"&amp;\").replace(/</g, \"&lt;\").replace(/\"/g, \"&quot;\")"
+    ".replace(/\\n/g, \"&#xA;\").replace(/\\r/g, \"&#xD;\").replace(/\\t/g, \"&#x9;\")";
+constexpr const char* kEscapeElement = ".replace(/&/g, \"&amp;\").replace(/</g, \"&lt;\").replace(/>/g, \"&gt;\")";
+
+void PrintXmlEscape(const Expr& e, int indent, std::string& out) {
+    const Expr& value = *e.parts[0];
+    const std::string& type = value.type;
+    if (e.text == "attribute" || type == "String") {
+        out += "String(";
+        PrintAt(value, Precedence::Assignment, indent, out);
+        out += ')';
+        out += e.text == "attribute" ? kEscapeAttribute : kEscapeElement;
+    } else if (type == "int" || type == "uint" || type == "Number" || type == "Boolean") {
+        // Digits, signs, points, NaN, Infinity, true and false need no escaping.
+        out += "String(";
+        PrintAt(value, Precedence::Assignment, indent, out);
+        out += ')';
+    } else {
+        out +=
+            "(function (value:*):String { return value is XML || value is XMLList ? value.toXMLString() : "
+            "String(value)";
+        out += kEscapeElement;
+        out += "; })(";
+        PrintAt(value, Precedence::Assignment, indent, out);
+        out += ')';
+    }
+}
+
+void PrintXmlLiteral(const Expr& e, int indent, std::string& out) {
+    size_t start = 0;
+    for (size_t i = 0;; ++i) {
+        const size_t end = e.text.find('\0', start);
+        out.append(e.text, start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos || i >= e.parts.size()) return;
+        out += '{';
+        Print(*e.parts[i], indent, out);
+        out += '}';
+        start = end + 1;
+    }
+}
+
 void Print(const Expr& e, int indent, std::string& out) {
     switch (e.kind) {
+        case ExprKind::XmlEscape: PrintXmlEscape(e, indent, out); return;
+        case ExprKind::XmlLiteral: PrintXmlLiteral(e, indent, out); return;
         case ExprKind::Leaf:
             if (e.role == ExprRole::Function && indent > 0) {
                 for (char c : e.text) {
@@ -118,6 +166,10 @@ void Print(const Expr& e, int indent, std::string& out) {
                 }
             } else {
                 out += e.text;
+                // A scope object as a value: source has no name for it.
+                if (e.role == ExprRole::Activation || e.role == ExprRole::CatchScope ||
+                    (e.role == ExprRole::Implicit && (e.text == "global" || e.text == "outer" || e.text == "scope")))
+                    out += " " + NoSourceNote("a scope object of the method as a value");
             }
             return;
         case ExprKind::Unary: {
@@ -162,7 +214,9 @@ void Print(const Expr& e, int indent, std::string& out) {
         case ExprKind::Index:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
             if (e.style != MemberStyle::Dot) out += MemberPrefix(e.style);
+            if (IsIdentifier(e.text)) out += (e.style == MemberStyle::Dot ? "." : "") + e.text + "::";
             out += '[';
+            if (!e.text.empty() && !IsIdentifier(e.text)) out += e.text + " "; // a note
             Print(*e.parts[1], indent, out);
             out += ']';
             return;
@@ -249,6 +303,12 @@ Precedence PrecedenceOf(const Expr& e) {
         case ExprKind::Conditional: return Precedence::Conditional;
         default: return Precedence::Call;
     }
+}
+
+std::string NoSourceNote(const std::string& what) {
+    std::string text = what;
+    for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at)) text.replace(at, 2, "* /");
+    return "/* " + text + ": no source form */";
 }
 
 std::string PrintExpr(const ExprPtr& e, int indent) {
@@ -376,8 +436,8 @@ ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style) {
     return Finish(e);
 }
 
-ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style) {
-    auto e = Node(ExprKind::Index, {}, {std::move(object), std::move(index)});
+ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style, std::string ns) {
+    auto e = Node(ExprKind::Index, std::move(ns), {std::move(object), std::move(index)});
     e->style = style;
     return Finish(e);
 }
@@ -414,6 +474,21 @@ ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::
     items.insert(items.begin(), std::move(elementType));
     auto e = Node(ExprKind::VectorLit, {}, std::move(items), std::move(type));
     e->role = ExprRole::Call;
+    return Finish(e);
+}
+
+ExprPtr MakeXmlEscape(ExprPtr value, bool attribute) {
+    return Finish(Node(ExprKind::XmlEscape, attribute ? "attribute" : "element", {std::move(value)}, "String"));
+}
+
+ExprPtr MakeXmlLiteral(const std::vector<std::string>& pieces, std::vector<ExprPtr> values, std::string type) {
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) text += '\0';
+        text += pieces[i];
+    }
+    auto e = Node(ExprKind::XmlLiteral, std::move(text), std::move(values), std::move(type));
+    e->role = ExprRole::Call; // makes an object, as new XML(...) does
     return Finish(e);
 }
 

@@ -19,13 +19,15 @@ enum class ExprKind : uint8_t {
     Assign,      // parts[0] text parts[1]; text "=", "+=", ...
     Conditional, // parts[0] ? parts[1] : parts[2]
     Member,      // parts[0] then .name, .@name or ..name; implicit receivers print the name alone
-    Index,       // parts[0][parts[1]] (or .@[...])
+    Index,       // parts[0][parts[1]] (or .@[...]); text: a namespace, parts[0].text::[parts[1]]
     Call,        // parts[0](parts[1..])
     New,         // new parts[0](parts[1..])
     ArrayLit,    // [parts...]
     ObjectLit,   // {parts[0]:parts[1], ...}
     TypeApply,   // parts[0].<parts[1..]>
     VectorLit,   // new <parts[0]>[parts[1..]]
+    XmlEscape,   // the E4X escaping of parts[0]; text "attribute" or "element"
+    XmlLiteral,  // an XML literal: text holds the raw pieces (split by '\0') around {parts...}
 };
 
 // What a node stands for, beyond its text.
@@ -91,13 +93,20 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value);
 // c ? a : b, or c && a / c || b when one side is the condition itself.
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse);
 ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style = MemberStyle::Dot);
-ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style = MemberStyle::Dot);
+// ns: the name of a namespace read at run time (obj.ns::[index]), or a note
+// where source cannot name it.
+ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style = MemberStyle::Dot, std::string ns = {});
 ExprPtr MakeCall(ExprPtr callee, std::vector<ExprPtr> args);
 ExprPtr MakeNew(ExprPtr type, std::vector<ExprPtr> args);
 ExprPtr MakeArray(std::vector<ExprPtr> items);
 ExprPtr MakeObject(std::vector<ExprPtr> namesAndValues);
 ExprPtr MakeTypeApply(ExprPtr base, std::vector<ExprPtr> params);
 ExprPtr MakeVectorLiteral(ExprPtr elementType, std::vector<ExprPtr> items, std::string type);
+// The string an XML literal makes of a {value} in element content or as an
+// attribute value: printed as an expression with the same result.
+ExprPtr MakeXmlEscape(ExprPtr value, bool attribute);
+// pieces[0]{values[0]}pieces[1]... (one piece more than values), of type XML or XMLList.
+ExprPtr MakeXmlLiteral(const std::vector<std::string>& pieces, std::vector<ExprPtr> values, std::string type);
 // ++x / --x: the value after the step.
 ExprPtr MakePrefix(std::string op, ExprPtr operand);
 // The same node over other parts (a new value: its origin is its own).
@@ -112,6 +121,10 @@ ExprPtr Negate(const ExprPtr& e);
 bool SameValue(const ExprPtr& a, const ExprPtr& b);
 // Whether dropping the value would lose an effect (calls, assignments, new, delete).
 bool HasEffect(const ExprPtr& e);
+
+// The comment that stands where the byte code does what no source can write,
+// so that the text never silently means something else.
+std::string NoSourceNote(const std::string& what);
 
 tarnel::Precedence PrecedenceOf(const Expr& e);
 // Source text; nested functions get indent tabs after each of their line ends.

@@ -6,6 +6,8 @@
 
 #include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
+#include "engine/as3/outer_scopes.h"
+#include "engine/as3/xml_literals.h"
 
 namespace tarnel::as3 {
 
@@ -41,6 +43,15 @@ ExprPtr Tagged(const ExprPtr& e, ExprRole role, int64_t n1 = 0, int64_t n2 = 0) 
     copy->origin = copy.get();
     copy->originKeep.reset();
     return copy;
+}
+
+// super of the receiver: source writes it only for this. Some compilers find
+// the receiver of super.name by looking name up, which finds this too.
+ExprPtr SuperOf(const ExprPtr& receiver, const std::string& name = {}) {
+    const bool foundByName = receiver->role == ExprRole::Implicit && !name.empty() && receiver->text == name;
+    if (receiver->role == ExprRole::This || foundByName) return MakeLeaf("super", {}, ExprRole::Super);
+    return MakeLeaf("super " + NoSourceNote("super on " + PrintExpr(receiver) + " instead of this"), {},
+                    ExprRole::Super);
 }
 
 // Replaces pending copies of `from` (on the stack and in temporaries) by `to`.
@@ -94,7 +105,7 @@ std::string MemberNameText(const AbcBlock& abc, const NameRef& n) {
     if (n.runtimeNamespace) {
         const Expr& ns = *n.runtimeNamespace;
         if (ns.kind == ExprKind::Leaf && IsIdentifier(ns.text)) return ns.text + "::" + name;
-        return name;
+        return NoSourceNote("in the namespace " + PrintExpr(n.runtimeNamespace) + " at run time") + name;
     }
     if (!m.IsQName()) return name;
     const AbcNamespace& ns = abc.Namespace(m.ns);
@@ -202,6 +213,13 @@ const AbcTrait* Translator::GlobalSlotTrait(uint32_t slot) const {
     return found;
 }
 
+bool Translator::ActivationHolds(uint32_t multiname) const {
+    const std::string name = NameText(abc_, multiname);
+    for (const AbcTrait& t : ctx_.body.traits)
+        if (NameText(abc_, t.name) == name) return true;
+    return false;
+}
+
 // The name of slot `slot` of an activation, a catch scope or another object.
 ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* type) {
     if (obj->role == ExprRole::Activation) {
@@ -273,15 +291,16 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         }
         case op::GetSuper: {
             NameRef n = PopName(a0);
-            Pop();
-            Push(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n));
+            ExprPtr super = SuperOf(Pop(), NameText(abc_, n.multiname));
+            // May run a getter: kept as a statement when its value is dropped.
+            Push(Tagged(MemberOf(super, n), ExprRole::Call));
             return true;
         }
         case op::SetSuper: {
             ExprPtr v = Pop();
             NameRef n = PopName(a0);
-            Pop();
-            EmitExpr(MakeAssign(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), v));
+            ExprPtr super = SuperOf(Pop(), NameText(abc_, n.multiname));
+            EmitExpr(MakeAssign(MemberOf(super, n), v));
             return true;
         }
         case op::Dxns:
@@ -443,14 +462,16 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::Construct: {
             std::vector<ExprPtr> args = PopArgs(a0);
             ExprPtr type = Pop();
-            Push(MakeNew(type, std::move(args)));
+            ExprPtr literal = XmlLiteralOf(type, args);
+            Push(literal ? literal : MakeNew(type, std::move(args)));
             return true;
         }
         case op::CallMethod:
         case op::CallStatic: {
             std::vector<ExprPtr> args = PopArgs(a1);
             ExprPtr recv = Pop();
-            std::string name = (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
+            std::string name = NoSourceNote("a method called by its index") +
+                               (ins.opcode == op::CallMethod ? "method_" : "function_") + std::to_string(a0);
             Push(MakeCall(MakeMember(recv, name), std::move(args)));
             return true;
         }
@@ -458,8 +479,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CallSuperVoid: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
-            Pop();
-            ExprPtr call = MakeCall(MemberOf(MakeLeaf("super", {}, ExprRole::Super), n), std::move(args));
+            ExprPtr call = MakeCall(MemberOf(SuperOf(Pop(), NameText(abc_, n.multiname)), n), std::move(args));
             if (ins.opcode == op::CallSuperVoid) EmitExpr(call);
             else Push(call);
             return true;
@@ -486,15 +506,16 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         case op::ConstructSuper: {
             std::vector<ExprPtr> args = PopArgs(a0);
-            Pop();
-            EmitExpr(MakeCall(MakeLeaf("super", {}, ExprRole::Super), std::move(args)));
+            EmitExpr(MakeCall(SuperOf(Pop()), std::move(args)));
             return true;
         }
         case op::ConstructProp: {
             std::vector<ExprPtr> args = PopArgs(a1);
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
-            Push(MakeNew(MemberOf(obj, n), std::move(args)));
+            ExprPtr type = MemberOf(obj, n);
+            ExprPtr literal = XmlLiteralOf(type, args);
+            Push(literal ? literal : MakeNew(type, std::move(args)));
             return true;
         }
         case op::ApplyType: {
@@ -516,7 +537,14 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::NewClass: {
             Pop();
             const AbcInstance* inst = a0 < abc_.instances.size() ? &abc_.instances[a0] : nullptr;
-            Push(MakeLeaf(inst ? NameText(abc_, inst->name) : "Class"));
+            std::string name = inst ? NameText(abc_, inst->name) : "Class";
+            // Compiled code defines a class among the global object and its base classes only.
+            for (const ExprPtr& scope : st_.scopes)
+                if (scope->kind != ExprKind::Leaf && scope->kind != ExprKind::Member) {
+                    name += " " + NoSourceNote("defined with " + PrintExpr(scope) + " among its scopes");
+                    break;
+                }
+            Push(MakeLeaf(name));
             return true;
         }
         case op::GetDescendants: {
@@ -525,7 +553,12 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             Push(MemberOf(obj, n, MemberStyle::Descendants));
             return true;
         }
-        case op::NewCatch: Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0)); return true;
+        case op::NewCatch:
+            // Compiled code makes the scope in its handler; one made elsewhere is no catch of the source.
+            if (a0 < ctx_.body.exceptions.size() && ins.offset < ctx_.body.exceptions[a0].target)
+                Push(MakeLeaf("catch " + NoSourceNote("the scope of a catch made outside its handler")));
+            else Push(Tagged(MakeLeaf("catch"), ExprRole::CatchScope, a0));
+            return true;
         case op::FindPropStrict:
         case op::FindProperty:
         case op::FindDef: {
@@ -577,10 +610,18 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             if (a0 < st_.scopes.size()) Push(st_.scopes[a0]);
             else Push(MakeLeaf("scope", {}, ExprRole::Implicit));
             return true;
-        case op::GetOuterScope:
-            // The outermost scope of every method is its script's global object.
-            Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
+        case op::GetOuterScope: {
+            // The outermost scope of every method is its script's global object; a
+            // class's methods see the classes its script pushed, then the class itself.
+            const bool classMethod =
+                ctx_.method.owner == MethodOwner::Instance || ctx_.method.owner == MethodOwner::Class;
+            const std::vector<OuterScope> chain =
+                classMethod && a0 > 0 ? ClassOuterScopes(abc_, ctx_.method.ownerIndex) : std::vector<OuterScope>();
+            if (a0 < chain.size() && chain[a0].kind == OuterScope::Kind::Named)
+                Push(MakeLeaf(NameText(abc_, chain[a0].multiname)));
+            else Push(MakeLeaf(a0 == 0 ? "global" : "outer", {}, ExprRole::Implicit));
             return true;
+        }
         case op::GetProperty: {
             NameRef n = PopName(a0);
             ExprPtr obj = Pop();
@@ -629,8 +670,8 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
         case op::CoerceO: Push(Retyped(Pop(), "Object")); return true;
         case op::CoerceA: Push(Retyped(Pop(), "*")); return true;
         case op::Coerce: Push(Retyped(Pop(), TypeText(abc_, a0))); return true;
-        case op::EscXElem:
-        case op::EscXAttr: return true;
+        case op::EscXElem: Push(EscapedForXml(Pop(), false)); return true;
+        case op::EscXAttr: Push(EscapedForXml(Pop(), true)); return true;
         case op::AsType: Push(MakeBinary("as", Pop(), MakeLeaf(TypeText(abc_, a0)), TypeText(abc_, a0))); return true;
         case op::AsTypeLate: Push(Binary("as", {})); return true;
         case op::IsType: Push(MakeBinary("is", Pop(), MakeLeaf(TypeText(abc_, a0)), "Boolean")); return true;

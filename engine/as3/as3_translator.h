@@ -60,12 +60,25 @@ private:
         const AbcMultiname& m = abc_.Multiname(n.multiname);
         if (m.IsAttribute() && style == MemberStyle::Dot) style = MemberStyle::Attribute;
         if (m.IsAttribute() && style == MemberStyle::Descendants) style = MemberStyle::DescendantAttributes;
-        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
+        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style, RuntimeNamespaceText(n));
+        if (obj->role == ExprRole::Activation && !ActivationHolds(n.multiname))
+            return MakeMember(MakeLeaf("activation " + NoSourceNote("the method's activation object")),
+                              MemberNameText(abc_, n), style);
         if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
             if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;
         return MakeMember(obj, MemberNameText(abc_, n), style);
     }
     ExprPtr QuotedIfNotAStatic(const ExprPtr& cls, uint32_t multiname) const;
+    // The namespace of obj.ns::[name]: its name, a note where source cannot name it, "" for none.
+    static std::string RuntimeNamespaceText(const NameRef& n) {
+        if (!n.runtimeNamespace) return {};
+        const Expr& ns = *n.runtimeNamespace;
+        if (ns.kind == ExprKind::Leaf && IsIdentifier(ns.text)) return ns.text;
+        return NoSourceNote("in the namespace " + PrintExpr(n.runtimeNamespace) + " at run time");
+    }
+    // Whether the method's activation has a trait of that name (a local the
+    // source declared); other names are not found there by source lookups.
+    bool ActivationHolds(uint32_t multiname) const;
     void Emit(Stmt s);
     void HoistPendingCalls(const Stmt& s);
     static bool CallsSomething(const ExprPtr& e, int depth);
@@ -174,8 +187,11 @@ private:
     void EmitLeftOverEffects() {
         for (ExprPtr& e : st_.stack) {
             if (!e || e->evaluated) continue;
+            // A super getter read and an XML literal do something too.
+            const bool made =
+                e->role == ExprRole::Call && (e->kind == ExprKind::Member || e->kind == ExprKind::XmlLiteral);
             if (e->kind == ExprKind::Call || e->kind == ExprKind::New || e->kind == ExprKind::Assign ||
-                e->kind == ExprKind::Postfix) {
+                e->kind == ExprKind::Postfix || made) {
                 EmitExpr(e);
                 e = MarkedEvaluated(e);
             }
