@@ -76,6 +76,24 @@ size_t Translator::ReadsAhead(uint32_t r) const {
     return reads;
 }
 
+// Whether the next instruction after this one, in code order, that reads,
+// stores or kills register r stores or kills it.
+bool Translator::StoredAgainBeforeRead(uint32_t r) const {
+    for (uint32_t i = at_ + 1; i < ctx_.graph.code.size(); ++i) {
+        const Instruction& ins = ctx_.graph.code[i];
+        const uint8_t o = ins.opcode;
+        if ((o == op::GetLocal && ins.args[0] == r) ||
+            (o >= op::GetLocal0 && o <= op::GetLocal3 && static_cast<uint32_t>(o - op::GetLocal0) == r))
+            return false;
+        if ((o == op::IncLocal || o == op::DecLocal || o == op::IncLocalI || o == op::DecLocalI) && ins.args[0] == r)
+            return false;
+        if (o == op::HasNext2 && (ins.args[0] == r || ins.args[1] == r)) return false;
+        if ((o == op::Kill || o == op::SetLocal) && ins.args[0] == r) return true;
+        if (o >= op::SetLocal0 && o <= op::SetLocal3 && static_cast<uint32_t>(o - op::SetLocal0) == r) return true;
+    }
+    return false;
+}
+
 size_t Translator::Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget) {
     if (!e || budget == 0) return 0;
     --budget;

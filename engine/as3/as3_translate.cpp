@@ -73,6 +73,11 @@ const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) 
     return nullptr;
 }
 
+// Types whose variables cannot hold null.
+bool IsValueType(const std::string& type) {
+    return type == "int" || type == "uint" || type == "Number" || type == "Boolean";
+}
+
 } // namespace
 
 uint32_t ScriptOfMethod(const AbcBlock& abc, const AbcMethod& m) {
@@ -109,7 +114,11 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         return;
     }
     st_.specialRegisters.erase(r);
-    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r)) {
+    // A killed register whose value has an effect and is stored again before
+    // any read (a script's completion value) is stored like a variable: held
+    // as a temporary, the effect would be lost with the next store.
+    const bool unread = HasEffect(v) && StoredAgainBeforeRead(r);
+    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r) && !unread && !st_.declared.count(r)) {
         // A compiler temporary: its uses read the value itself (once, see Settle).
         if (HasEffect(v) && ReadsAhead(r) > 1) MarkShared(v);
         st_.specialRegisters[r] = std::move(v);
@@ -130,6 +139,11 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         Emit(std::move(s));
     } else {
         std::string type = v->type.empty() ? "*" : v->type;
+        // A typed local that starts as null: its type is the one its other stores coerce to.
+        auto coerced = ctx_.coercedTypes.find(r);
+        if (coerced != ctx_.coercedTypes.end() && v->role == ExprRole::Literal && v->text == "null" &&
+            !IsValueType(coerced->second))
+            type = coerced->second;
         st_.declared[r] = type;
         Stmt s;
         s.kind = StmtKind::Var;

@@ -78,6 +78,7 @@ private:
     };
     size_t ReadsAhead(uint32_t r) const;
     bool ReadAgain(uint32_t r) const { return ReadsAhead(r) > 0; }
+    bool StoredAgainBeforeRead(uint32_t r) const;
     static size_t Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget);
     size_t PendingUses(const Expr* origin) const;
     size_t PendingUsesOnce(const Expr* origin) {

@@ -373,6 +373,30 @@ const Golden kGolden[] = {
          a.exceptions.push_back(ex);
      },
      "try\n{\n\treturn f();\n}\nfinally\n{\n\tg();\n}\n"},
+    // A killed register stored again before it is read (a script's
+    // completion value): every stored call still runs.
+    {"KilledRegisterStoredAgainKeepsEveryCall", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::FindPropStrict, n.f).Op(op::CallProperty, n.f, 0).Op(op::CoerceA).Op(0xD5);
+         a.Op(op::FindPropStrict, n.g).Op(op::CallProperty, n.g, 0).Op(op::CoerceA).Op(0xD5);
+         a.Op(0xD1).Op(op::ReturnValue).Op(op::Kill, 1);
+     },
+     "var _local_1:* = f();\n_local_1 = g();\nreturn _local_1;\n"},
+    // A String local starts as null; its later stores coerce to String.
+    {"LocalStartingAsNullTakesTheTypeItsStoresCoerceTo", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushNull).Op(0xD6);
+         a.Op(0xD1).Op(op::CoerceS).Op(0xD6);
+         a.Op(0xD2);
+         TraceTop(a, n);
+         a.Op(op::PushNull).Op(op::SetLocal, 3);
+         a.Op(0xD1).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::GetLocal, 3);
+         TraceTop(a, n);
+         a.Op(op::ReturnVoid);
+     },
+     "var _local_2:String = null;\n_local_2 = param1;\ntrace(_local_2);\nvar _local_3:* = null;\n_local_3 = param1;\n"
+     "trace(_local_3);\n"},
     {"PostfixValuesStayInTheirExpression", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(op::PushByte).U8(0).Op(0xD5);
