@@ -548,9 +548,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::GetLex: {
-            NameRef n;
-            n.multiname = a0;
-            Push(MakeLeaf(MemberNameText(abc_, n)));
+            Push(MakeLeaf(ScopeNameText(a0)));
             return true;
         }
         case op::SetProperty:

@@ -62,7 +62,21 @@ private:
         if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
         if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
             if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;
+        if (obj->role == ExprRole::Implicit && style == MemberStyle::Dot && !n.runtimeNamespace)
+            return MakeMember(obj, ScopeNameText(n.multiname), style);
         return MakeMember(obj, MemberNameText(abc_, n), style);
+    }
+    // A name found on the scope chain: with its package where the block names
+    // the same name in another package too (both imported, the bare name is ambiguous).
+    std::string ScopeNameText(uint32_t multiname) const {
+        NameRef n;
+        n.multiname = multiname;
+        const AbcMultiname& m = abc_.Multiname(multiname);
+        const AbcNamespace& ns = abc_.Namespace(m.ns);
+        if (m.IsQName() && ns.kind == ns_kind::Package && !abc_.String(ns.name).empty() &&
+            abc_.namesOfSeveralPackages.count(abc_.String(m.name)))
+            return abc_.String(ns.name) + "." + MemberNameText(abc_, n);
+        return MemberNameText(abc_, n);
     }
     ExprPtr QuotedIfNotAStatic(const ExprPtr& cls, uint32_t multiname) const;
     void Emit(Stmt s);

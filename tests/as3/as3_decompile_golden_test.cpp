@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "as3/as3_decompile_test_support.h"
+#include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
 
 namespace tarnel::as3 {
@@ -397,6 +398,18 @@ const Golden kGolden[] = {
      },
      "var _local_2:String = null;\n_local_2 = param1;\ntrace(_local_2);\nvar _local_3:* = null;\n_local_3 = param1;\n"
      "trace(_local_3);\n"},
+    // One name in two packages: each use keeps its package, the bare name would be ambiguous.
+    {"NameOfTwoPackagesKeepsItsPackage", 0,
+     [](Asm& a, AbcBuilder& b, const Names&) {
+         const uint32_t mine = b.Public("avmplus", "describeType");
+         const uint32_t theirs = b.Public("flash.utils", "describeType");
+         const uint32_t once = b.Public("flash.utils", "getTimer");
+         b.abc.namesOfSeveralPackages = NamesOfSeveralPackages(b.abc);
+         a.Op(op::FindPropStrict, mine).Op(op::PushNull).Op(op::PushByte).U8(2).Op(op::CallPropVoid, mine, 2);
+         a.Op(op::GetLex, theirs).Op(op::GetGlobalScope).Op(op::PushNull).Op(op::Call, 1).Op(op::Pop);
+         a.Op(op::FindPropStrict, once).Op(op::CallPropVoid, once, 0).Op(op::ReturnVoid);
+     },
+     "avmplus.describeType(null, 2);\nflash.utils.describeType(null);\ngetTimer();\n"},
     {"PostfixValuesStayInTheirExpression", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(op::PushByte).U8(0).Op(0xD5);
