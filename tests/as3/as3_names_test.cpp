@@ -311,6 +311,7 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     const uint32_t filePrivate = b.Namespace(ns_kind::Private, "Main.as$0");
     const uint32_t count = b.QName(filePrivate, "count"), helper = b.QName(filePrivate, "helper");
     const uint32_t example = b.QName(filePrivate, "example");
+    const uint32_t limit = b.QName(filePrivate, "limit"), callback = b.QName(filePrivate, "callback");
     const uint32_t trace = b.Public("", "trace");
     Asm helperCode;
     helperCode.Op(0xD1).Op(op::ReturnValue);
@@ -321,6 +322,11 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     script.traits.push_back(AbcBuilder::Slot(count, b.Public("", "int")));
     script.traits.push_back(AbcBuilder::Slot(helper, 0));
     script.traits.push_back(AbcBuilder::Slot(example, b.Public("", "Namespace"), {}, false, true));
+    // A constant with its value in the declaration that the initialiser stores
+    // again, and a function of the file the compiler made a constant.
+    script.traits.push_back(
+        AbcBuilder::Slot(limit, b.Public("", "int"), AbcValue{value_kind::Int, b.Int(3)}, true, true));
+    script.traits.push_back(AbcBuilder::Slot(callback, b.Public("", "Function"), {}, false, true));
     Asm init;
     init.Op(0xD0).Op(op::PushScope);
     init.Op(op::FindProperty, count).Op(op::PushByte).U8(7).Op(op::InitProperty, count);
@@ -328,6 +334,8 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     init.Op(op::FindProperty, example)
         .Op(op::PushNamespace, b.Namespace(ns_kind::Namespace, "urn:example"))
         .Op(op::InitProperty, example);
+    init.Op(op::FindProperty, limit).Op(op::PushByte).U8(3).Op(op::InitProperty, limit);
+    init.Op(op::FindProperty, callback).Op(op::NewFunction, helperFn).Op(op::InitProperty, callback);
     init.Op(op::FindPropStrict, trace).Op(op::PushString, b.String("go")).Op(op::CallProperty, trace, 1);
     init.Op(0xD5).Op(0xD1).Op(op::ReturnValue);
     for (AbcMethodBody& body : b.abc.bodies)
@@ -344,9 +352,11 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     ASSERT_NE(packageEnd, std::string::npos) << text;
     const std::string beside = text.substr(packageEnd + 3);
     for (const char* line : {"var count:int=7;", "function helper( param1:int ):int", "return param1;",
-                             "namespace example = \"urn:example\";", "trace(\"go\");"})
+                             "namespace example = \"urn:example\";", "const limit:int=3;",
+                             "function callback( param1:int ):int", "trace(\"go\");"})
         EXPECT_TRUE(HasLine(beside, line)) << "no line " << line << " after the package in\n" << text;
-    for (const char* gone : {"private", "return _local_1", "count = 7", "package\n{\n\tprivate"})
+    for (const char* gone :
+         {"private", "return _local_1", "count = 7", "limit = 3", "callback:Function", "package\n{\n\tprivate"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
 }
 
