@@ -154,7 +154,12 @@ void Print(const Expr& e, int indent, std::string& out) {
         case ExprKind::Member: PrintMemberName(*e.parts[0], e.text, e.style, indent, out); return;
         case ExprKind::Index:
             PrintAt(*e.parts[0], Precedence::Call, indent, out);
-            out += e.style == MemberStyle::Attribute ? ".@[" : e.style == MemberStyle::Descendants ? "..[" : "[";
+            if (!e.text.empty()) // a name in a namespace: obj.ns::[name]
+                out += (e.style == MemberStyle::Attribute     ? ".@"
+                        : e.style == MemberStyle::Descendants ? ".."
+                                                              : ".") +
+                       e.text + "::[";
+            else out += e.style == MemberStyle::Attribute ? ".@[" : e.style == MemberStyle::Descendants ? "..[" : "[";
             Print(*e.parts[1], indent, out);
             out += ']';
             return;
@@ -368,8 +373,8 @@ ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style) {
     return Finish(e);
 }
 
-ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style) {
-    auto e = Node(ExprKind::Index, {}, {std::move(object), std::move(index)});
+ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style, std::string ns) {
+    auto e = Node(ExprKind::Index, std::move(ns), {std::move(object), std::move(index)});
     e->style = style;
     return Finish(e);
 }

@@ -89,7 +89,8 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value);
 // c ? a : b, or c && a / c || b when one side is the condition itself.
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse);
 ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style = MemberStyle::Dot);
-ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style = MemberStyle::Dot);
+// ns: the declared name of the one namespace the name is looked up in ("" for the open ones).
+ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style = MemberStyle::Dot, std::string ns = {});
 ExprPtr MakeCall(ExprPtr callee, std::vector<ExprPtr> args);
 ExprPtr MakeNew(ExprPtr type, std::vector<ExprPtr> args);
 ExprPtr MakeArray(std::vector<ExprPtr> items);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/as3_translate.h"
 
@@ -59,12 +60,21 @@ private:
     ExprPtr MemberOf(const ExprPtr& obj, const NameRef& n, MemberStyle style = MemberStyle::Dot) {
         const AbcMultiname& m = abc_.Multiname(n.multiname);
         if (style == MemberStyle::Dot && m.IsAttribute()) style = MemberStyle::Attribute;
-        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style);
+        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style, RuntimeNameNamespace(m));
         if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
             if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;
         if (obj->role == ExprRole::Implicit && style == MemberStyle::Dot && !n.runtimeNamespace)
             return MakeMember(obj, ScopeNameText(n.multiname), style);
         return MakeMember(obj, MemberNameText(abc_, n), style);
+    }
+    // obj.ns::[name]: the declared name of the one user namespace a runtime name is looked up in.
+    std::string RuntimeNameNamespace(const AbcMultiname& m) const {
+        if (m.kind != mn_kind::MultinameL && m.kind != mn_kind::MultinameLA) return {};
+        const AbcNamespaceSet& set = abc_.NamespaceSet(m.nsSet);
+        if (set.namespaces.size() != 1) return {};
+        const AbcNamespace& ns = abc_.Namespace(set.namespaces[0]);
+        if (ns.kind != ns_kind::Namespace) return {};
+        return DeclaredNamespace(abc_, abc_.String(ns.name)).name;
     }
     // A name found on the scope chain: with its package where the block names
     // the same name in another package too (both imported, the bare name is ambiguous).

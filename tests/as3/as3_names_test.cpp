@@ -123,6 +123,16 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
              a.Op(0xD1).Op(op::GetProperty, f.b.Add(attr)).Op(op::ReturnValue);
          },
          "return param1.@a;"},
+        {"name from the stack in a namespace",
+         [](Fixture& f, Asm& a) {
+             AbcMultiname late;
+             late.kind = mn_kind::MultinameL;
+             late.nsSet = f.b.NamespaceSet({f.ruffleNs});
+             const uint32_t name = f.b.Add(late);
+             a.Op(0xD1).Op(0xD1).Op(op::PushString, f.b.String("v")).Op(op::SetProperty, name);
+             a.Op(0xD1).Op(0xD1).Op(op::DeleteProperty, name).Op(op::ReturnValue);
+         },
+         "return delete param1.ruffle::[param1];"},
         {"namespace value", [](Fixture& f, Asm& a) { a.Op(op::PushNamespace, f.ruffleNs).Op(op::ReturnValue); },
          "return ruffle;"},
     };
