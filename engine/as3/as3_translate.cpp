@@ -64,12 +64,26 @@ ExprPtr NamedFunction(const ExprPtr& f, const std::string& name) {
     return copy;
 }
 
-// The trait holding slot `slot` among traits: slots, constants, classes and functions have slot ids.
-const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) {
+bool HasSlot(const AbcTrait& t) {
+    return t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function;
+}
+
+// The trait holding slot `slot` among traits: slots, constants, classes and
+// functions have slot ids. Where none has one (all 0), the player numbers
+// them in order from 1, which holds when no base class has slots before them
+// (numberedFromOne).
+const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot, bool numberedFromOne = true) {
     if (slot == 0) return nullptr;
+    bool anyId = false;
+    for (const AbcTrait& t : traits) {
+        if (!HasSlot(t)) continue;
+        if (t.slotId == slot) return &t;
+        anyId = anyId || t.slotId != 0;
+    }
+    if (anyId || !numberedFromOne) return nullptr;
+    uint32_t n = 0;
     for (const AbcTrait& t : traits)
-        if (t.slotId == slot && (t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function))
-            return &t;
+        if (HasSlot(t) && ++n == slot) return &t;
     return nullptr;
 }
 
@@ -233,7 +247,14 @@ ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* typ
     }
     const bool global = obj->role == ExprRole::Implicit && obj->text == "global";
     if (const std::vector<AbcTrait>* traits = global ? nullptr : SlotTraits(obj)) {
-        if (const AbcTrait* t = TraitOfSlot(*traits, slot)) {
+        // Instance slots the player numbers follow the base class's: known from 1 only on Object.
+        bool fromOne = true;
+        if (obj->role == ExprRole::This && ctx_.method.owner == MethodOwner::Instance &&
+            ctx_.method.ownerIndex < abc_.instances.size()) {
+            const uint32_t base = abc_.instances[ctx_.method.ownerIndex].superName;
+            fromOne = base == 0 || QualifiedName(abc_, base) == "Object";
+        }
+        if (const AbcTrait* t = TraitOfSlot(*traits, slot, fromOne)) {
             if (type && t->IsSlotLike() && t->index != 0) *type = TypeText(abc_, t->index);
             return MakeMember(obj, NameText(abc_, t->name));
         }

@@ -189,6 +189,13 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
          true, "return Main;"},
         {"slot no trait has", [](Fixture&, Asm& a) { a.Op(op::GetGlobalScope).Op(op::GetSlot, 9).Op(op::ReturnValue); },
          false, "return slot9;"},
+        {"instance slot the player numbers (no trait has an id)",
+         [](Fixture& f, Asm& a) {
+             for (const char* name : {"x", "y"})
+                 f.b.abc.instances[f.cls].traits.push_back(AbcBuilder::Slot(f.b.Public("", name), 0));
+             a.Op(0xD0).Op(op::GetSlot, 2).Op(op::ReturnValue);
+         },
+         false, "return this.y;"},
     };
     for (const auto& c : cases) {
         Fixture f;
