@@ -77,9 +77,12 @@ size_t Translator::ReadsAhead(uint32_t r) const {
 }
 
 // Whether the next instruction after this one, in code order, that reads,
-// stores or kills register r stores or kills it.
+// stores or kills register r stores or kills it. The look is bounded, so
+// that long bodies of such stores stay linear; beyond it r counts as read.
 bool Translator::StoredAgainBeforeRead(uint32_t r) const {
-    for (uint32_t i = at_ + 1; i < ctx_.graph.code.size(); ++i) {
+    constexpr uint32_t kMaxLook = 4096;
+    const uint32_t end = static_cast<uint32_t>(std::min<size_t>(ctx_.graph.code.size(), size_t{at_} + kMaxLook));
+    for (uint32_t i = at_ + 1; i < end; ++i) {
         const Instruction& ins = ctx_.graph.code[i];
         const uint8_t o = ins.opcode;
         if ((o == op::GetLocal && ins.args[0] == r) ||
