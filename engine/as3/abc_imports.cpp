@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 
 #include "engine/as3/abc_opcodes.h"
@@ -17,9 +18,10 @@ namespace {
 constexpr const char* kBuiltinVectorPackage = "__AS3__.vec";
 constexpr int kMaxTypeDepth = 16;
 
-// The player's package-level functions: a call looked up through a namespace
-// set names no package, and a lowercase name is otherwise taken for a variable.
-const char* PlayerFunctionPackage(const std::string& name) {
+// The player's package-level functions and constants: a name looked up
+// through a namespace set names no package, and a lowercase name (or a
+// CONSTANT) is otherwise taken for a variable. inSet: whether the set has the package.
+const char* PlayerFunctionPackage(const std::string& name, const std::function<bool(const char*)>& inSet) {
     static const struct {
         const char* name;
         const char* package;
@@ -40,9 +42,25 @@ const char* PlayerFunctionPackage(const std::string& name) {
         {"registerClassAlias", "flash.net"},
         {"getClassByAlias", "flash.net"},
         {"fscommand", "flash.system"},
+        // avmplus: describeType with flags, and the flags.
+        {"describeType", "avmplus"},
+        {"getQualifiedClassName", "avmplus"},
+        {"getQualifiedSuperclassName", "avmplus"},
+        {"FLASH10_FLAGS", "avmplus"},
+        {"HIDE_NSURI_METHODS", "avmplus"},
+        {"HIDE_OBJECT", "avmplus"},
+        {"INCLUDE_ACCESSORS", "avmplus"},
+        {"INCLUDE_BASES", "avmplus"},
+        {"INCLUDE_CONSTRUCTOR", "avmplus"},
+        {"INCLUDE_INTERFACES", "avmplus"},
+        {"INCLUDE_METADATA", "avmplus"},
+        {"INCLUDE_METHODS", "avmplus"},
+        {"INCLUDE_TRAITS", "avmplus"},
+        {"INCLUDE_VARIABLES", "avmplus"},
+        {"USE_ITRAITS", "avmplus"},
     };
     for (const auto& f : kFunctions)
-        if (name == f.name) return f.package;
+        if (name == f.name && inSet(f.package)) return f.package;
     return nullptr;
 }
 
@@ -157,14 +175,16 @@ private:
     }
 
     void OnlyPackageOfTheSet(const std::string& name, const AbcNamespaceSet& set) {
-        if (const char* pkg = PlayerFunctionPackage(name)) {
+        const auto inSet = [&](const char* pkg) {
             for (uint32_t n : set.namespaces) {
                 const AbcNamespace& ns = abc_.Namespace(n);
-                if (ns.kind == ns_kind::Package && abc_.String(ns.name) == pkg) {
-                    Add(std::string(pkg) + "." + name);
-                    return;
-                }
+                if (ns.kind == ns_kind::Package && abc_.String(ns.name) == pkg) return true;
             }
+            return false;
+        };
+        if (const char* pkg = PlayerFunctionPackage(name, inSet)) {
+            Add(std::string(pkg) + "." + name);
+            return;
         }
         const bool className =
             std::isupper(static_cast<unsigned char>(name[0])) &&

@@ -8,6 +8,7 @@
 // stay safe for blocks built by hand.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -288,7 +289,8 @@ struct AbcBlock {
     // Linked after reading: namespace URI -> the multiname of the first
     // script or class constant that declares it (namespace foo = "uri").
     std::map<std::string, uint32_t> namespaceConstants;
-    bool namespacesLinked = false; // false for blocks built by hand: look the constants up instead
+    bool namespacesLinked = false;                // false for blocks built by hand: look the constants up instead
+    std::set<std::string> namesOfSeveralPackages; // linked: NamesOfSeveralPackages
 
     // Bounds-checked lookups: out of range gives an empty entry, never a read outside.
     const std::string& String(uint32_t i) const { return i < strings.size() ? strings[i] : kEmptyString; }

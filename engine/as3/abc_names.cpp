@@ -1,5 +1,7 @@
 #include "engine/as3/abc_names.h"
 
+#include <map>
+
 #include "engine/as2/value_text.h"
 
 namespace tarnel::as3 {
@@ -156,6 +158,21 @@ NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri) {
     for (const Known& k : kKnown)
         if (uri == k.uri) return {k.name, k.import};
     return {};
+}
+
+std::set<std::string> NamesOfSeveralPackages(const AbcBlock& abc) {
+    std::map<std::string, std::string> firstPackage;
+    std::set<std::string> shared;
+    for (const AbcMultiname& m : abc.multinames) {
+        if (!m.IsQName()) continue;
+        const AbcNamespace& ns = abc.Namespace(m.ns);
+        const std::string& package = abc.String(ns.name);
+        if (ns.kind != ns_kind::Package || package.empty()) continue;
+        const std::string& name = abc.String(m.name);
+        auto [it, added] = firstPackage.emplace(name, package);
+        if (!added && it->second != package) shared.insert(name);
+    }
+    return shared;
 }
 
 std::string TraitKindWord(uint8_t traitKind) {

@@ -2,6 +2,7 @@
 // Texts of names, types, constants and metadata of an ABC block, as
 // ActionScript source writes them. Every helper is safe for any index.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,11 @@ NamespaceDecl DeclaredNamespace(const AbcBlock& abc, const std::string& uri);
 // The namespace constants of the block's scripts and classes, in order:
 // (URI, multiname of the constant).
 std::vector<std::pair<std::string, uint32_t>> NamespaceConstants(const AbcBlock& abc);
+
+// Local names the block names in more than one package (avmplus.describeType
+// and flash.utils.describeType): source imports both, so a bare use would be
+// ambiguous and the code writes such a name with its package.
+std::set<std::string> NamesOfSeveralPackages(const AbcBlock& abc);
 
 // By the low four bits of a trait kind: "var", "function", "function get",
 // "function set", "class", "function", "const"; "" beyond.

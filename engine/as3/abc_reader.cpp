@@ -417,6 +417,7 @@ void Link(AbcBlock& b) {
     // Member names look their namespaces up by URI again and again.
     for (const auto& [uri, name] : NamespaceConstants(b)) b.namespaceConstants.emplace(uri, name);
     b.namespacesLinked = true;
+    b.namesOfSeveralPackages = NamesOfSeveralPackages(b);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/as3/field_initialisers.h"
 #include "engine/as3/opened_namespaces.h"
 #include "engine/as3/register_names.h"
+#include "engine/as3/register_types.h"
 #include "engine/as3/script_completion.h"
 
 namespace tarnel::as3 {
@@ -101,6 +102,7 @@ BodyText DecompileBody(const AbcBlock& abc, uint32_t methodIndex, int depth, Nes
     BodyContext ctx{abc, *method, *body, graph, {}, {}, {},
                     {},  0,       false, {},    0,  0,  SourceRegisterNames(abc, methodIndex)};
     ctx.stepBudget = 64 * graph.code.size() + 20000;
+    ctx.coercedTypes = CoercedRegisterTypes(abc, graph.code);
     // Nested functions see the global object of the method they were made in.
     if (nest.active.empty()) nest.script = ScriptOfMethod(abc, *method);
     ctx.script = nest.script;

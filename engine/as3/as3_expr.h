@@ -93,8 +93,8 @@ ExprPtr MakeAssign(ExprPtr target, ExprPtr value);
 // c ? a : b, or c && a / c || b when one side is the condition itself.
 ExprPtr MakeConditional(ExprPtr condition, ExprPtr whenTrue, ExprPtr whenFalse);
 ExprPtr MakeMember(ExprPtr object, std::string name, MemberStyle style = MemberStyle::Dot);
-// ns: the name of a namespace read at run time (obj.ns::[index]), or a note
-// where source cannot name it.
+// ns: the name of the namespace the name is looked up in (obj.ns::[index]),
+// read at run time or the one of the set; or a note where source cannot name it.
 ExprPtr MakeIndex(ExprPtr object, ExprPtr index, MemberStyle style = MemberStyle::Dot, std::string ns = {});
 ExprPtr MakeCall(ExprPtr callee, std::vector<ExprPtr> args);
 ExprPtr MakeNew(ExprPtr type, std::vector<ExprPtr> args);

@@ -76,6 +76,27 @@ size_t Translator::ReadsAhead(uint32_t r) const {
     return reads;
 }
 
+// Whether the next instruction after this one, in code order, that reads,
+// stores or kills register r stores or kills it. The look is bounded, so
+// that long bodies of such stores stay linear; beyond it r counts as read.
+bool Translator::StoredAgainBeforeRead(uint32_t r) const {
+    constexpr uint32_t kMaxLook = 4096;
+    const uint32_t end = static_cast<uint32_t>(std::min<size_t>(ctx_.graph.code.size(), size_t{at_} + kMaxLook));
+    for (uint32_t i = at_ + 1; i < end; ++i) {
+        const Instruction& ins = ctx_.graph.code[i];
+        const uint8_t o = ins.opcode;
+        if ((o == op::GetLocal && ins.args[0] == r) ||
+            (o >= op::GetLocal0 && o <= op::GetLocal3 && static_cast<uint32_t>(o - op::GetLocal0) == r))
+            return false;
+        if ((o == op::IncLocal || o == op::DecLocal || o == op::IncLocalI || o == op::DecLocalI) && ins.args[0] == r)
+            return false;
+        if (o == op::HasNext2 && (ins.args[0] == r || ins.args[1] == r)) return false;
+        if ((o == op::Kill || o == op::SetLocal) && ins.args[0] == r) return true;
+        if (o >= op::SetLocal0 && o <= op::SetLocal3 && static_cast<uint32_t>(o - op::SetLocal0) == r) return true;
+    }
+    return false;
+}
+
 size_t Translator::Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget) {
     if (!e || budget == 0) return 0;
     --budget;

@@ -75,13 +75,32 @@ ExprPtr NamedFunction(const ExprPtr& f, const std::string& name) {
     return copy;
 }
 
-// The trait holding slot `slot` among traits: slots, constants, classes and functions have slot ids.
-const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot) {
+bool HasSlot(const AbcTrait& t) {
+    return t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function;
+}
+
+// The trait holding slot `slot` among traits: slots, constants, classes and
+// functions have slot ids. Where none has one (all 0), the player numbers
+// them in order from 1, which holds when no base class has slots before them
+// (numberedFromOne).
+const AbcTrait* TraitOfSlot(const std::vector<AbcTrait>& traits, uint32_t slot, bool numberedFromOne = true) {
     if (slot == 0) return nullptr;
+    bool anyId = false;
+    for (const AbcTrait& t : traits) {
+        if (!HasSlot(t)) continue;
+        if (t.slotId == slot) return &t;
+        anyId = anyId || t.slotId != 0;
+    }
+    if (anyId || !numberedFromOne) return nullptr;
+    uint32_t n = 0;
     for (const AbcTrait& t : traits)
-        if (t.slotId == slot && (t.IsSlotLike() || t.Type() == trait_type::Class || t.Type() == trait_type::Function))
-            return &t;
+        if (HasSlot(t) && ++n == slot) return &t;
     return nullptr;
+}
+
+// Types whose variables cannot hold null.
+bool IsValueType(const std::string& type) {
+    return type == "int" || type == "uint" || type == "Number" || type == "Boolean";
 }
 
 } // namespace
@@ -120,7 +139,11 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         return;
     }
     st_.specialRegisters.erase(r);
-    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r)) {
+    // A killed register whose value has an effect and is stored again before
+    // any read (a script's completion value) is stored like a variable: held
+    // as a temporary, the effect would be lost with the next store.
+    const bool unread = HasEffect(v) && StoredAgainBeforeRead(r);
+    if (r != 0 && !ctx_.IsParameter(r) && ctx_.killedRegisters.count(r) && !unread && !st_.declared.count(r)) {
         // A compiler temporary: its uses read the value itself (once, see Settle).
         if (HasEffect(v) && ReadsAhead(r) > 1) MarkShared(v);
         st_.specialRegisters[r] = std::move(v);
@@ -141,6 +164,11 @@ void Translator::WriteRegister(uint32_t r, ExprPtr v) {
         Emit(std::move(s));
     } else {
         std::string type = v->type.empty() ? "*" : v->type;
+        // A typed local that starts as null: its type is the one its other stores coerce to.
+        auto coerced = ctx_.coercedTypes.find(r);
+        if (coerced != ctx_.coercedTypes.end() && v->role == ExprRole::Literal && v->text == "null" &&
+            !IsValueType(coerced->second))
+            type = coerced->second;
         st_.declared[r] = type;
         Stmt s;
         s.kind = StmtKind::Var;
@@ -237,7 +265,14 @@ ExprPtr Translator::SlotName(const ExprPtr& obj, uint32_t slot, std::string* typ
     }
     const bool global = obj->role == ExprRole::Implicit && obj->text == "global";
     if (const std::vector<AbcTrait>* traits = global ? nullptr : SlotTraits(obj)) {
-        if (const AbcTrait* t = TraitOfSlot(*traits, slot)) {
+        // Instance slots the player numbers follow the base class's: known from 1 only on Object.
+        bool fromOne = true;
+        if (obj->role == ExprRole::This && ctx_.method.owner == MethodOwner::Instance &&
+            ctx_.method.ownerIndex < abc_.instances.size()) {
+            const uint32_t base = abc_.instances[ctx_.method.ownerIndex].superName;
+            fromOne = base == 0 || QualifiedName(abc_, base) == "Object";
+        }
+        if (const AbcTrait* t = TraitOfSlot(*traits, slot, fromOne)) {
             if (type && t->IsSlotLike() && t->index != 0) *type = TypeText(abc_, t->index);
             return MakeMember(obj, NameText(abc_, t->name));
         }
@@ -567,9 +602,7 @@ bool Translator::Handle(const Instruction& ins, BlockExit& exit) {
             return true;
         }
         case op::GetLex: {
-            NameRef n;
-            n.multiname = a0;
-            Push(MakeLeaf(MemberNameText(abc_, n)));
+            Push(MakeLeaf(ScopeNameText(a0)));
             return true;
         }
         case op::SetProperty:

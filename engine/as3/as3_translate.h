@@ -38,6 +38,7 @@ struct BodyContext {
     // The script whose global object the method sees; a nested function
     // sees the one of the method it is nested in.
     uint32_t script = kNoIndex;
+    std::map<uint32_t, std::string> coercedTypes = {}; // locals every store coerces to one type (CoercedRegisterTypes)
 
     void Problem(const std::string& what) {
         incomplete = true;

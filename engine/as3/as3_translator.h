@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
 #include "engine/as3/as3_translate.h"
 
@@ -60,13 +61,39 @@ private:
         const AbcMultiname& m = abc_.Multiname(n.multiname);
         if (m.IsAttribute() && style == MemberStyle::Dot) style = MemberStyle::Attribute;
         if (m.IsAttribute() && style == MemberStyle::Descendants) style = MemberStyle::DescendantAttributes;
-        if (n.runtimeName) return MakeIndex(obj, n.runtimeName, style, RuntimeNamespaceText(n));
+        if (n.runtimeName) {
+            std::string ns = RuntimeNamespaceText(n);
+            return MakeIndex(obj, n.runtimeName, style, ns.empty() ? RuntimeNameNamespace(m) : std::move(ns));
+        }
         if (obj->role == ExprRole::Activation && !ActivationHolds(n.multiname))
             return MakeMember(MakeLeaf("activation " + NoSourceNote("the method's activation object")),
                               MemberNameText(abc_, n), style);
         if (style == MemberStyle::Dot && !n.runtimeNamespace && !m.IsQName())
             if (ExprPtr quoted = QuotedIfNotAStatic(obj, n.multiname)) return quoted;
+        if (obj->role == ExprRole::Implicit && style == MemberStyle::Dot && !n.runtimeNamespace)
+            return MakeMember(obj, ScopeNameText(n.multiname), style);
         return MakeMember(obj, MemberNameText(abc_, n), style);
+    }
+    // obj.ns::[name]: the declared name of the one user namespace a runtime name is looked up in.
+    std::string RuntimeNameNamespace(const AbcMultiname& m) const {
+        if (m.kind != mn_kind::MultinameL && m.kind != mn_kind::MultinameLA) return {};
+        const AbcNamespaceSet& set = abc_.NamespaceSet(m.nsSet);
+        if (set.namespaces.size() != 1) return {};
+        const AbcNamespace& ns = abc_.Namespace(set.namespaces[0]);
+        if (ns.kind != ns_kind::Namespace) return {};
+        return DeclaredNamespace(abc_, abc_.String(ns.name)).name;
+    }
+    // A name found on the scope chain: with its package where the block names
+    // the same name in another package too (both imported, the bare name is ambiguous).
+    std::string ScopeNameText(uint32_t multiname) const {
+        NameRef n;
+        n.multiname = multiname;
+        const AbcMultiname& m = abc_.Multiname(multiname);
+        const AbcNamespace& ns = abc_.Namespace(m.ns);
+        if (m.IsQName() && ns.kind == ns_kind::Package && !abc_.String(ns.name).empty() &&
+            abc_.namesOfSeveralPackages.count(abc_.String(m.name)))
+            return abc_.String(ns.name) + "." + MemberNameText(abc_, n);
+        return MemberNameText(abc_, n);
     }
     ExprPtr QuotedIfNotAStatic(const ExprPtr& cls, uint32_t multiname) const;
     // The namespace of obj.ns::[name]: its name, a note where source cannot name it, "" for none.
@@ -92,6 +119,7 @@ private:
     };
     size_t ReadsAhead(uint32_t r) const;
     bool ReadAgain(uint32_t r) const { return ReadsAhead(r) > 0; }
+    bool StoredAgainBeforeRead(uint32_t r) const;
     static size_t Occurrences(const ExprPtr& e, const Expr* origin, size_t& budget);
     size_t PendingUses(const Expr* origin) const;
     size_t PendingUsesOnce(const Expr* origin) {

@@ -209,9 +209,11 @@ private:
             // A value the initialiser stored (taken out of its code).
             const auto& values = besidePackage_ ? scriptValues_ : prefix.empty() ? instanceValues_ : staticValues_;
             if (auto it = values.find(name); it != values.end()) {
-                // Source declares a function of the file as one; the compiler made it a variable.
+                // Source declares a function of the file as one; the compiler made it a variable
+                // (or a constant).
                 static const std::string kAnonymous = "function (";
-                if (besidePackage_ && t.Type() == trait_type::Slot && it->second.rfind(kAnonymous, 0) == 0) {
+                if (besidePackage_ && (t.Type() == trait_type::Slot || t.Type() == trait_type::Const) &&
+                    it->second.rfind(kAnonymous, 0) == 0) {
                     Line(depth, "function " + name + it->second.substr(kAnonymous.size() - 1));
                     return;
                 }

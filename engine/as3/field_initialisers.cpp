@@ -53,12 +53,12 @@ public:
         return nullptr;
     }
 
-    // A constant the static initialiser stores again with the value its
-    // declaration already has: the declaration says it, and a second store
+    // A constant the static or script initialiser stores again with the value
+    // its declaration already has: the declaration says it, and a second store
     // would not compile (or would write a read-only property when run).
     bool RestatesConstant(const Stmt& s, int depth) const {
-        if (owner_ != MethodOwner::Class || s.kind != StmtKind::Expression || !s.expr ||
-            s.expr->kind != ExprKind::Assign || s.expr->text != "=")
+        if ((owner_ != MethodOwner::Class && owner_ != MethodOwner::Script) || s.kind != StmtKind::Expression ||
+            !s.expr || s.expr->kind != ExprKind::Assign || s.expr->text != "=")
             return false;
         const ExprPtr& target = s.expr->parts[0];
         if (target->kind != ExprKind::Member || target->style != MemberStyle::Dot) return false;

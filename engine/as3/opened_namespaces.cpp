@@ -25,7 +25,10 @@ std::vector<OpenedNamespace> OpenedNamespaces(const AbcBlock& abc, const std::ve
             if (!HasNamespaceSet(mn) || std::find(seenSets.begin(), seenSets.end(), mn.nsSet) != seenSets.end())
                 continue;
             seenSets.push_back(mn.nsSet);
-            for (uint32_t n : abc.NamespaceSet(mn.nsSet).namespaces) {
+            // A set of one namespace is a qualified name (ns::[expr]), not the open namespaces.
+            const AbcNamespaceSet& set = abc.NamespaceSet(mn.nsSet);
+            if (set.namespaces.size() < 2) continue;
+            for (uint32_t n : set.namespaces) {
                 const AbcNamespace& ns = abc.Namespace(n);
                 const std::string& uri = abc.String(ns.name);
                 if (ns.kind != ns_kind::Namespace || uri.empty() || uri == kBuiltinUri) continue;

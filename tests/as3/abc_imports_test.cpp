@@ -70,8 +70,8 @@ TEST(AbcImports, NamesThroughNamespaceSetsFindTheClassesOfTheBlock) {
 // names one package besides the top level, is a class of that package (the
 // player's Sprite, Dictionary); through a set of several, of one of them
 // (each imported whole); members and CONSTANTS are no class names. The
-// player's package-level functions are imported from their package when the
-// set names it.
+// player's package-level functions and constants are imported from their
+// package when the set names it.
 TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
     AbcBuilder b;
     const uint32_t one = b.NamespaceSet({b.Package(""), b.Package("flash.utils"), b.Namespace(ns_kind::Private, "T")});
@@ -86,15 +86,19 @@ TEST(AbcImports, ClassNamesThroughASetOfOnePackageAreImportedFromIt) {
     const uint32_t utils = b.NamespaceSet({b.Package(""), b.Package("flash.display"), b.Package("flash.utils")});
     code.Op(0x5D).U30(b.Multiname("describeType", utils)); // the player's function
     code.Op(0x5D).U30(b.Multiname("navigateToURL", one));  // a set without its package
-    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
+    const uint32_t avmplus = b.NamespaceSet({b.Package(""), b.Package("avmplus"), b.Package("flash.display")});
+    code.Op(0x5D).U30(b.Multiname("describeType", avmplus)); // avmplus's own, with flags
+    code.Op(0x5D).U30(b.Multiname("HIDE_OBJECT", avmplus));  // one of its flags
+    code.Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x29).Op(0x47);
     const uint32_t c = b.Class(b.Public("com.acme", "User"), 0);
     b.abc.instances[c].traits = {AbcBuilder::MethodTrait(b.Public("", "run"), b.MethodWithBody({}, 0, code.bytes))};
     b.ScriptForClass(c);
     AbcBlock abc;
     std::string error;
     ASSERT_TRUE(ParseAbc(b.Bytes(), abc, error)) << error;
-    EXPECT_EQ(abc.instances[c].imports, (std::vector<std::string>{"flash.utils.Dictionary", "flash.display.*",
-                                                                  "flash.text.*", "flash.utils.describeType"}));
+    EXPECT_EQ(abc.instances[c].imports,
+              (std::vector<std::string>{"flash.utils.Dictionary", "flash.display.*", "flash.text.*",
+                                        "flash.utils.describeType", "avmplus.describeType", "avmplus.HIDE_OBJECT"}));
 }
 
 TEST(AbcImports, UndecodableCodeStillGivesTheNamesBeforeTheFault) {

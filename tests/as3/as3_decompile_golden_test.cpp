@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "as3/as3_decompile_test_support.h"
+#include "engine/as3/abc_names.h"
 #include "engine/as3/as3_opcode_values.h"
 
 namespace tarnel::as3 {
@@ -373,6 +374,42 @@ const Golden kGolden[] = {
          a.exceptions.push_back(ex);
      },
      "try\n{\n\treturn f();\n}\nfinally\n{\n\tg();\n}\n"},
+    // A killed register stored again before it is read (a script's
+    // completion value): every stored call still runs.
+    {"KilledRegisterStoredAgainKeepsEveryCall", 0,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::FindPropStrict, n.f).Op(op::CallProperty, n.f, 0).Op(op::CoerceA).Op(0xD5);
+         a.Op(op::FindPropStrict, n.g).Op(op::CallProperty, n.g, 0).Op(op::CoerceA).Op(0xD5);
+         a.Op(0xD1).Op(op::ReturnValue).Op(op::Kill, 1);
+     },
+     "var _local_1:* = f();\n_local_1 = g();\nreturn _local_1;\n"},
+    // A String local starts as null; its later stores coerce to String.
+    {"LocalStartingAsNullTakesTheTypeItsStoresCoerceTo", 1,
+     [](Asm& a, AbcBuilder&, const Names& n) {
+         a.Op(op::PushNull).Op(0xD6);
+         a.Op(0xD1).Op(op::CoerceS).Op(0xD6);
+         a.Op(0xD2);
+         TraceTop(a, n);
+         a.Op(op::PushNull).Op(op::SetLocal, 3);
+         a.Op(0xD1).Op(op::ConvertI).Op(op::SetLocal, 3);
+         a.Op(op::GetLocal, 3);
+         TraceTop(a, n);
+         a.Op(op::ReturnVoid);
+     },
+     "var _local_2:String = null;\n_local_2 = param1;\ntrace(_local_2);\nvar _local_3:* = null;\n_local_3 = param1;\n"
+     "trace(_local_3);\n"},
+    // One name in two packages: each use keeps its package, the bare name would be ambiguous.
+    {"NameOfTwoPackagesKeepsItsPackage", 0,
+     [](Asm& a, AbcBuilder& b, const Names&) {
+         const uint32_t mine = b.Public("avmplus", "describeType");
+         const uint32_t theirs = b.Public("flash.utils", "describeType");
+         const uint32_t once = b.Public("flash.utils", "getTimer");
+         b.abc.namesOfSeveralPackages = NamesOfSeveralPackages(b.abc);
+         a.Op(op::FindPropStrict, mine).Op(op::PushNull).Op(op::PushByte).U8(2).Op(op::CallPropVoid, mine, 2);
+         a.Op(op::GetLex, theirs).Op(op::GetGlobalScope).Op(op::PushNull).Op(op::Call, 1).Op(op::Pop);
+         a.Op(op::FindPropStrict, once).Op(op::CallPropVoid, once, 0).Op(op::ReturnVoid);
+     },
+     "avmplus.describeType(null, 2);\nflash.utils.describeType(null);\ngetTimer();\n"},
     {"PostfixValuesStayInTheirExpression", 0,
      [](Asm& a, AbcBuilder&, const Names& n) {
          a.Op(op::PushByte).U8(0).Op(0xD5);

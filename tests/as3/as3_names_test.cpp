@@ -154,6 +154,16 @@ TEST(As3Names, NamespacesAndE4XReadsKeepTheirSyntax) {
              a.Op(0xD1).Op(op::GetProperty, open).Op(op::ReturnValue);
          },
          "use namespace ruffle;"},
+        {"name from the stack in a namespace",
+         [](Fixture& f, Asm& a) {
+             AbcMultiname late;
+             late.kind = mn_kind::MultinameL;
+             late.nsSet = f.b.NamespaceSet({f.ruffleNs});
+             const uint32_t name = f.b.Add(late);
+             a.Op(0xD1).Op(0xD1).Op(op::PushString, f.b.String("v")).Op(op::SetProperty, name);
+             a.Op(0xD1).Op(0xD1).Op(op::DeleteProperty, name).Op(op::ReturnValue);
+         },
+         "return delete param1.ruffle::[param1];"},
         {"namespace value", [](Fixture& f, Asm& a) { a.Op(op::PushNamespace, f.ruffleNs).Op(op::ReturnValue); },
          "return ruffle;"},
     };
@@ -210,6 +220,13 @@ TEST(As3Names, SlotsPrintTheNamesOfTheirTraits) {
          true, "return Main;"},
         {"slot no trait has", [](Fixture&, Asm& a) { a.Op(op::GetGlobalScope).Op(op::GetSlot, 9).Op(op::ReturnValue); },
          false, "return slot9;"},
+        {"instance slot the player numbers (no trait has an id)",
+         [](Fixture& f, Asm& a) {
+             for (const char* name : {"x", "y"})
+                 f.b.abc.instances[f.cls].traits.push_back(AbcBuilder::Slot(f.b.Public("", name), 0));
+             a.Op(0xD0).Op(op::GetSlot, 2).Op(op::ReturnValue);
+         },
+         false, "return this.y;"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -342,6 +359,7 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     const uint32_t filePrivate = b.Namespace(ns_kind::Private, "Main.as$0");
     const uint32_t count = b.QName(filePrivate, "count"), helper = b.QName(filePrivate, "helper");
     const uint32_t example = b.QName(filePrivate, "example");
+    const uint32_t limit = b.QName(filePrivate, "limit"), callback = b.QName(filePrivate, "callback");
     const uint32_t trace = b.Public("", "trace");
     Asm helperCode;
     helperCode.Op(0xD1).Op(op::ReturnValue);
@@ -352,6 +370,11 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     script.traits.push_back(AbcBuilder::Slot(count, b.Public("", "int")));
     script.traits.push_back(AbcBuilder::Slot(helper, 0));
     script.traits.push_back(AbcBuilder::Slot(example, b.Public("", "Namespace"), {}, false, true));
+    // A constant with its value in the declaration that the initialiser stores
+    // again, and a function of the file the compiler made a constant.
+    script.traits.push_back(
+        AbcBuilder::Slot(limit, b.Public("", "int"), AbcValue{value_kind::Int, b.Int(3)}, true, true));
+    script.traits.push_back(AbcBuilder::Slot(callback, b.Public("", "Function"), {}, false, true));
     Asm init;
     init.Op(0xD0).Op(op::PushScope);
     init.Op(op::FindProperty, count).Op(op::PushByte).U8(7).Op(op::InitProperty, count);
@@ -359,6 +382,8 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     init.Op(op::FindProperty, example)
         .Op(op::PushNamespace, b.Namespace(ns_kind::Namespace, "urn:example"))
         .Op(op::InitProperty, example);
+    init.Op(op::FindProperty, limit).Op(op::PushByte).U8(3).Op(op::InitProperty, limit);
+    init.Op(op::FindProperty, callback).Op(op::NewFunction, helperFn).Op(op::InitProperty, callback);
     init.Op(op::FindPropStrict, trace).Op(op::PushString, b.String("go")).Op(op::CallProperty, trace, 1);
     init.Op(0xD5).Op(0xD1).Op(op::ReturnValue);
     for (AbcMethodBody& body : b.abc.bodies)
@@ -375,9 +400,11 @@ TEST(As3Names, ScriptLevelDefinitionsFollowThePackage) {
     ASSERT_NE(packageEnd, std::string::npos) << text;
     const std::string beside = text.substr(packageEnd + 3);
     for (const char* line : {"var count:int=7;", "function helper( param1:int ):int", "return param1;",
-                             "namespace example = \"urn:example\";", "trace(\"go\");"})
+                             "namespace example = \"urn:example\";", "const limit:int=3;",
+                             "function callback( param1:int ):int", "trace(\"go\");"})
         EXPECT_TRUE(HasLine(beside, line)) << "no line " << line << " after the package in\n" << text;
-    for (const char* gone : {"private", "return _local_1", "count = 7", "package\n{\n\tprivate"})
+    for (const char* gone :
+         {"private", "return _local_1", "count = 7", "limit = 3", "callback:Function", "package\n{\n\tprivate"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
 }
 

@@ -1,0 +1,3 @@
+package avmplus {
+public var FLASH10_FLAGS:uint;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public var HIDE_NSURI_METHODS:uint;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public var HIDE_OBJECT:uint;
+}

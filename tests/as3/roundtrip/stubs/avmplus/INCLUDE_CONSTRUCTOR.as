@@ -1,0 +1,3 @@
+package avmplus {
+public var INCLUDE_CONSTRUCTOR:uint;
+}

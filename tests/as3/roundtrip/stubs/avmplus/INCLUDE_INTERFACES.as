@@ -1,0 +1,3 @@
+package avmplus {
+public var INCLUDE_INTERFACES:uint;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public var USE_ITRAITS:uint;
+}

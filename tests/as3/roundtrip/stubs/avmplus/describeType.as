@@ -1,0 +1,3 @@
+package avmplus {
+public function describeType(value:*, flags:uint):XML { return null; }
+}

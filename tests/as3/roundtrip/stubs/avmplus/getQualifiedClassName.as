@@ -1,0 +1,3 @@
+package avmplus {
+public function getQualifiedClassName(value:*):String { return null; }
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public function getQualifiedSuperclassName(value:*):String { return null; }
+}
