@@ -413,10 +413,11 @@ void Link(AbcBlock& b) {
         LinkTraits(b, script.traits, MethodOwner::Script, s);
     }
     for (uint32_t i = 0; i < b.bodies.size(); ++i) LinkTraits(b, b.bodies[i].traits, MethodOwner::Body, i);
-    for (uint32_t c = 0; c < b.instances.size(); ++c) b.instances[c].imports = CollectImports(b, c);
-    // Member names look their namespaces up by URI again and again.
+    // Member names look their namespaces up by URI again and again; so do the
+    // imports of every method below.
     for (const auto& [uri, name] : NamespaceConstants(b)) b.namespaceConstants.emplace(uri, name);
     b.namespacesLinked = true;
+    for (uint32_t c = 0; c < b.instances.size(); ++c) b.instances[c].imports = CollectImports(b, c);
     b.namesOfSeveralPackages = NamesOfSeveralPackages(b);
 }
 
